@@ -1,0 +1,64 @@
+#include "containers/generic_tag.h"
+
+#include <algorithm>
+
+namespace sonitag {
+
+bool GenericTag::accepts(ItemKey key) const {
+  return key == ItemKey::unknown || native_key(key, format_).has_value();
+}
+
+const TagItem* GenericTag::first(ItemKey key) const {
+  for (const TagItem& item : items_) {
+    if (item.key == key) return &item;
+  }
+  return nullptr;
+}
+
+const std::string* GenericTag::first_text(ItemKey key) const {
+  for (const TagItem& item : items_) {
+    if (item.key == key && item.text()) return item.text();
+  }
+  return nullptr;
+}
+
+bool GenericTag::push(TagItem item) {
+  if (!accepts(item.key)) return false;
+  items_.push_back(std::move(item));
+  return true;
+}
+
+void GenericTag::drop_items(ItemKey key) {
+  std::erase_if(items_, [key](const TagItem& item) { return item.key == key; });
+}
+
+void GenericTag::set_item(ItemKey key, std::string text) {
+  if (key == ItemKey::unknown || !accepts(key)) return;
+  drop_items(key);
+  items_.push_back(TagItem::of_text(key, std::move(text)));
+}
+
+void GenericTag::add_item(ItemKey key, std::string text) {
+  if (key == ItemKey::unknown || !accepts(key)) return;
+  items_.push_back(TagItem::of_text(key, std::move(text)));
+}
+
+GenericTag* AudioTagSet::find(TagFormat format) {
+  for (GenericTag& tag : tags) {
+    if (tag.format() == format) return &tag;
+  }
+  return nullptr;
+}
+
+const GenericTag* AudioTagSet::find(TagFormat format) const {
+  return const_cast<AudioTagSet*>(this)->find(format);
+}
+
+void AudioTagSet::add(GenericTag tag) {
+  if (!supports(kind, tag.format())) return;
+  TagFormat format = tag.format();
+  std::erase_if(tags, [format](const GenericTag& t) { return t.format() == format; });
+  tags.push_back(std::move(tag));
+}
+
+}  // namespace sonitag

@@ -1,0 +1,90 @@
+// The format-neutral form of one tag, and the set of tags read from one file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "containers/bytes.h"
+#include "containers/container_kind.h"
+#include "containers/item_key.h"
+#include "containers/picture.h"
+
+namespace sonitag {
+
+struct ItemValue {
+  enum class Type { text, locator, binary };
+  Type type = Type::text;
+  std::string text;  // text and locator values
+  Bytes bytes;       // binary values
+
+  static ItemValue of_text(std::string text) { return {Type::text, std::move(text), {}}; }
+  static ItemValue of_locator(std::string url) { return {Type::locator, std::move(url), {}}; }
+  static ItemValue of_binary(Bytes bytes) { return {Type::binary, {}, std::move(bytes)}; }
+  bool operator==(const ItemValue&) const = default;
+};
+
+struct TagItem {
+  ItemKey key = ItemKey::unknown;
+  std::string native_key;  // the key as read, for ItemKey::unknown only
+  ItemValue value;
+  std::string language = "XXX";  // the ID3v2 comment frame's language
+  std::string description;       // the ID3v2 comment frame's description
+
+  static TagItem of_text(ItemKey key, std::string text) {
+    TagItem item;
+    item.key = key;
+    item.value = ItemValue::of_text(std::move(text));
+    return item;
+  }
+
+  const std::string* text() const { return value.type == ItemValue::Type::text ? &value.text : nullptr; }
+  bool operator==(const TagItem&) const = default;
+};
+
+class GenericTag {
+ public:
+  explicit GenericTag(TagFormat format) : format_(format) {}
+
+  TagFormat format() const { return format_; }
+  std::vector<TagItem>& items() { return items_; }
+  const std::vector<TagItem>& items() const { return items_; }
+  std::vector<EmbeddedPicture>& pictures() { return pictures_; }
+  const std::vector<EmbeddedPicture>& pictures() const { return pictures_; }
+  bool empty() const { return items_.empty() && pictures_.empty(); }
+
+  // True when the tag format has a native key for `key`; items of other keys are not stored.
+  bool accepts(ItemKey key) const;
+  // The first item of `key`, in list order.
+  const TagItem* first(ItemKey key) const;
+  // The text of the first item of `key` that holds text.
+  const std::string* first_text(ItemKey key) const;
+
+  // Stores an item as read, unknown keys included. Returns false when the format refuses the key.
+  bool push(TagItem item);
+  void drop_items(ItemKey key);
+  // Replaces every item of `key` with one text item; does nothing when the format refuses the key.
+  void set_item(ItemKey key, std::string text);
+  // Appends one text item; does nothing when the format refuses the key.
+  void add_item(ItemKey key, std::string text);
+
+  bool operator==(const GenericTag&) const = default;
+
+ private:
+  TagFormat format_;
+  std::vector<TagItem> items_;
+  std::vector<EmbeddedPicture> pictures_;
+};
+
+struct AudioTagSet {
+  ContainerKind kind;
+  std::vector<GenericTag> tags;  // at most one per tag format, in the order found
+
+  GenericTag* find(TagFormat format);
+  const GenericTag* find(TagFormat format) const;
+  // Adds `tag` when the container kind supports its format, replacing a tag of the same format;
+  // the tag goes to the end of the list.
+  void add(GenericTag tag);
+};
+
+}  // namespace sonitag

@@ -1,0 +1,85 @@
+#include <array>
+
+#include "containers/item_key.h"
+
+namespace sonitag {
+
+namespace {
+
+// One row per item key: the native key in each tag format, empty where the format has no place
+// for it. Columns: APE, ID3v1, ID3v2, MP4 ilst, Vorbis comments, RIFF INFO, AIFF text chunks.
+// ID3v1 has fixed fields rather than keys; its column names them so that acceptance can be decided
+// like everywhere else. In MP4 keys "\xA9" is the single byte of the atom identifier.
+struct KeyRow {
+  ItemKey key;
+  std::array<std::string_view, 7> native;
+};
+
+constexpr KeyRow kKeys[] = {
+    {ItemKey::track_title, {"Title", "title", "TIT2", "\xA9nam", "TITLE", "INAM", "NAME"}},
+    {ItemKey::track_artist, {"Artist", "artist", "TPE1", "\xA9" "ART", "ARTIST", "IART", "AUTH"}},
+    {ItemKey::track_artists, {"Artists", "", "ARTISTS", "----:com.apple.iTunes:ARTISTS", "ARTISTS", "", ""}},
+    {ItemKey::album_title, {"Album", "album", "TALB", "\xA9" "alb", "ALBUM", "IPRD", ""}},
+    {ItemKey::album_artist, {"Album Artist", "", "TPE2", "aART", "ALBUMARTIST", "", ""}},
+    {ItemKey::year, {"Year", "year", "", "", "YEAR", "", ""}},
+    {ItemKey::recording_date, {"", "", "TDRC", "\xA9" "day", "DATE", "ICRD", ""}},
+    {ItemKey::genre, {"Genre", "genre", "TCON", "\xA9gen", "GENRE", "IGNR", ""}},
+    {ItemKey::track_number, {"Track", "track", "TRCK", "trkn", "TRACKNUMBER", "IPRT", ""}},
+    {ItemKey::track_total, {"Track", "", "TRCK", "trkn", "TRACKTOTAL", "IFRM", ""}},
+    {ItemKey::disc_number, {"Disc", "", "TPOS", "disk", "DISCNUMBER", "", ""}},
+    {ItemKey::disc_total, {"Disc", "", "TPOS", "disk", "DISCTOTAL", "", ""}},
+    {ItemKey::comment, {"Comment", "comment", "COMM", "\xA9" "cmt", "COMMENT", "ICMT", "ANNO"}},
+    {ItemKey::encoder_software, {"", "", "", "", "ENCODER", "", ""}},
+};
+
+// Further native keys accepted when reading.
+struct AliasRow {
+  TagFormat format;
+  std::string_view native;
+  ItemKey key;
+};
+
+constexpr AliasRow kAliases[] = {
+    {TagFormat::ape, "ALBUMARTIST", ItemKey::album_artist},
+    {TagFormat::vorbis_comments, "TOTALTRACKS", ItemKey::track_total},
+    {TagFormat::vorbis_comments, "TOTALDISCS", ItemKey::disc_total},
+    {TagFormat::riff_info, "ITRK", ItemKey::track_number},
+};
+
+}  // namespace
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::optional<std::string_view> native_key(ItemKey key, TagFormat format) {
+  for (const KeyRow& row : kKeys) {
+    if (row.key != key) continue;
+    std::string_view native = row.native[static_cast<size_t>(format)];
+    if (native.empty()) return std::nullopt;
+    return native;
+  }
+  return std::nullopt;
+}
+
+ItemKey item_key(TagFormat format, std::string_view native) {
+  // The combined number keys ("TRCK", "Track", "trkn", ...) are split by the format readers
+  // themselves; here they map to the number part.
+  for (const KeyRow& row : kKeys) {
+    std::string_view candidate = row.native[static_cast<size_t>(format)];
+    if (!candidate.empty() && equals_ignoring_ascii_case(candidate, native)) return row.key;
+  }
+  for (const AliasRow& alias : kAliases) {
+    if (alias.format == format && equals_ignoring_ascii_case(alias.native, native)) return alias.key;
+  }
+  return ItemKey::unknown;
+}
+
+}  // namespace sonitag
