@@ -1,0 +1,17 @@
+// The tags of AIFF and AIFF-C files: an ID3v2 chunk and the text chunks.
+#pragma once
+
+#include <vector>
+
+#include "containers/byte_source.h"
+#include "containers/generic_tag.h"
+
+namespace sonitag::aiff {
+
+// The tags of an AIFF file, in file order.
+Result<std::vector<GenericTag>> read_tags(ByteSource& source);
+
+// The destination with its text chunks rebuilt from the tag.
+Result<Bytes> save_text_chunks(const GenericTag& tag, const Bytes& destination);
+
+}  // namespace sonitag::aiff

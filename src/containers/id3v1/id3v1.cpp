@@ -1,0 +1,107 @@
+#include "containers/id3v1/id3v1.h"
+
+#include <algorithm>
+
+#include "containers/genre_list.h"
+#include "containers/number_text.h"
+#include "containers/text_encoding.h"
+
+namespace sonitag::id3v1 {
+
+namespace {
+
+// Field offsets and widths of the ID3v1.1 layout.
+struct Field {
+  size_t offset;
+  size_t width;
+};
+constexpr Field kTitle{3, 30};
+constexpr Field kArtist{33, 30};
+constexpr Field kAlbum{63, 30};
+constexpr Field kYear{93, 4};
+constexpr Field kComment{97, 30};
+constexpr Field kCommentV11{97, 28};
+constexpr size_t kTrackMarker = 125;  // zero in ID3v1.1, ending the shortened comment
+constexpr size_t kTrack = 126;
+constexpr size_t kGenre = 127;
+constexpr uint8_t kNoGenre = 255;
+
+// A field's text: up to the first zero byte, without the spaces some writers pad with.
+std::string field_text(ByteView block, Field field) {
+  ByteView bytes = block.subspan(field.offset, field.width);
+  auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
+  size_t length = static_cast<size_t>(end - bytes.begin());
+  while (length > 0 && bytes[length - 1] == ' ') --length;
+  return latin1_to_utf8(bytes.first(length));
+}
+
+void push_text(GenericTag& tag, ItemKey key, std::string text) {
+  if (!text.empty()) tag.push(TagItem::of_text(key, std::move(text)));
+}
+
+void put_field(Bytes& block, Field field, const std::string* text) {
+  if (!text) return;
+  Bytes latin1 = utf8_to_latin1(*text);
+  std::copy_n(latin1.begin(), std::min(latin1.size(), field.width), block.begin() + static_cast<std::ptrdiff_t>(field.offset));
+}
+
+uint8_t genre_byte(const std::string* genre) {
+  if (!genre) return kNoGenre;
+  if (auto number = genre_number(*genre)) return *number;
+  return parse_u8(*genre).value_or(kNoGenre);
+}
+
+constexpr ItemKey kFieldKeys[] = {ItemKey::track_title, ItemKey::track_artist, ItemKey::album_title, ItemKey::year,
+                                  ItemKey::comment,     ItemKey::track_number, ItemKey::genre};
+
+}  // namespace
+
+bool ends_with_tag(ByteView bytes) {
+  return bytes.size() >= kTagSize && starts_with(bytes.subspan(bytes.size() - kTagSize), "TAG");
+}
+
+Result<std::optional<GenericTag>> read_trailing_tag(ByteSource& source, uint64_t not_before) {
+  if (source.size() < kTagSize || source.size() - kTagSize < not_before) return std::optional<GenericTag>();
+  SONITAG_ASSIGN(Bytes block, source.read_exact(source.size() - kTagSize, kTagSize));
+  if (!starts_with(block, "TAG")) return std::optional<GenericTag>();
+  return std::optional(parse_tag(block));
+}
+
+GenericTag parse_tag(ByteView block) {
+  GenericTag tag(TagFormat::id3v1);
+  push_text(tag, ItemKey::track_title, field_text(block, kTitle));
+  push_text(tag, ItemKey::track_artist, field_text(block, kArtist));
+  push_text(tag, ItemKey::album_title, field_text(block, kAlbum));
+  push_text(tag, ItemKey::year, field_text(block, kYear));
+  bool v11 = block[kTrackMarker] == 0 && block[kTrack] != 0;
+  push_text(tag, ItemKey::comment, field_text(block, v11 ? kCommentV11 : kComment));
+  if (v11) push_text(tag, ItemKey::track_number, std::to_string(block[kTrack]));
+  if (auto name = genre_name(block[kGenre])) push_text(tag, ItemKey::genre, std::string(*name));
+  return tag;
+}
+
+std::optional<Bytes> build_tag(const GenericTag& tag) {
+  bool any = std::any_of(std::begin(kFieldKeys), std::end(kFieldKeys),
+                         [&](ItemKey key) { return tag.first_text(key) != nullptr; });
+  if (!any) return std::nullopt;
+
+  Bytes block(kTagSize, 0);
+  std::copy_n("TAG", 3, block.begin());
+  put_field(block, kTitle, tag.first_text(ItemKey::track_title));
+  put_field(block, kArtist, tag.first_text(ItemKey::track_artist));
+  put_field(block, kAlbum, tag.first_text(ItemKey::album_title));
+  put_field(block, kYear, tag.first_text(ItemKey::year));
+  put_field(block, kCommentV11, tag.first_text(ItemKey::comment));
+  if (const std::string* track = tag.first_text(ItemKey::track_number)) block[kTrack] = parse_u8(*track).value_or(0);
+  block[kGenre] = genre_byte(tag.first_text(ItemKey::genre));
+  return block;
+}
+
+Bytes save(const GenericTag& tag, const Bytes& destination) {
+  size_t audio_end = destination.size() - (ends_with_tag(destination) ? kTagSize : 0);
+  Bytes out(destination.begin(), destination.begin() + static_cast<std::ptrdiff_t>(audio_end));
+  if (auto block = build_tag(tag)) out.insert(out.end(), block->begin(), block->end());
+  return out;
+}
+
+}  // namespace sonitag::id3v1

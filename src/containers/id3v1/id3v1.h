@@ -1,0 +1,30 @@
+// ID3v1 tags: 128 bytes at the very end of the file, in the ID3v1.1 layout.
+#pragma once
+
+#include <optional>
+
+#include "containers/byte_source.h"
+#include "containers/generic_tag.h"
+
+namespace sonitag::id3v1 {
+
+inline constexpr size_t kTagSize = 128;
+
+// True when the last 128 bytes of `bytes` start with "TAG".
+bool ends_with_tag(ByteView bytes);
+
+// The ID3v1 tag in the last 128 bytes of the source, when there is one that starts at or after
+// `not_before` (so that it cannot overlap a tag at the start of the file).
+Result<std::optional<GenericTag>> read_trailing_tag(ByteSource& source, uint64_t not_before = 0);
+
+// The 128 bytes of a tag, "TAG" included.
+GenericTag parse_tag(ByteView block);
+
+// The 128 bytes for a generic tag, or nothing when it holds none of the ID3v1 fields.
+std::optional<Bytes> build_tag(const GenericTag& tag);
+
+// The destination with its ID3v1 tag written over the existing one, appended, or removed when the
+// generic tag holds none of the ID3v1 fields.
+Bytes save(const GenericTag& tag, const Bytes& destination);
+
+}  // namespace sonitag::id3v1

@@ -1,0 +1,17 @@
+// The item list of MP4 files: moov > udta > meta > ilst.
+#pragma once
+
+#include <vector>
+
+#include "containers/byte_source.h"
+#include "containers/generic_tag.h"
+
+namespace sonitag::mp4 {
+
+// The item list of an MP4 file.
+Result<std::vector<GenericTag>> read_tags(ByteSource& source);
+
+// The destination with its ilst atom replaced or created.
+Result<Bytes> save(const GenericTag& tag, const Bytes& destination);
+
+}  // namespace sonitag::mp4

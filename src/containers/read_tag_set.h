@@ -1,0 +1,13 @@
+// Reading every tag a file carries into generic tags.
+#pragma once
+
+#include "containers/byte_source.h"
+#include "containers/generic_tag.h"
+
+namespace sonitag {
+
+// The tags of a source of the given kind, at most one per tag format, in the order found. Only
+// the regions that hold tags are read; the audio is neither read nor decoded.
+Result<AudioTagSet> read_tag_set(ByteSource& source, ContainerKind kind);
+
+}  // namespace sonitag

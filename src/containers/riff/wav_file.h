@@ -1,0 +1,17 @@
+// The tags of RIFF WAVE files: an ID3v2 chunk and a LIST INFO chunk.
+#pragma once
+
+#include <vector>
+
+#include "containers/byte_source.h"
+#include "containers/generic_tag.h"
+
+namespace sonitag::wav {
+
+// The tags of a WAV file, in file order.
+Result<std::vector<GenericTag>> read_tags(ByteSource& source);
+
+// The destination with its LIST INFO chunk replaced, appended or removed.
+Result<Bytes> save_riff_info(const GenericTag& tag, const Bytes& destination);
+
+}  // namespace sonitag::wav

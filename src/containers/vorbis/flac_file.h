@@ -1,0 +1,17 @@
+// Vorbis comments and pictures in the metadata blocks of native FLAC files.
+#pragma once
+
+#include <vector>
+
+#include "containers/byte_source.h"
+#include "containers/generic_tag.h"
+
+namespace sonitag::flac {
+
+// The tags of a FLAC file: a leading ID3v2 tag, and the Vorbis comments with the pictures.
+Result<std::vector<GenericTag>> read_tags(ByteSource& source);
+
+// The destination with its VORBIS_COMMENT and PICTURE blocks rebuilt from the tag.
+Result<Bytes> save(const GenericTag& tag, const Bytes& destination);
+
+}  // namespace sonitag::flac

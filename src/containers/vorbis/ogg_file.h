@@ -1,0 +1,17 @@
+// Vorbis comments in the comment packet of Ogg Vorbis, Opus and Speex streams.
+#pragma once
+
+#include <vector>
+
+#include "containers/byte_source.h"
+#include "containers/generic_tag.h"
+
+namespace sonitag::ogg {
+
+// The Vorbis comments of an Ogg stream.
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind);
+
+// The destination with its comment packet rebuilt from the tag.
+Result<Bytes> save(const GenericTag& tag, const Bytes& destination, ContainerKind kind);
+
+}  // namespace sonitag::ogg

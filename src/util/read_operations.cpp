@@ -1,0 +1,69 @@
+// readTags, readTagsFromBuffer and the two cover readers.
+#include "util/audio_input.h"
+#include "util/operations.h"
+#include "util/tags_from_tag.h"
+
+namespace sonitag {
+
+namespace {
+
+const std::string kOpenPrefix = "Failed to open file: ";
+const std::string kReadFilePrefix = "Failed to read file: ";
+
+// The record of the primary tag of a source; every field absent when there is none.
+Expected<ApiAudioTags, ReadAudioFailure> record_of(ByteSource& source) {
+  auto set = read_audio(source);
+  if (!set.ok()) return fail(std::move(set).error());
+  GenericTag* primary = primary_tag(*set);
+  return primary ? tags_from_tag(*primary) : ApiAudioTags{};
+}
+
+OpResult<ApiAudioTags> record_or_message(ByteSource& source) {
+  auto record = record_of(source);
+  if (!record.ok()) return fail(record.error().message());
+  return std::move(record).value();
+}
+
+std::optional<Bytes> cover_of(ApiAudioTags record) {
+  if (!record.image) return std::nullopt;
+  return std::move(record.image->data);
+}
+
+}  // namespace
+
+OpResult<ApiAudioTags> read_tags(const std::string& path) {
+  auto file = open_for_reading(path);
+  if (!file.ok()) return fail(kOpenPrefix + file.error().text());
+  auto source = FileSource::open(file->fd());
+  if (!source.ok()) return fail(std::string("Failed to guess file type"));
+  return record_or_message(*source);
+}
+
+OpResult<ApiAudioTags> read_tags_from_buffer(Bytes audio) {
+  SpanSource source(audio);
+  return record_or_message(source);
+}
+
+OpResult<std::optional<Bytes>> read_cover_image_from_buffer(Bytes audio) {
+  SpanSource source(audio);
+  SONITAG_ASSIGN(ApiAudioTags record, record_or_message(source));
+  return cover_of(std::move(record));
+}
+
+// Reads only the tag regions of the file, like readTags, but reports a failure of the file itself
+// the way a whole-file read would: "Failed to read file: " and the system's text.
+OpResult<std::optional<Bytes>> read_cover_image_from_file(const std::string& path) {
+  auto file = open_for_reading(path);
+  if (!file.ok()) return fail(kReadFilePrefix + file.error().text());
+  auto source = FileSource::open(file->fd());
+  if (!source.ok()) return fail(kReadFilePrefix + source.error().text());
+  auto record = record_of(*source);
+  if (!record.ok()) {
+    const auto& io = record.error().io;
+    if (io && io->os_error() != 0) return fail(kReadFilePrefix + io->text());
+    return fail(record.error().message());
+  }
+  return cover_of(std::move(record).value());
+}
+
+}  // namespace sonitag

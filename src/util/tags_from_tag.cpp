@@ -1,0 +1,75 @@
+#include "util/tags_from_tag.h"
+
+#include "containers/text_encoding.h"
+#include "util/image_format.h"
+#include "util/value_parsing.h"
+
+namespace sonitag {
+
+namespace {
+
+// The text of the first item of `key`; absent when that item holds no text.
+std::optional<std::string> first_item_text(const GenericTag& tag, ItemKey key) {
+  const TagItem* item = tag.first(key);
+  if (!item || !item->text()) return std::nullopt;
+  return *item->text();
+}
+
+std::optional<uint32_t> first_number(const GenericTag& tag, ItemKey key) {
+  auto text = first_item_text(tag, key);
+  return text ? parse_number(*text) : std::nullopt;
+}
+
+std::optional<ApiPosition> position(const GenericTag& tag, ItemKey number, ItemKey total) {
+  ApiPosition p{first_number(tag, number), first_number(tag, total)};
+  if (!p.no && !p.of) return std::nullopt;
+  return p;
+}
+
+std::optional<uint32_t> year_of(const GenericTag& tag) {
+  auto text = first_item_text(tag, ItemKey::year);
+  if (!text) text = first_item_text(tag, ItemKey::recording_date);
+  return text ? parse_year(*text) : std::nullopt;
+}
+
+std::optional<ApiImage> front_cover(const GenericTag& tag) {
+  for (const EmbeddedPicture& picture : tag.pictures()) {
+    if (picture.kind != kPictureFrontCover) continue;
+    return ApiImage{picture.data, mime_text_of(picture.format), picture.description};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> list_from_items(const GenericTag& tag, ItemKey key) {
+  std::vector<std::string> list;
+  for (const TagItem& item : tag.items()) {
+    if (item.key != key) continue;
+    std::string_view text = item.text() ? std::string_view(*item.text()) : std::string_view();
+    while (true) {
+      size_t comma = text.find(',');
+      list.emplace_back(trim_unicode_white_space(text.substr(0, comma)));
+      if (comma == std::string_view::npos) break;
+      text.remove_prefix(comma + 1);
+    }
+  }
+  return list;
+}
+
+ApiAudioTags tags_from_tag(const GenericTag& tag) {
+  ApiAudioTags record;
+  record.title = first_item_text(tag, ItemKey::track_title);
+  record.artists = list_from_items(tag, ItemKey::track_artists);
+  record.album = first_item_text(tag, ItemKey::album_title);
+  record.year = year_of(tag);
+  record.genre = first_item_text(tag, ItemKey::genre);
+  record.track = position(tag, ItemKey::track_number, ItemKey::track_total);
+  record.album_artists = list_from_items(tag, ItemKey::album_artist);
+  record.comment = first_item_text(tag, ItemKey::comment);
+  record.disc = position(tag, ItemKey::disc_number, ItemKey::disc_total);
+  record.image = front_cover(tag);
+  return record;
+}
+
+}  // namespace sonitag

@@ -1,0 +1,17 @@
+// A generic tag as the record that reading returns.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "containers/generic_tag.h"
+#include "util/api_record.h"
+
+namespace sonitag {
+
+ApiAudioTags tags_from_tag(const GenericTag& tag);
+
+// Every item of `key` split at commas, each piece trimmed of white space, empty pieces kept.
+std::vector<std::string> list_from_items(const GenericTag& tag, ItemKey key);
+
+}  // namespace sonitag
