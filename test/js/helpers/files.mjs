@@ -1,0 +1,51 @@
+// Fixtures and scratch copies for the end-to-end tests.
+import { createHash } from 'node:crypto';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const fixturesDir = fileURLToPath(new URL('../../fixtures/', import.meta.url));
+
+export function fixturePath(name) {
+  return join(fixturesDir, name);
+}
+
+export function fixture(name) {
+  return readFileSync(fixturePath(name));
+}
+
+// A scratch directory removed when the test ends: `const dir = scratch(t)`.
+export function scratch(t) {
+  const dir = mkdtempSync(join(tmpdir(), 'sonitag-'));
+  t.after(() => rmSync(dir, { recursive: true, force: true }));
+  return {
+    path: (name) => join(dir, name),
+    copy(name, as = name) {
+      const target = join(dir, as);
+      copyFileSync(fixturePath(name), target);
+      return target;
+    },
+    write(name, bytes) {
+      const target = join(dir, name);
+      writeFileSync(target, bytes);
+      return target;
+    },
+  };
+}
+
+export function sha1(bytes) {
+  return createHash('sha1').update(bytes).digest('hex');
+}
+
+// The bytes between a leading ID3v2 tag and a trailing ID3v1 tag: the audio of an MPEG file.
+export function mpegAudio(bytes) {
+  let start = 0;
+  if (bytes.length >= 10 && bytes.toString('latin1', 0, 3) === 'ID3') {
+    const size = ((bytes[6] & 0x7f) << 21) | ((bytes[7] & 0x7f) << 14) | ((bytes[8] & 0x7f) << 7) | (bytes[9] & 0x7f);
+    start = 10 + size + (bytes[5] & 0x10 ? 10 : 0);
+  }
+  let end = bytes.length;
+  if (end - start >= 128 && bytes.toString('latin1', end - 128, end - 125) === 'TAG') end -= 128;
+  return bytes.subarray(start, end);
+}
