@@ -1,0 +1,66 @@
+// A read hands out only the bytes that hold tags, however much audio a file has.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "containers/id3v1/id3v1.h"
+#include "containers/id3v2/id3v2.h"
+#include "test_support.h"
+#include "util/audio_input.h"
+
+namespace sonitag {
+namespace {
+
+using test::bytes_of;
+
+struct TaggedMp3 {
+  Bytes bytes;
+  size_t id3v2_size;
+};
+
+// An ID3v2 tag with a 300 KB cover, 6 MB of MPEG frames, and an ID3v1 tag.
+TaggedMp3 large_mp3() {
+  GenericTag tag(TagFormat::id3v2);
+  tag.push(TagItem::of_text(ItemKey::track_title, "Long song"));
+  tag.pictures().push_back(EmbeddedPicture{Bytes(300 * 1024, 0x42), std::nullopt,
+                                           PictureFormat::of(PictureFormat::Type::jpeg), kPictureFrontCover});
+  Bytes id3 = *id3v2::build_tag(tag);
+  Bytes frame = bytes_of({0xFF, 0xFB, 0x90, 0x64}, Bytes(413, 0x11));
+  Bytes bytes = id3;
+  while (bytes.size() < id3.size() + 6 * 1024 * 1024) bytes.insert(bytes.end(), frame.begin(), frame.end());
+  GenericTag v1(TagFormat::id3v1);
+  v1.push(TagItem::of_text(ItemKey::track_title, "Long song"));
+  Bytes block = *id3v1::build_tag(v1);
+  bytes.insert(bytes.end(), block.begin(), block.end());
+  return {bytes, id3.size()};
+}
+
+// Identification looks at a 36-byte window and, after an ID3v2 tag, at most the junk search limit.
+constexpr uint64_t kProbeBytes = 36 + 4 + 1024;
+
+void expect_only_tag_bytes_read(ByteSource& inner, size_t id3v2_size) {
+  CountingSource source(inner);
+  auto set = read_audio(source);
+  ASSERT_TRUE(set.ok());
+  ASSERT_EQ(set->tags.size(), 2u);
+  EXPECT_EQ(set->tags[0].pictures().at(0).data.size(), 300u * 1024);
+  EXPECT_LE(source.bytes_read(), id3v2_size + id3v1::kTagSize + kProbeBytes);
+}
+
+TEST(ReadRegions, AnMp3WithMegabytesOfAudio) {
+  TaggedMp3 mp3 = large_mp3();
+  SpanSource memory(mp3.bytes);
+  expect_only_tag_bytes_read(memory, mp3.id3v2_size);
+
+  test::TempDir dir;
+  std::string path = dir.file("long.mp3");
+  test::write_file(path, mp3.bytes);
+  int fd = open(path.c_str(), O_RDONLY);
+  auto file = FileSource::open(fd);
+  ASSERT_TRUE(file.ok());
+  expect_only_tag_bytes_read(*file, mp3.id3v2_size);
+  close(fd);
+}
+
+}  // namespace
+}  // namespace sonitag
