@@ -1,0 +1,110 @@
+#include "lib/caller_buffer.h"
+
+#include <utility>
+
+#include "lib/custom_gc.h"
+#include "lib/error_object.h"
+#include "lib/internal_fault.h"
+
+namespace sonitag::lib {
+
+BufferView::BufferView(BufferView&& other) noexcept
+    : env_(std::exchange(other.env_, nullptr)),
+      reference_(std::exchange(other.reference_, nullptr)),
+      data_(std::exchange(other.data_, nullptr)),
+      length_(std::exchange(other.length_, 0)),
+      custom_gc_(std::move(other.custom_gc_)) {}
+
+BufferView& BufferView::operator=(BufferView&& other) noexcept {
+  if (this != &other) {
+    release();
+    env_ = std::exchange(other.env_, nullptr);
+    reference_ = std::exchange(other.reference_, nullptr);
+    data_ = std::exchange(other.data_, nullptr);
+    length_ = std::exchange(other.length_, 0);
+    custom_gc_ = std::move(other.custom_gc_);
+  }
+  return *this;
+}
+
+BufferView::~BufferView() { release(); }
+
+NapiResult<BufferView> BufferView::from_js(napi_env env, napi_value value) {
+  BufferView view;
+  SONITAG_TRY(check(napi_create_reference(env, value, 1, &view.reference_), "Failed to create reference from Buffer"));
+  view.env_ = env;
+  view.custom_gc_ = current_custom_gc();
+  void* data = nullptr;
+  size_t length = 0;
+  // A failure here deletes the reference again, through the view's destructor.
+  SONITAG_TRY(check(napi_get_buffer_info(env, value, &data, &length), "Failed to get Buffer pointer and length"));
+  if (data != nullptr && length != 0) {
+    view.data_ = static_cast<const uint8_t*>(data);
+    view.length_ = length;
+  }
+  return view;
+}
+
+Bytes BufferView::take_copy() {
+  Bytes copy(data_, data_ + length_);
+  if (!release()) throw InternalFault("Failed to release Buffer reference");
+  return copy;
+}
+
+bool BufferView::release() {
+  napi_ref reference = std::exchange(reference_, nullptr);
+  std::shared_ptr<GuardedTsfn> custom_gc = std::move(custom_gc_);
+  data_ = nullptr;
+  length_ = 0;
+  if (reference == nullptr) return true;
+  if (custom_gc != nullptr && custom_gc->closed()) return true;  // the environment is gone
+  if (on_js_thread()) {
+    uint32_t count = 0;
+    napi_status unref_status = napi_reference_unref(env_, reference, &count);
+    if (unref_status != napi_ok) {
+      throw_error(env_, CallError{unref_status, "Failed to unref Buffer reference in drop", nullptr});
+    }
+    napi_status delete_status = napi_delete_reference(env_, reference);
+    if (delete_status != napi_ok) {
+      throw_error(env_, CallError{delete_status, "Failed to delete Buffer reference in drop", nullptr});
+    }
+    return true;
+  }
+  if (custom_gc == nullptr) return false;
+  napi_status status = custom_gc->send(reference);
+  return status == napi_ok || status == napi_closing;
+}
+
+namespace {
+
+void free_owned_bytes(napi_env, void*, void* hint) { delete static_cast<Bytes*>(hint); }
+
+}  // namespace
+
+NapiResult<napi_value> buffer_to_js(napi_env env, Bytes bytes) {
+  napi_value result = nullptr;
+  if (bytes.empty()) {
+    void* data = nullptr;
+    SONITAG_TRY(check(napi_create_buffer(env, 0, &data, &result), "Failed to create napi buffer"));
+    return result;
+  }
+  auto owned = std::make_unique<Bytes>(std::move(bytes));
+  napi_status status =
+      napi_create_external_buffer(env, owned->size(), owned->data(), free_owned_bytes, owned.get(), &result);
+  if (status == napi_ok) {
+    owned.release();  // the Buffer's finalizer frees it
+    return result;
+  }
+  if (status == napi_no_external_buffers_allowed) {
+    void* data = nullptr;
+    SONITAG_TRY(check(napi_create_buffer_copy(env, owned->size(), owned->data(), &data, &result),
+                      "Failed to create napi buffer"));
+    return result;
+  }
+  // The host may already have run the finalizer on a failed creation; leaking the bytes here is
+  // safer than freeing them twice.
+  owned.release();
+  return host_error(status, "Failed to create napi buffer");
+}
+
+}  // namespace sonitag::lib
