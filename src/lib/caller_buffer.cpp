@@ -46,7 +46,11 @@ NapiResult<BufferView> BufferView::from_js(napi_env env, napi_value value) {
 }
 
 Bytes BufferView::take_copy() {
-  Bytes copy(data_, data_ + length_);
+  Bytes copy;
+  // The bytes belong to the caller's environment, which a worker thread may see torn down at any
+  // moment: they are read only while it is known to be alive.
+  bool alive = custom_gc_ != nullptr && custom_gc_->while_open([&] { copy.assign(data_, data_ + length_); });
+  if (!alive) throw InternalFault("The environment of the Buffer is gone");
   if (!release()) throw InternalFault("Failed to release Buffer reference");
   return copy;
 }

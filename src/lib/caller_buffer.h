@@ -30,7 +30,8 @@ class BufferView {
   static NapiResult<BufferView> from_js(napi_env env, napi_value value);
 
   // On a worker thread, when the operation starts: a private copy of the bytes, after which the
-  // view is released. Throws InternalFault when the reference cannot be handed back.
+  // view is released. Throws InternalFault when the caller's environment is already gone or the
+  // reference cannot be handed back.
   Bytes take_copy();
 
  private:

@@ -20,19 +20,19 @@ napi_status GuardedTsfn::create(napi_env env, napi_value fn, napi_value resource
 void GuardedTsfn::finalize(napi_env, void* finalize_data, void*) {
   auto* share = static_cast<std::shared_ptr<GuardedTsfn>*>(finalize_data);
   {
-    std::lock_guard lock((*share)->mutex_);
+    std::unique_lock lock((*share)->mutex_);
     (*share)->closed_ = true;
   }
   delete share;
 }
 
 bool GuardedTsfn::closed() {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(mutex_);
   return closed_;
 }
 
 napi_status GuardedTsfn::send(void* data) {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(mutex_);
   if (closed_) return napi_closing;
   return napi_call_threadsafe_function(handle_, data, napi_tsfn_blocking);
 }
