@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "lib/custom_gc.h"
-#include "lib/error_object.h"
 #include "lib/internal_fault.h"
 
 namespace sonitag::lib {
@@ -63,15 +62,8 @@ bool BufferView::release() {
   if (reference == nullptr) return true;
   if (custom_gc != nullptr && custom_gc->closed()) return true;  // the environment is gone
   if (on_js_thread()) {
-    uint32_t count = 0;
-    napi_status unref_status = napi_reference_unref(env_, reference, &count);
-    if (unref_status != napi_ok) {
-      throw_error(env_, CallError{unref_status, "Failed to unref Buffer reference in drop", nullptr});
-    }
-    napi_status delete_status = napi_delete_reference(env_, reference);
-    if (delete_status != napi_ok) {
-      throw_error(env_, CallError{delete_status, "Failed to delete Buffer reference in drop", nullptr});
-    }
+    delete_buffer_reference(env_, reference, "Failed to unref Buffer reference in drop",
+                            "Failed to delete Buffer reference in drop");
     return true;
   }
   if (custom_gc == nullptr) return false;

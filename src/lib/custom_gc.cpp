@@ -16,16 +16,8 @@ napi_value do_nothing(napi_env, napi_callback_info) { return nullptr; }
 // environment means the function is being torn down with the environment: nothing can be done.
 void delete_reference(napi_env env, napi_value, void*, void* data) {
   if (env == nullptr || data == nullptr || !js_thread) return;
-  auto reference = static_cast<napi_ref>(data);
-  uint32_t count = 0;
-  napi_status unref_status = napi_reference_unref(env, reference, &count);
-  if (unref_status != napi_ok) {
-    throw_error(env, CallError{unref_status, "Failed to unref Buffer reference in Custom GC", nullptr});
-  }
-  napi_status delete_status = napi_delete_reference(env, reference);
-  if (delete_status != napi_ok) {
-    throw_error(env, CallError{delete_status, "Failed to delete Buffer reference in Custom GC", nullptr});
-  }
+  delete_buffer_reference(env, static_cast<napi_ref>(data), "Failed to unref Buffer reference in Custom GC",
+                          "Failed to delete Buffer reference in Custom GC");
 }
 
 }  // namespace
@@ -52,6 +44,14 @@ void create_custom_gc(napi_env env) {
     throw_error(env, CallError{status, "Unref Custom GC ThreadsafeFunction in napi_register_module_v1 failed", nullptr});
   }
   custom_gc_channel = std::move(channel);
+}
+
+void delete_buffer_reference(napi_env env, napi_ref reference, const char* unref_failure, const char* delete_failure) {
+  uint32_t count = 0;
+  napi_status status = napi_reference_unref(env, reference, &count);
+  if (status != napi_ok) throw_error(env, CallError{status, unref_failure, nullptr});
+  status = napi_delete_reference(env, reference);
+  if (status != napi_ok) throw_error(env, CallError{status, delete_failure, nullptr});
 }
 
 std::shared_ptr<GuardedTsfn> current_custom_gc() { return custom_gc_channel; }

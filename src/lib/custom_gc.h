@@ -19,6 +19,10 @@ void create_custom_gc(napi_env env);
 // when its creation failed.
 std::shared_ptr<GuardedTsfn> current_custom_gc();
 
+// On the JavaScript thread of `env`: unrefs and deletes `reference`, throwing a failure of either
+// step with its message; the delete is tried even after a failed unref.
+void delete_buffer_reference(napi_env env, napi_ref reference, const char* unref_failure, const char* delete_failure);
+
 void mark_js_thread();
 bool on_js_thread();
 
