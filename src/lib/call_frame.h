@@ -52,8 +52,6 @@ struct OutcomeValue<OpResult<T>> {
   using type = T;
 };
 
-inline constexpr const char* kPanicText = "Panic in async function";
-
 // The operation task of one call. Whatever escapes the operation is caught here and becomes the
 // call's rejection, so a fault never takes a worker thread or the process down.
 template <auto Operation, class T, class... Kinds>

@@ -6,6 +6,10 @@
 
 namespace sonitag::lib {
 
+// The rejection text of a call whose operation stopped by any exception other than an
+// InternalFault.
+inline constexpr const char* kPanicText = "Panic in async function";
+
 class InternalFault : public std::exception {
  public:
   // `text` must live for the whole process (a string literal).

@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "containers/bytes.h"
 #include "lib/call_error.h"
 #include "lib/guarded_tsfn.h"
+#include "lib/internal_fault.h"
 #include "util/api_record.h"
 #include "util/operations.h"
 
@@ -62,7 +64,7 @@ template <class T>
 void settle(napi_env env, napi_value, void*, void* data) {
   std::unique_ptr<PendingCall<T>> call(static_cast<PendingCall<T>*>(data));
   if (env == nullptr || call == nullptr) return;
-  NapiResult<napi_value> value = host_error(napi_generic_failure, "Panic in async function");
+  NapiResult<napi_value> value = host_error(napi_generic_failure, kPanicText);
   try {
     value = outcome_to_js(env, *call);
   } catch (...) {

@@ -1,9 +1,11 @@
 // Runs a script in a child `node` process and gives back how it ended.
 import { spawn } from 'node:child_process';
 
-export function runNode(args, { stdin } = {}) {
+// `launcher` is a command that runs node, such as ['taskset', '-c', '0'].
+export function runNode(args, { stdin, launcher = [] } = {}) {
+  const [command, ...rest] = [...launcher, process.execPath, ...args];
   return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, args, { stdio: ['pipe', 'pipe', 'pipe'] });
+    const child = spawn(command, rest, { stdio: ['pipe', 'pipe', 'pipe'] });
     let stdout = '';
     let stderr = '';
     child.stdout.on('data', (chunk) => { stdout += chunk; });
