@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { sonitag, notAudio, packageEntryPath } from './helpers/sonitag.mjs';
 import { fileURLToPath } from 'node:url';
 
+import { fixture } from './helpers/files.mjs';
 import { runModule, runNode } from './helpers/run_node.mjs';
 
 // One valid call of every function; none of the inputs is an audio file.
@@ -49,17 +50,26 @@ test('hundreds of calls in flight at once all settle', async () => {
 });
 
 test('changing or dropping the caller Buffers right after the call is harmless', async () => {
+  // Each call works on the bytes as they were when it started or as the caller changed them: a
+  // whole MP3, or zeros that are no audio at all. Either outcome is fine; anything else is not.
+  const mp3 = fixture('plain.mp3');
   const promises = [];
   for (let i = 0; i < 200; i++) {
-    const audio = Buffer.alloc(4096, i);
+    const audio = Buffer.from(mp3);
     const image = Buffer.alloc(1024, 0xd8);
     promises.push(sonitag.writeTagsToBuffer(audio, { title: 'T', image: { data: image } }));
     promises.push(sonitag.writeCoverImageToBuffer(audio, image));
-    audio.fill(0xff);
+    audio.fill(0);
     image.fill(0);
   }
-  const outcomes = await Promise.allSettled(promises);
-  for (const outcome of outcomes) assert.equal(outcome.reason?.code, 'GenericFailure');
+  for (const outcome of await Promise.allSettled(promises)) {
+    if (outcome.status === 'rejected') {
+      assert.equal(outcome.reason.code, 'GenericFailure');
+      assert.match(outcome.reason.message, /Failed to read audio file$/);
+    } else {
+      assert.ok(Buffer.isBuffer(outcome.value) && outcome.value.length > mp3.length);
+    }
+  }
 });
 
 test('a call in flight keeps the process alive, which then exits by itself', async () => {
