@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <initializer_list>
@@ -33,6 +34,14 @@ inline Bytes be(uint32_t value, size_t width) {
 inline Bytes synchsafe(uint32_t value) {
   Bytes out;
   for (int shift = 21; shift >= 0; shift -= 7) out.push_back(static_cast<uint8_t>((value >> shift) & 0x7F));
+  return out;
+}
+
+inline Bytes zlib(const Bytes& data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  Bytes out(size);
+  EXPECT_EQ(compress(out.data(), &size, data.data(), static_cast<uLong>(data.size())), Z_OK);
+  out.resize(size);
   return out;
 }
 

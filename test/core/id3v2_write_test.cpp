@@ -83,6 +83,13 @@ TEST(Id3v2Write, ItemsOfOneFrameShareIt) {
                     frame_v24("TXXX", concat({{3}, bytes("MusicBrainz Album Id\0id"s)}))}));
 }
 
+TEST(Id3v2Write, EmptyTextsAtTheEndOfAFrameAreLeftOut) {
+  // They would read back as terminators; a frame of one empty text stays.
+  EXPECT_EQ(frames_of(build_ok(tag_of({text_item(ItemKey::track_artist, ""), text_item(ItemKey::track_artist, "A"),
+                                       text_item(ItemKey::track_artist, ""), text_item(ItemKey::track_title, "")}))),
+            concat({frame_v24("TPE1", text_body(3, "\0A"s)), frame_v24("TIT2", text_body(3, ""))}));
+}
+
 TEST(Id3v2Write, NumberPairStandsWhereItsFirstItemStands) {
   GenericTag tag = tag_of({text_item(ItemKey::track_title, "T"), text_item(ItemKey::disc_total, "2"),
                            text_item(ItemKey::track_total, "9"), text_item(ItemKey::album_title, "A"),
@@ -116,10 +123,23 @@ TEST(Id3v2Write, PicturesFollowTheItemsInListOrder) {
                     frame_v24("APIC", concat({{3}, bytes("image/x-odd\0"s), {200, 0, 9}})), front_frame}));
 }
 
+TEST(Id3v2Write, MimeTextIsLatin1LikeItsReading) {
+  GenericTag tag(TagFormat::id3v2);
+  tag.pictures() = {{{1}, std::nullopt, PictureFormat::other("image/x-\xC3\xA9"), 0},
+                    {{2}, std::nullopt, PictureFormat::other("image/\xE2\x82\xAC"), 0}};
+  Bytes built = build_ok(tag);
+  EXPECT_EQ(frames_of(built), concat({frame_v24("APIC", concat({{3}, bytes("image/x-\xE9\0\0\0"s), {1}})),
+                                      frame_v24("APIC", concat({{3}, bytes("image/\xE2\x82\xAC\0\0\0"s), {2}}))}));
+  EXPECT_EQ(parse_ok(built).pictures()[0], tag.pictures()[0]);
+}
+
 TEST(Id3v2Write, UnknownItemsBecomeTheirFrames) {
   GenericTag tag = tag_of({unknown_item("TSSE", ItemValue::of_text("LAME")),
                            unknown_item("WOAR", ItemValue::of_locator("http://a.example/\xC3\xA9")),
-                           unknown_item("PRIV", ItemValue::of_binary({'o', 0, 1, 2}))});
+                           unknown_item("PRIV", ItemValue::of_binary({'o', 0, 1, 2})),
+                           // A frame holds at least one byte.
+                           unknown_item("WCOM", ItemValue::of_locator("")),
+                           unknown_item("MCDI", ItemValue::of_binary({}))});
   EXPECT_EQ(frames_of(build_ok(tag)),
             concat({frame_v24("TSSE", text_body(3, "LAME")), frame_v24("WOAR", bytes("http://a.example/\xE9")),
                     frame_v24("PRIV", {'o', 0, 1, 2})}));

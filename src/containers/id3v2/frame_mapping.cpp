@@ -1,6 +1,5 @@
 #include "containers/id3v2/frame_mapping.h"
 
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,15 +13,6 @@
 namespace sonitag::id3v2 {
 
 namespace {
-
-struct PairRow {
-  std::string_view id;
-  ItemKey number;
-  ItemKey total;
-};
-
-constexpr std::array<PairRow, 2> kPairs = {{{"TRCK", ItemKey::track_number, ItemKey::track_total},
-                                             {"TPOS", ItemKey::disc_number, ItemKey::disc_total}}};
 
 bool is_ascii_digits(std::string_view text, size_t count) {
   if (text.size() != count) return false;
@@ -156,7 +146,7 @@ class FrameMapper {
   void number_pair(const Frame& frame) {
     auto texts = text_list(frame.body);
     if (!texts) return;
-    const PairRow& row = frame.id == kPairs[0].id ? kPairs[0] : kPairs[1];
+    const PairFrame& row = *pair_frame(frame.id);
     std::string joined;
     for (size_t i = 0; i < texts->size(); ++i) joined += (i ? std::string(1, '\0') : "") + (*texts)[i];
     if (auto pair = split_number_pair(joined)) {

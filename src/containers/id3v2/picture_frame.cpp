@@ -59,7 +59,12 @@ Bytes encode_picture_frame(const EmbeddedPicture& picture) {
   Bytes body;
   ByteWriter out(body);
   out.put_u8(static_cast<uint8_t>(Encoding::utf8));
-  if (picture.format) out.put_text(mime_text(*picture.format));
+  if (picture.format) {
+    // Read back as Latin-1, so written as Latin-1 whenever that can hold it.
+    std::string mime = mime_text(*picture.format);
+    if (is_latin1(mime)) out.put_bytes(utf8_to_latin1(mime));
+    else out.put_text(mime);
+  }
   out.put_u8(0);
   out.put_u8(picture.kind);
   if (picture.description) out.put_text(*picture.description);

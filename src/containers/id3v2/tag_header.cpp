@@ -33,4 +33,10 @@ Result<TagHeader> parse_header(ByteView bytes) {
   return header;
 }
 
+Result<TagHeader> parse_readable_header(ByteView bytes) {
+  SONITAG_ASSIGN(TagHeader header, parse_header(bytes));
+  if (header.compressed_v22()) return fail(LibError::id3v2("Encountered a compressed ID3v2.2 tag"));
+  return header;
+}
+
 }  // namespace sonitag::id3v2

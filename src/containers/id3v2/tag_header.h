@@ -38,4 +38,8 @@ bool has_magic(ByteView bytes);
 // 2, 3 or 4 and for a size that is not synchsafe.
 Result<TagHeader> parse_header(ByteView bytes);
 
+// parse_header, also refusing the tags that cannot be read: compressed version 2.2 tags, whose
+// compression was never defined.
+Result<TagHeader> parse_readable_header(ByteView bytes);
+
 }  // namespace sonitag::id3v2

@@ -7,8 +7,7 @@
 namespace sonitag::id3v2 {
 
 Result<GenericTag> parse_tag(ByteView tag) {
-  SONITAG_ASSIGN(TagHeader header, parse_header(tag));
-  if (header.compressed_v22()) return fail(LibError::id3v2("Encountered a compressed ID3v2.2 tag"));
+  SONITAG_ASSIGN(TagHeader header, parse_readable_header(tag));
   if (header.total_size() > tag.size()) return fail(LibError::io(IoError::unexpected_eof()));
   SONITAG_ASSIGN(FrameSet frames, read_frames(header, tag.subspan(kHeaderSize, header.body_size)));
   return tag_from_frames(frames);
@@ -17,7 +16,7 @@ Result<GenericTag> parse_tag(ByteView tag) {
 Result<std::optional<GenericTag>> read_leading_tag(ByteSource& source) {
   SONITAG_ASSIGN(Bytes head, source.read_at(0, kHeaderSize));
   if (head.size() < kHeaderSize || !has_magic(head)) return std::optional<GenericTag>();
-  SONITAG_ASSIGN(TagHeader header, parse_header(head));
+  SONITAG_ASSIGN(TagHeader header, parse_readable_header(head));
   // read_exact checks the declared size against the source before it allocates anything.
   SONITAG_ASSIGN(Bytes tag, source.read_exact(0, static_cast<size_t>(header.total_size())));
   SONITAG_ASSIGN(GenericTag parsed, parse_tag(tag));

@@ -1,6 +1,5 @@
 // Writing a generic tag as an ID3v2.4 tag: items become frames in item order, pictures follow.
 #include <algorithm>
-#include <array>
 #include <string>
 #include <vector>
 
@@ -16,29 +15,6 @@ namespace sonitag::id3v2 {
 
 namespace {
 
-struct PairRow {
-  std::string_view id;
-  ItemKey number;
-  ItemKey total;
-};
-
-constexpr std::array<PairRow, 2> kPairs = {{{"TRCK", ItemKey::track_number, ItemKey::track_total},
-                                             {"TPOS", ItemKey::disc_number, ItemKey::disc_total}}};
-
-const PairRow* pair_of_key(ItemKey key) {
-  for (const PairRow& row : kPairs) {
-    if (key == row.number || key == row.total) return &row;
-  }
-  return nullptr;
-}
-
-const PairRow* pair_of_id(std::string_view id) {
-  for (const PairRow& row : kPairs) {
-    if (id == row.id) return &row;
-  }
-  return nullptr;
-}
-
 // A frame on its way out. Text frames, user texts and comments collect the texts of every item
 // that belongs to them; the others hold their finished body.
 struct PendingFrame {
@@ -51,9 +27,13 @@ struct PendingFrame {
   Bytes body;
 };
 
+// The texts of one frame separated by NUL. Empty texts at the end are left out: a reader cannot
+// tell them from the terminators that writers put after texts, so they would not read back.
 std::string joined(const std::vector<std::string>& texts) {
+  size_t count = texts.size();
+  while (count > 1 && texts[count - 1].empty()) --count;
   std::string out;
-  for (size_t i = 0; i < texts.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     if (i) out.push_back('\0');
     out += texts[i];
   }
@@ -73,13 +53,6 @@ bool is_language(std::string_view language) {
   return true;
 }
 
-bool is_latin1(std::string_view text) {
-  for (size_t pos = 0; pos < text.size();) {
-    if (next_code_point(text, pos) > 0xFF) return false;
-  }
-  return true;
-}
-
 bool is_url_id(std::string_view id) { return is_frame_id(id) && id.front() == 'W' && id != "WXXX"; }
 
 class FramePlanner {
@@ -89,7 +62,7 @@ class FramePlanner {
   Result<std::vector<PendingFrame>> plan() {
     for (const TagItem& item : tag_.items()) SONITAG_TRY(add(item));
     for (PendingFrame& frame : frames_) {
-      const PairRow* pair = pair_of_id(frame.id);
+      const PairFrame* pair = pair_frame(frame.id);
       if (frame.kind == PendingFrame::Kind::text && pair && has_numbers(*pair)) {
         frame.texts = {*join_number_pair(tag_.first_text(pair->number), tag_.first_text(pair->total))};
       }
@@ -98,7 +71,7 @@ class FramePlanner {
   }
 
  private:
-  bool has_numbers(const PairRow& pair) const {
+  bool has_numbers(const PairFrame& pair) const {
     return tag_.first_text(pair.number) != nullptr || tag_.first_text(pair.total) != nullptr;
   }
 
@@ -107,7 +80,7 @@ class FramePlanner {
     // Known keys carry text; the pair keys are written together, where the first of them stands.
     const std::string* text = item.text();
     if (!text) return {};
-    if (const PairRow* pair = pair_of_key(item.key)) {
+    if (const PairFrame* pair = pair_frame(item.key)) {
       collect(PendingFrame::Kind::text, pair->id, {}, {}, {});
       return {};
     }
@@ -121,7 +94,7 @@ class FramePlanner {
     switch (item.value.type) {
       case ItemValue::Type::text:
         // A number text that did not split is only written when no number takes its place.
-        if (const PairRow* pair = pair_of_id(id); pair && has_numbers(*pair)) return {};
+        if (const PairFrame* pair = pair_frame(id); pair && has_numbers(*pair)) return {};
         return add_text(id, item, item.value.text);
       case ItemValue::Type::locator: return add_url(id, item.value.text);
       case ItemValue::Type::binary:
@@ -181,7 +154,9 @@ class FramePlanner {
     if (text) target->texts.emplace_back(*text);
   }
 
+  // A frame holds at least one byte; an empty URL or body has no frame.
   void finished(std::string_view id, Bytes body) {
+    if (body.empty()) return;
     PendingFrame& frame = frames_.emplace_back();
     frame.id = std::string(id);
     frame.body = std::move(body);

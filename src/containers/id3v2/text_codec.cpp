@@ -35,6 +35,13 @@ std::optional<Encoding> read_encoding(ByteReader& reader) {
   return byte ? encoding_of(*byte) : std::nullopt;
 }
 
+bool is_latin1(std::string_view text) {
+  for (size_t pos = 0; pos < text.size();) {
+    if (next_code_point(text, pos) > 0xFF) return false;
+  }
+  return true;
+}
+
 std::string TextDecoder::decode(ByteView bytes) {
   switch (encoding_) {
     case Encoding::latin1: return latin1_to_utf8(bytes);
@@ -66,9 +73,6 @@ std::optional<std::string> TextDecoder::take_terminated(ByteReader& reader) {
 
 std::vector<std::string> TextDecoder::decode_list(ByteView bytes) {
   size_t unit = unit_size(encoding_);
-  bytes = bytes.first(bytes.size() - bytes.size() % unit);  // a stray odd byte of UTF-16
-  if (bytes.size() >= unit && find_terminator(bytes.last(unit), unit) == 0) bytes = bytes.first(bytes.size() - unit);
-
   std::vector<std::string> texts;
   for (;;) {
     std::optional<size_t> end = find_terminator(bytes, unit);
@@ -77,6 +81,7 @@ std::vector<std::string> TextDecoder::decode_list(ByteView bytes) {
     bytes = bytes.subspan(*end + unit);
   }
   texts.push_back(decode(bytes));
+  while (texts.size() > 1 && texts.back().empty()) texts.pop_back();
   return texts;
 }
 

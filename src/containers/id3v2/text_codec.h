@@ -20,6 +20,9 @@ std::optional<Encoding> encoding_of(uint8_t byte);
 // one of the four.
 std::optional<Encoding> read_encoding(ByteReader& reader);
 
+// True when every character of a UTF-8 text is in ISO-8859-1.
+bool is_latin1(std::string_view text);
+
 // Decodes the texts of one frame. Every UTF-16 text may start with its own byte order mark; a text
 // without one takes the order of the last mark seen in the frame, or a guess when none was seen.
 class TextDecoder {
@@ -32,8 +35,9 @@ class TextDecoder {
   // the reader moved past the terminator; nothing when no terminator follows.
   std::optional<std::string> take_terminated(ByteReader& reader);
 
-  // The rest of a frame as a list: one trailing terminator is dropped (many writers end every text
-  // with one), then the text is split at every terminator.
+  // The rest of a frame as a list, split at every terminator. Empty texts at the end are dropped:
+  // many writers end every text with a terminator, some pad with several, and a written list must
+  // read back as it was.
   std::vector<std::string> decode_list(ByteView bytes);
 
  private:

@@ -14,6 +14,9 @@ struct GenreCode {
   std::string_view name;
 };
 
+constexpr std::array<PairFrame, 2> kPairFrames = {{{"TRCK", ItemKey::track_number, ItemKey::track_total},
+                                                   {"TPOS", ItemKey::disc_number, ItemKey::disc_total}}};
+
 constexpr std::array<GenreCode, 2> kGenreCodes = {{{"RX", "Remix"}, {"CR", "Cover"}}};
 
 // One to three decimal digits, with a leading "+" allowed before one or two of them.
@@ -41,6 +44,20 @@ std::string genre_of(std::string_view component) {
 
 }  // namespace
 
+const PairFrame* pair_frame(std::string_view id) {
+  for (const PairFrame& frame : kPairFrames) {
+    if (frame.id == id) return &frame;
+  }
+  return nullptr;
+}
+
+const PairFrame* pair_frame(ItemKey key) {
+  for (const PairFrame& frame : kPairFrames) {
+    if (key == frame.number || key == frame.total) return &frame;
+  }
+  return nullptr;
+}
+
 std::vector<std::string> genre_components(std::string_view piece) {
   std::vector<std::string> genres;
   // Version 2.3 references: "(17)", possibly followed by more references or a refinement.
@@ -61,7 +78,9 @@ std::optional<NumberPair> split_number_pair(std::string_view text) {
   pair.number = std::string(trim_unicode_white_space(text.substr(0, split)));
   if (pair.number.empty()) return std::nullopt;
   if (split != std::string_view::npos) {
-    pair.total = std::string(trim_unicode_white_space(text.substr(split + 1)));
+    // A NUL after the total starts another value, which is not part of the pair.
+    std::string_view rest = text.substr(split + 1);
+    pair.total = std::string(trim_unicode_white_space(rest.substr(0, rest.find('\0'))));
     if (pair.total->empty()) return std::nullopt;
   }
   return pair;
