@@ -119,7 +119,7 @@ class FrameDecoder {
 
   const TagHeader& header_;
   FrameSet& set_;
-  uint64_t budget_ = kMaxSynchsafe;
+  uint64_t budget_ = kSynchsafeLimit;
 };
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "containers/id3v2/id3v2.h"
-
 namespace sonitag::id3v2 {
 
 uint64_t TagHeader::total_size() const {

@@ -10,8 +10,8 @@
 namespace sonitag::id3v2 {
 
 inline constexpr size_t kFooterSize = 10;
-// Sizes in the header and the frame headers are 28-bit synchsafe integers.
-inline constexpr uint64_t kMaxSynchsafe = uint64_t{1} << 28;
+// Sizes in the header and the frame headers are 28-bit synchsafe integers: they stay below this.
+inline constexpr uint64_t kSynchsafeLimit = uint64_t{1} << 28;
 
 namespace header_flag {
 inline constexpr uint8_t unsynchronisation = 0x80;

@@ -1,6 +1,8 @@
 // Writing a generic tag as an ID3v2.4 tag: items become frames in item order, pictures follow.
 #include <algorithm>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "containers/id3v2/frame_ids.h"
@@ -57,7 +59,12 @@ bool is_url_id(std::string_view id) { return is_frame_id(id) && id.front() == 'W
 
 class FramePlanner {
  public:
-  explicit FramePlanner(const GenericTag& tag) : tag_(tag) {}
+  explicit FramePlanner(const GenericTag& tag) : tag_(tag) {
+    for (const TagItem& item : tag.items()) {
+      const PairFrame* pair = pair_frame(item.key);
+      if (pair && item.text() && !has_numbers(*pair)) numbered_.push_back(pair);
+    }
+  }
 
   Result<std::vector<PendingFrame>> plan() {
     for (const TagItem& item : tag_.items()) SONITAG_TRY(add(item));
@@ -71,8 +78,9 @@ class FramePlanner {
   }
 
  private:
+  // True when the tag holds a number or a total of the pair as text.
   bool has_numbers(const PairFrame& pair) const {
-    return tag_.first_text(pair.number) != nullptr || tag_.first_text(pair.total) != nullptr;
+    return std::find(numbered_.begin(), numbered_.end(), &pair) != numbered_.end();
   }
 
   Status add(const TagItem& item) {
@@ -137,21 +145,17 @@ class FramePlanner {
   // where its first item stands; a null text only makes sure the frame exists.
   void collect(PendingFrame::Kind kind, std::string_view id, std::string_view language, std::string_view description,
                std::optional<std::string_view> text) {
-    PendingFrame* target = nullptr;
-    for (PendingFrame& frame : frames_) {
-      if (frame.kind == kind && frame.id == id && frame.language == language && frame.description == description) {
-        target = &frame;
-        break;
-      }
+    // Looked up by key, so that a tag of many items is planned in n log n.
+    auto [slot, added] = collecting_.try_emplace(
+        CollectKey{kind, std::string(id), std::string(language), std::string(description)}, frames_.size());
+    if (added) {
+      PendingFrame& frame = frames_.emplace_back();
+      frame.kind = kind;
+      frame.id = std::string(id);
+      frame.language = std::string(language);
+      frame.description = std::string(description);
     }
-    if (!target) {
-      target = &frames_.emplace_back();
-      target->kind = kind;
-      target->id = std::string(id);
-      target->language = std::string(language);
-      target->description = std::string(description);
-    }
-    if (text) target->texts.emplace_back(*text);
+    if (text) frames_[slot->second].texts.emplace_back(*text);
   }
 
   // A frame holds at least one byte; an empty URL or body has no frame.
@@ -162,8 +166,12 @@ class FramePlanner {
     frame.body = std::move(body);
   }
 
+  using CollectKey = std::tuple<PendingFrame::Kind, std::string, std::string, std::string>;
+
   const GenericTag& tag_;
+  std::vector<const PairFrame*> numbered_;
   std::vector<PendingFrame> frames_;
+  std::map<CollectKey, size_t> collecting_;
 };
 
 Bytes frame_body(const PendingFrame& frame) {
@@ -181,7 +189,7 @@ Bytes frame_body(const PendingFrame& frame) {
 }
 
 Status put_frame(Bytes& tag, std::string_view id, ByteView body) {
-  if (body.size() >= kMaxSynchsafe) return fail(LibError::oversized());
+  if (body.size() >= kSynchsafeLimit) return fail(LibError::oversized());
   ByteWriter out(tag);
   out.put_text(id);
   out.put_synchsafe(static_cast<uint32_t>(body.size()));
@@ -201,7 +209,7 @@ Result<Bytes> build_tag(const GenericTag& tag) {
   for (const EmbeddedPicture& picture : tag.pictures()) SONITAG_TRY(put_frame(out, "APIC", encode_picture_frame(picture)));
 
   uint64_t size = out.size() - kHeaderSize + kPaddingSize;
-  if (size >= kMaxSynchsafe) return fail(LibError::oversized());
+  if (size >= kSynchsafeLimit) return fail(LibError::oversized());
   out.resize(out.size() + kPaddingSize, 0);
 
   Bytes header;
