@@ -311,9 +311,6 @@ Bytes comment_over_two_pages(uint32_t second_sequence, uint8_t second_flags) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, OggDamaged,
     testing::Values(
-        Damage{"comment_packet_without_signature",
-               concat({first_page(), page_of(7, 1, 0, 0, {bytes_of("OpusTagz", repeated(8, 0))})}),
-               "Opus: File missing magic signature"},
         Damage{"truncated_page", without_last_bytes(first_page(), 5),
                "Too little data is available for the expected read"},
         Damage{"page_without_capture_pattern", concat({first_page(), bytes_of("NotAPage", repeated(40, 0))}),
@@ -331,6 +328,16 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"first_page_continues_a_packet", with_byte(first_page(), 5, ogg::kContinuedPacket | ogg::kFirstPageOfStream),
                "OGG: Expected identification packet"}),
     [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+TEST(OggSave, ASecondPacketWithoutTheCommentSignatureIsRefused) {
+  Bytes stream = concat({first_page(), page_of(7, 1, 0, 0, {bytes_of("OpusTagz", repeated(8, 0))})});
+  SpanSource source(stream);
+  auto tags = ogg::read_tags(source, ContainerKind::opus);
+  ASSERT_TRUE(tags.ok());
+  EXPECT_TRUE(tags->empty()) << "reading finds no comments";
+  EXPECT_EQ(error_text(ogg::save(GenericTag(TagFormat::vorbis_comments), stream, ContainerKind::opus)),
+            "Opus: File missing magic signature");
+}
 
 TEST(OggSave, AVendorStringLongerThanThePacketIsRefused) {
   Bytes comments = opus_comment_packet({});

@@ -77,11 +77,13 @@ void append_renumbered(ByteView tail, uint32_t serial, uint32_t shift, Bytes& ou
 
 Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind) {
   SONITAG_ASSIGN(HeaderScan scan, scan_headers(source, ScanUntil::comment_packet));
-  SONITAG_ASSIGN(ByteView block_bytes, comment_block_bytes(scan.packets[1].data, kind));
+  std::vector<GenericTag> tags;
+  // A second packet without the comment signature holds no comments; saving will refuse it.
+  auto block_bytes = comment_block_bytes(scan.packets[1].data, kind);
+  if (!block_bytes.ok()) return tags;
   GenericTag tag(TagFormat::vorbis_comments);
   // A comment block whose vendor string runs past its end yields no fields.
-  if (auto block = vorbis::split_comment_block(block_bytes)) vorbis::add_fields(*block, tag);
-  std::vector<GenericTag> tags;
+  if (auto block = vorbis::split_comment_block(*block_bytes)) vorbis::add_fields(*block, tag);
   tags.push_back(std::move(tag));
   return tags;
 }
