@@ -348,6 +348,27 @@ TEST(OggSave, AVendorStringLongerThanThePacketIsRefused) {
             "OGG: File has an invalid vendor string");
 }
 
+TEST(OggSave, AnIdentificationPacketSharingItsPageGetsAPageOfItsOwn) {
+  Bytes stream = concat({page_of(7, 0, ogg::kFirstPageOfStream, 0, {kOpusHead, opus_comment_packet({"TITLE=a"})}),
+                         page_of(7, 1, ogg::kLastPageOfStream, 960, {repeated(20, 0xA5)})});
+  GenericTag tag = read_comments(stream, ContainerKind::opus);
+  EXPECT_EQ(*tag.first_text(ItemKey::track_title), "a");
+  Bytes saved = save_checked(tag, stream, ContainerKind::opus);
+  std::vector<Page> pages = pages_of(saved);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[0].bytes, page_of(7, 0, ogg::kFirstPageOfStream, 0, {kOpusHead}));
+  EXPECT_EQ(pages[1].bytes, page_of(7, 1, 0, 0, {opus_comment_packet({"TITLE=a"})}));
+  EXPECT_EQ(pages[2].header.sequence, 2u);
+}
+
+TEST(OggSave, speex_empty_comment_packet) {
+  Bytes stream = concat({page_of(7, 0, ogg::kFirstPageOfStream, 0, {bytes_of("Speex   ", repeated(72, 0))}),
+                         page_of(7, 1, 0, 0, {Bytes{}})});
+  GenericTag tag = read_comments(stream, ContainerKind::speex);
+  EXPECT_TRUE(tag.empty());
+  EXPECT_EQ(error_text(ogg::save(tag, stream, ContainerKind::speex)), "OGG: File has an invalid vendor string");
+}
+
 TEST(OggSave, DamageAfterTheHeadersIsCopiedAsItIs) {
   Bytes audio = page_of(7, 2, 0, 960, {repeated(30, 0xA5)});
   Bytes bad_checksum = with_byte(page_of(7, 3, 0, 1920, {repeated(30, 0xA6)}), 22, 0);

@@ -98,22 +98,23 @@ Result<Bytes> save(const GenericTag& tag, const Bytes& destination) {
     blocks.push_back({block.type, body_of(destination, block)});
   }
 
-  std::vector<Bytes> new_bodies;
-  std::vector<uint8_t> new_types;
+  struct NewBlock {
+    uint8_t type;
+    Bytes body;
+  };
+  std::vector<NewBlock> new_blocks;
   if (vorbis::has_fields(tag)) {
     SONITAG_ASSIGN(Bytes body, vorbis::build_comment_block(tag, vendor_for(tag, old_comments), vorbis::Pictures::elsewhere));
-    new_bodies.push_back(std::move(body));
-    new_types.push_back(kVorbisComment);
+    new_blocks.push_back({kVorbisComment, std::move(body)});
   }
   for (const EmbeddedPicture& picture : tag.pictures()) {
     SONITAG_ASSIGN(Bytes body, encode_picture_block(picture));
-    new_bodies.push_back(std::move(body));
-    new_types.push_back(kPicture);
+    new_blocks.push_back({kPicture, std::move(body)});
   }
   std::vector<OutBlock> inserted;
-  for (size_t i = 0; i < new_bodies.size(); ++i) {
-    if (new_bodies[i].size() > kLargestBlock) return fail(LibError::oversized());
-    inserted.push_back({new_types[i], new_bodies[i]});
+  for (const NewBlock& block : new_blocks) {
+    if (block.body.size() > kLargestBlock) return fail(LibError::oversized());
+    inserted.push_back({block.type, block.body});
   }
   blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(insert_at.value_or(1)), inserted.begin(), inserted.end());
   const Bytes padding(kAddedPadding, 0);

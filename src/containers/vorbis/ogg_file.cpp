@@ -28,7 +28,10 @@ CommentPacketLayout layout_of(ContainerKind kind) {
 // The comment block of a comment packet: what follows the codec's signature.
 Result<ByteView> comment_block_bytes(ByteView packet, ContainerKind kind) {
   std::string_view signature = layout_of(kind).signature;
-  if (!starts_with(packet, signature)) return fail(LibError::decode(kind, "File missing magic signature"));
+  // Speex has no signature to test (and an empty packet has no bytes to compare).
+  if (!signature.empty() && !starts_with(packet, signature)) {
+    return fail(LibError::decode(kind, "File missing magic signature"));
+  }
   return packet.subspan(signature.size());
 }
 
