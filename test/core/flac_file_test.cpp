@@ -287,8 +287,9 @@ TEST(FlacRead, OnlyTheMetadataBlocksAreRead) {
   CountingSource source(memory);
   auto tags = flac::read_tags(source);
   ASSERT_TRUE(tags.ok());
-  // The marker, five block headers and the comment block; skipped blocks are not read.
-  EXPECT_EQ(source.bytes_read(), 4 + 4 * 4 + comments.size());
+  // A look for an ID3v2 header, the marker, five block headers and the comment block; skipped
+  // blocks are not read.
+  EXPECT_LE(source.bytes_read(), 10 + 4 + 4 * 4 + comments.size());
 }
 
 }  // namespace
