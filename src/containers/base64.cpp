@@ -1,0 +1,66 @@
+#include "containers/base64.h"
+
+#include <array>
+
+namespace sonitag {
+
+namespace {
+
+constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr int8_t kNotInAlphabet = -1;
+
+constexpr std::array<int8_t, 256> make_values() {
+  std::array<int8_t, 256> values{};
+  for (int8_t& v : values) v = kNotInAlphabet;
+  for (size_t i = 0; i < kAlphabet.size(); ++i) values[static_cast<uint8_t>(kAlphabet[i])] = static_cast<int8_t>(i);
+  return values;
+}
+constexpr std::array<int8_t, 256> kValues = make_values();
+
+}  // namespace
+
+std::string base64_encode(ByteView bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    uint32_t group = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+    for (int shift = 18; shift >= 0; shift -= 6) out.push_back(kAlphabet[(group >> shift) & 0x3F]);
+  }
+  size_t left = bytes.size() - i;
+  if (left > 0) {
+    uint32_t group = uint32_t{bytes[i]} << 16;
+    if (left == 2) group |= uint32_t{bytes[i + 1]} << 8;
+    out.push_back(kAlphabet[(group >> 18) & 0x3F]);
+    out.push_back(kAlphabet[(group >> 12) & 0x3F]);
+    out.push_back(left == 2 ? kAlphabet[(group >> 6) & 0x3F] : '=');
+    out.push_back('=');
+  }
+  return out;
+}
+
+std::optional<Bytes> base64_decode(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  size_t padding = 0;
+  if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
+  Bytes out;
+  out.reserve(text.size() / 4 * 3);
+  for (size_t i = 0; i < text.size(); i += 4) {
+    bool last_group = i + 4 == text.size();
+    uint32_t group = 0;
+    for (size_t j = 0; j < 4; ++j) {
+      char c = text[i + j];
+      int8_t value = kValues[static_cast<uint8_t>(c)];
+      if (value == kNotInAlphabet) {
+        if (!(c == '=' && last_group && j >= 4 - padding)) return std::nullopt;
+        value = 0;
+      }
+      group = (group << 6) | static_cast<uint32_t>(value);
+    }
+    size_t count = last_group ? 3 - padding : 3;
+    for (size_t j = 0; j < count; ++j) out.push_back(static_cast<uint8_t>((group >> (16 - 8 * j)) & 0xFF));
+  }
+  return out;
+}
+
+}  // namespace sonitag

@@ -1,0 +1,21 @@
+// The FLAC picture block: the body of a FLAC PICTURE metadata block, and, base64-encoded, the
+// value of a METADATA_BLOCK_PICTURE Vorbis comment.
+#pragma once
+
+#include <optional>
+
+#include "containers/bytes.h"
+#include "containers/lib_error.h"
+#include "containers/picture.h"
+
+namespace sonitag {
+
+// The picture block of a picture, with the dimensions computed from its image bytes. Fails with
+// `oversized` when a length does not fit the block's 32-bit fields.
+Result<Bytes> encode_picture_block(const EmbeddedPicture& picture);
+
+// The picture a block holds, or nothing when the block does not decode: shorter than 32 bytes, a
+// MIME text or data longer than the bytes left, or a MIME text that is not UTF-8.
+std::optional<EmbeddedPicture> decode_picture_block(ByteView block);
+
+}  // namespace sonitag

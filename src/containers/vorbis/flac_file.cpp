@@ -1,0 +1,137 @@
+#include "containers/vorbis/flac_file.h"
+
+#include "containers/id3v2/id3v2.h"
+#include "containers/picture_block.h"
+#include "containers/text_encoding.h"
+#include "containers/vorbis/flac_blocks.h"
+#include "containers/vorbis/vorbis_comments.h"
+
+namespace sonitag::flac {
+
+namespace {
+
+// The PADDING block added to a stream whose metadata does not end with one.
+constexpr size_t kAddedPadding = 1024;
+
+// Where the "fLaC" marker is: after a leading ID3v2 tag, when there is one.
+Result<uint64_t> marker_offset(ByteSource& source) {
+  SONITAG_ASSIGN(std::optional<uint64_t> id3v2_size, id3v2::tag_size_at(source, 0));
+  return id3v2_size.value_or(0);
+}
+
+ByteView body_of(ByteView stream, const BlockRef& block) {
+  return stream.subspan(static_cast<size_t>(block.body_offset), block.length);
+}
+
+// A leading ID3v2 tag that does not parse is stepped over: every save removes it anyway.
+Status add_leading_id3v2(ByteSource& source, std::vector<GenericTag>& tags) {
+  auto tag = id3v2::read_leading_tag(source);
+  if (!tag.ok()) {
+    if (tag.error().kind() == LibErrorKind::io_failure) return fail(std::move(tag).error());
+    return {};
+  }
+  if (*tag) tags.push_back(std::move(**tag));
+  return {};
+}
+
+struct OutBlock {
+  uint8_t type;
+  ByteView body;
+};
+
+// The vendor string of the new comment block: the old block's when it is UTF-8, else the first
+// encoder item's text, else nothing.
+Bytes vendor_for(const GenericTag& tag, std::optional<ByteView> old_block) {
+  if (old_block) {
+    auto parts = vorbis::split_comment_block(*old_block);
+    if (parts && is_valid_utf8(parts->vendor)) return Bytes(parts->vendor.begin(), parts->vendor.end());
+  }
+  const std::string* encoder = tag.first_text(ItemKey::encoder_software);
+  return encoder ? Bytes(encoder->begin(), encoder->end()) : Bytes{};
+}
+
+}  // namespace
+
+Result<std::vector<GenericTag>> read_tags(ByteSource& source) {
+  std::vector<GenericTag> tags;
+  SONITAG_ASSIGN(uint64_t marker, marker_offset(source));
+  if (marker > 0) SONITAG_TRY(add_leading_id3v2(source, tags));
+  SONITAG_ASSIGN(StreamLayout layout, walk_blocks(source, marker));
+
+  GenericTag comments(TagFormat::vorbis_comments);
+  bool has_comment_block = false;
+  std::vector<EmbeddedPicture> block_pictures;
+  for (const BlockRef& block : layout.blocks) {
+    if (block.type != kVorbisComment && block.type != kPicture) continue;
+    SONITAG_ASSIGN(Bytes body, source.read_exact(block.body_offset, block.length));
+    if (block.type == kVorbisComment) {
+      has_comment_block = true;
+      if (auto parts = vorbis::split_comment_block(body)) vorbis::add_fields(*parts, comments);
+    } else if (auto picture = decode_picture_block(body)) {
+      block_pictures.push_back(std::move(*picture));
+    }
+  }
+  // Pictures of the comment fields come first, then those of the PICTURE blocks.
+  for (EmbeddedPicture& picture : block_pictures) comments.pictures().push_back(std::move(picture));
+  if (has_comment_block || !comments.pictures().empty()) tags.push_back(std::move(comments));
+  return tags;
+}
+
+Result<Bytes> save(const GenericTag& tag, const Bytes& destination) {
+  SpanSource source(destination);
+  SONITAG_ASSIGN(uint64_t marker, marker_offset(source));
+  SONITAG_ASSIGN(StreamLayout layout, walk_blocks(source, marker));
+
+  // Comment and picture blocks go, and so does every PADDING block but a last one; the new blocks
+  // take the place of the first block removed.
+  std::vector<OutBlock> blocks;
+  std::optional<size_t> insert_at;
+  std::optional<ByteView> old_comments;
+  for (size_t i = 0; i < layout.blocks.size(); ++i) {
+    const BlockRef& block = layout.blocks[i];
+    bool is_last = i + 1 == layout.blocks.size();
+    if (block.type == kVorbisComment || block.type == kPicture || (block.type == kPadding && !is_last)) {
+      if (!insert_at) insert_at = blocks.size();
+      if (block.type == kVorbisComment) old_comments = body_of(destination, block);
+      continue;
+    }
+    blocks.push_back({block.type, body_of(destination, block)});
+  }
+
+  struct NewBlock {
+    uint8_t type;
+    Bytes body;
+  };
+  std::vector<NewBlock> new_blocks;
+  if (vorbis::has_fields(tag)) {
+    SONITAG_ASSIGN(Bytes body, vorbis::build_comment_block(tag, vendor_for(tag, old_comments), vorbis::Pictures::elsewhere));
+    new_blocks.push_back({kVorbisComment, std::move(body)});
+  }
+  for (const EmbeddedPicture& picture : tag.pictures()) {
+    SONITAG_ASSIGN(Bytes body, encode_picture_block(picture));
+    new_blocks.push_back({kPicture, std::move(body)});
+  }
+  std::vector<OutBlock> inserted;
+  for (const NewBlock& block : new_blocks) {
+    if (block.body.size() > kLargestBlock) return fail(LibError::oversized());
+    inserted.push_back({block.type, block.body});
+  }
+  blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(insert_at.value_or(1)), inserted.begin(), inserted.end());
+  const Bytes padding(kAddedPadding, 0);
+  if (blocks.back().type != kPadding) blocks.push_back({kPadding, padding});
+
+  ByteView audio = ByteView(destination).subspan(static_cast<size_t>(layout.audio_start));
+  Bytes out;
+  ByteWriter writer(out);
+  writer.put_text("fLaC");
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    bool is_last = i + 1 == blocks.size();
+    writer.put_u8(static_cast<uint8_t>(blocks[i].type | (is_last ? kLastBlockFlag : 0)));
+    writer.put_u24_be(static_cast<uint32_t>(blocks[i].body.size()));
+    writer.put_bytes(blocks[i].body);
+  }
+  writer.put_bytes(audio);
+  return out;
+}
+
+}  // namespace sonitag::flac

@@ -1,0 +1,138 @@
+#include "containers/vorbis/ogg_file.h"
+
+#include <algorithm>
+
+#include "containers/vorbis/ogg_headers.h"
+#include "containers/vorbis/ogg_paging.h"
+#include "containers/vorbis/vorbis_comments.h"
+
+namespace sonitag::ogg {
+
+namespace {
+
+// What comes before and after the comment block in each codec's comment packet.
+struct CommentPacketLayout {
+  std::string_view signature;
+  bool framing_bit;         // Vorbis ends its header packets with a set bit
+  bool keeps_extra_data;    // Opus: data after the comments is kept when its first bit is set
+};
+
+CommentPacketLayout layout_of(ContainerKind kind) {
+  switch (kind) {
+    case ContainerKind::opus: return {"OpusTags", false, true};
+    case ContainerKind::vorbis: return {"\x03vorbis", true, false};
+    default: return {"", false, false};  // Speex: the packet is the bare comment block
+  }
+}
+
+// The comment block of a comment packet: what follows the codec's signature.
+Result<ByteView> comment_block_bytes(ByteView packet, ContainerKind kind) {
+  std::string_view signature = layout_of(kind).signature;
+  // Speex has no signature to test (and an empty packet has no bytes to compare).
+  if (!signature.empty() && !starts_with(packet, signature)) {
+    return fail(LibError::decode(kind, "File missing magic signature"));
+  }
+  return packet.subspan(signature.size());
+}
+
+Result<Bytes> new_comment_packet(const GenericTag& tag, const vorbis::CommentBlock& old, ContainerKind kind) {
+  CommentPacketLayout layout = layout_of(kind);
+  Bytes packet(layout.signature.begin(), layout.signature.end());
+  SONITAG_ASSIGN(Bytes block, vorbis::build_comment_block(tag, old.vendor, vorbis::Pictures::as_fields));
+  packet.insert(packet.end(), block.begin(), block.end());
+  if (layout.framing_bit) packet.push_back(1);
+  if (layout.keeps_extra_data && !old.rest.empty() && (old.rest[0] & 1)) {
+    packet.insert(packet.end(), old.rest.begin(), old.rest.end());
+  }
+  return packet;
+}
+
+// Appends the pages after the rebuilt header pages: those of the stream get their sequence
+// numbers moved by `shift` and their checksums again, up to the stream's last page; everything
+// else, and bytes that are no valid page, are copied as they are.
+void append_renumbered(ByteView tail, uint32_t serial, uint32_t shift, Bytes& out) {
+  SpanSource source(tail);
+  uint64_t position = 0;
+  while (shift != 0 && position < tail.size()) {
+    auto page = read_page_header(source, position);
+    ByteView bytes;
+    if (page.ok()) bytes = tail.subspan(static_cast<size_t>(position), static_cast<size_t>(page->end() - position));
+    if (!page.ok() || !has_valid_checksum(bytes)) {
+      // Resynchronise on the next capture pattern.
+      auto from = tail.begin() + static_cast<std::ptrdiff_t>(position) + 1;
+      std::string_view capture = "OggS";
+      auto next = std::search(from, tail.end(), capture.begin(), capture.end());
+      out.insert(out.end(), tail.begin() + static_cast<std::ptrdiff_t>(position), next);
+      position = static_cast<uint64_t>(next - tail.begin());
+      continue;
+    }
+    size_t start = out.size();
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    position = page->end();
+    if (page->serial != serial) continue;
+    renumber_page(std::span<uint8_t>(out).subspan(start), page->sequence + shift);
+    if (page->flags & kLastPageOfStream) break;
+  }
+  out.insert(out.end(), tail.begin() + static_cast<std::ptrdiff_t>(position), tail.end());
+}
+
+}  // namespace
+
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind) {
+  SONITAG_ASSIGN(HeaderScan scan, scan_headers(source, ScanUntil::comment_packet));
+  std::vector<GenericTag> tags;
+  // A second packet without the comment signature holds no comments; saving will refuse it.
+  auto block_bytes = comment_block_bytes(scan.packets[1].data, kind);
+  if (!block_bytes.ok()) return tags;
+  GenericTag tag(TagFormat::vorbis_comments);
+  // A comment block whose vendor string runs past its end yields no fields.
+  if (auto block = vorbis::split_comment_block(*block_bytes)) vorbis::add_fields(*block, tag);
+  tags.push_back(std::move(tag));
+  return tags;
+}
+
+Result<Bytes> save(const GenericTag& tag, const Bytes& destination, ContainerKind kind) {
+  SpanSource source(destination);
+  SONITAG_ASSIGN(HeaderScan scan, scan_headers(source, ScanUntil::clean_page_end));
+  SONITAG_ASSIGN(ByteView block_bytes, comment_block_bytes(scan.packets[1].data, kind));
+  auto old_block = vorbis::split_comment_block(block_bytes);
+  if (!old_block) return fail(LibError::decode(std::nullopt, "OGG: File has an invalid vendor string"));
+  SONITAG_ASSIGN(Bytes comment_packet, new_comment_packet(tag, *old_block, kind));
+
+  // The rebuilt pages start with the comment packet's first page, or with the identification
+  // packet's when the two share a page. Packets after the comment packet follow it on its pages.
+  bool shares_page = scan.packets[0].last_page == scan.packets[1].first_page;
+  size_t first_packet = shares_page ? 0 : 1;
+  std::vector<PagedPacket> packets;
+  for (size_t i = first_packet; i < scan.packets.size(); ++i) {
+    packets.push_back({i == 1 ? ByteView(comment_packet) : ByteView(scan.packets[i].data), i <= 1});
+  }
+  size_t first_page = scan.packets[first_packet].first_page;
+  const PageHeader& region_start = scan.pages[first_page];
+  const PageHeader& region_end = scan.pages.back();
+  PagingPlan plan{scan.serial, region_start.sequence, (region_start.flags & kFirstPageOfStream) != 0,
+                  (region_end.flags & kLastPageOfStream) != 0, region_end.granule};
+  std::vector<Bytes> new_pages = paginate(packets, plan);
+
+  ByteView bytes(destination);
+  Bytes out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(region_start.offset));
+  for (const Bytes& page : new_pages) out.insert(out.end(), page.begin(), page.end());
+  // Pages of other streams between the rebuilt ones keep their order, after them.
+  uint32_t old_page_count = 0;
+  for (size_t i = first_page; i < scan.pages.size(); ++i) {
+    const PageHeader& page = scan.pages[i];
+    if (page.serial == scan.serial) {
+      ++old_page_count;
+      continue;
+    }
+    auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(page.offset);
+    out.insert(out.end(), begin, begin + static_cast<std::ptrdiff_t>(page.end() - page.offset));
+  }
+  ByteView tail = bytes.subspan(static_cast<size_t>(region_end.end()));
+  uint32_t shift = static_cast<uint32_t>(new_pages.size()) - old_page_count;
+  if (plan.last_of_stream) shift = 0;
+  append_renumbered(tail, scan.serial, shift, out);
+  return out;
+}
+
+}  // namespace sonitag::ogg

@@ -1,0 +1,91 @@
+#include "containers/vorbis/ogg_page.h"
+
+#include <array>
+
+namespace sonitag::ogg {
+
+namespace {
+
+constexpr size_t kSequenceAt = 18;
+constexpr size_t kChecksumAt = 22;
+
+constexpr std::array<uint32_t, 256> make_crc_table() {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t r = i << 24;
+    for (int bit = 0; bit < 8; ++bit) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+    table[i] = r;
+  }
+  return table;
+}
+constexpr std::array<uint32_t, 256> kCrcTable = make_crc_table();
+
+void put_u32_le_at(std::span<uint8_t> bytes, size_t offset, uint32_t v) {
+  for (size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
+}
+
+LibError page_error(std::string message) { return LibError::with_message(LibErrorKind::ogg_page_failure, std::move(message)); }
+LibError too_little_data() { return page_error("Too little data is available for the expected read"); }
+
+}  // namespace
+
+Result<PageHeader> read_page_header(ByteSource& source, uint64_t offset) {
+  if (offset > source.size() || source.size() - offset < kPageHeaderSize) return fail(too_little_data());
+  SONITAG_ASSIGN(Bytes fixed, source.read_exact(offset, kPageHeaderSize));
+  ByteReader in(fixed);
+  if (!starts_with(*in.take(4), "OggS")) return fail(page_error("Page is missing a magic signature"));
+  if (*in.read_u8() != 0) return fail(page_error("Invalid stream structure version (Should always be 0)"));
+  PageHeader page;
+  page.offset = offset;
+  page.flags = *in.read_u8();
+  page.granule = *in.read_u64_le();
+  page.serial = *in.read_u32_le();
+  page.sequence = *in.read_u32_le();
+  in.skip(4);  // checksum
+  uint8_t segments = *in.read_u8();
+  if (segments < 1) return fail(page_error("Page has a segment count < 1"));
+  if (source.size() - offset - kPageHeaderSize < segments) return fail(too_little_data());
+  SONITAG_ASSIGN(page.lacing, source.read_exact(offset + kPageHeaderSize, segments));
+  for (uint8_t lace : page.lacing) page.body_size += lace;
+  if (page.body_size > source.size() - page.body_offset()) return fail(too_little_data());
+  return page;
+}
+
+uint32_t page_checksum(ByteView page) {
+  uint32_t crc = 0;
+  for (size_t i = 0; i < page.size(); ++i) {
+    uint8_t byte = (i >= kChecksumAt && i < kChecksumAt + 4) ? 0 : page[i];
+    crc = (crc << 8) ^ kCrcTable[((crc >> 24) ^ byte) & 0xFF];
+  }
+  return crc;
+}
+
+bool has_valid_checksum(ByteView page) {
+  if (page.size() < kPageHeaderSize) return false;
+  ByteReader stored(page.subspan(kChecksumAt, 4));
+  return *stored.read_u32_le() == page_checksum(page);
+}
+
+Bytes build_page(const PageHeader& header, ByteView body) {
+  Bytes page = {'O', 'g', 'g', 'S', 0};
+  page.reserve(kPageHeaderSize + header.lacing.size() + body.size());
+  ByteWriter out(page);
+  out.put_u8(header.flags);
+  out.put_u32_le(static_cast<uint32_t>(header.granule));
+  out.put_u32_le(static_cast<uint32_t>(header.granule >> 32));
+  out.put_u32_le(header.serial);
+  out.put_u32_le(header.sequence);
+  out.put_u32_le(0);
+  out.put_u8(static_cast<uint8_t>(header.lacing.size()));
+  out.put_bytes(header.lacing);
+  out.put_bytes(body);
+  put_u32_le_at(page, kChecksumAt, page_checksum(page));
+  return page;
+}
+
+void renumber_page(std::span<uint8_t> page, uint32_t sequence) {
+  put_u32_le_at(page, kSequenceAt, sequence);
+  put_u32_le_at(page, kChecksumAt, page_checksum(page));
+}
+
+}  // namespace sonitag::ogg

@@ -1,0 +1,151 @@
+#include "containers/vorbis/vorbis_comments.h"
+
+#include "containers/base64.h"
+#include "containers/picture_block.h"
+#include "containers/text_encoding.h"
+
+namespace sonitag::vorbis {
+
+namespace {
+
+constexpr std::string_view kPictureField = "METADATA_BLOCK_PICTURE";
+constexpr std::string_view kLegacyCoverField = "COVERART";
+
+// Field names are ASCII 0x20 to 0x7D without "=".
+bool is_valid_key(std::string_view key) {
+  if (key.empty()) return false;
+  for (char c : key) {
+    if (c < 0x20 || c > 0x7D || c == '=') return false;
+  }
+  return true;
+}
+
+// The image format of a COVERART value, by its first eight bytes.
+PictureFormat legacy_cover_format(ByteView data) {
+  using Type = PictureFormat::Type;
+  if (data.size() >= 8) {
+    if (starts_with(data, "\x89PNG\r\n\x1A\n")) return PictureFormat::of(Type::png);
+    if (starts_with(data, "\xFF\xD8")) return PictureFormat::of(Type::jpeg);
+    if (starts_with(data, "GIF87a") || starts_with(data, "GIF89a")) return PictureFormat::of(Type::gif);
+    if (starts_with(data, "BM")) return PictureFormat::of(Type::bmp);
+    if (starts_with(data, std::string_view("II*\0", 4)) || starts_with(data, std::string_view("MM\0*", 4))) {
+      return PictureFormat::of(Type::tiff);
+    }
+  }
+  return PictureFormat::other("image/");
+}
+
+std::optional<EmbeddedPicture> legacy_cover(std::string_view value) {
+  auto data = base64_decode(value);
+  if (!data) return std::nullopt;
+  EmbeddedPicture picture;
+  picture.format = legacy_cover_format(*data);
+  picture.data = std::move(*data);
+  picture.kind = kPictureOther;
+  return picture;
+}
+
+std::optional<EmbeddedPicture> picture_field(std::string_view value) {
+  auto block = base64_decode(value);
+  if (!block) return std::nullopt;
+  return decode_picture_block(*block);
+}
+
+// The key a field is written with, or nothing for items that make no field.
+std::optional<std::string_view> field_key(const TagItem& item) {
+  if (item.value.type == ItemValue::Type::binary) return std::nullopt;
+  if (item.key == ItemKey::unknown) return std::string_view(item.native_key);
+  return native_key(item.key, TagFormat::vorbis_comments);
+}
+
+// Appends one field; fails when it is too long for its 32-bit length.
+Status put_field(ByteWriter& out, std::string_view key, std::string_view value) {
+  uint64_t length = uint64_t{key.size()} + 1 + value.size();
+  if (length > UINT32_MAX) return fail(LibError::oversized());
+  out.put_u32_le(static_cast<uint32_t>(length));
+  out.put_text(key);
+  out.put_u8('=');
+  out.put_text(value);
+  return {};
+}
+
+}  // namespace
+
+std::optional<CommentBlock> split_comment_block(ByteView bytes) {
+  ByteReader in(bytes);
+  auto vendor_length = in.read_u32_le();
+  if (!vendor_length) return std::nullopt;
+  auto vendor = in.take(*vendor_length);
+  if (!vendor) return std::nullopt;
+  CommentBlock block{*vendor, {}, {}};
+  auto count = in.read_u32_le();
+  // The count is only a bound: fields are taken while they are there, never reserved from it.
+  for (uint32_t i = 0; count && i < *count; ++i) {
+    ByteReader at_field = in;
+    auto length = at_field.read_u32_le();
+    auto field = length ? at_field.take(*length) : std::nullopt;
+    if (!field) break;
+    block.fields.push_back(*field);
+    in = at_field;
+  }
+  block.rest = in.rest();
+  return block;
+}
+
+void add_fields(const CommentBlock& block, GenericTag& tag) {
+  for (ByteView field : block.fields) {
+    std::string_view text = text_of(field);
+    size_t equals = text.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string_view key = text.substr(0, equals);
+    if (!is_valid_key(key)) continue;
+    std::string_view value = text.substr(equals + 1);
+    if (equals_ignoring_ascii_case(key, kPictureField) || equals_ignoring_ascii_case(key, kLegacyCoverField)) {
+      auto picture = equals_ignoring_ascii_case(key, kPictureField) ? picture_field(value) : legacy_cover(value);
+      if (picture) tag.pictures().push_back(std::move(*picture));
+      continue;
+    }
+    TagItem item;
+    item.key = item_key(TagFormat::vorbis_comments, key);
+    if (item.key == ItemKey::unknown) item.native_key = std::string(key);
+    item.value = ItemValue::of_text(utf8_lossy(view_of(value)));
+    tag.push(std::move(item));
+  }
+}
+
+bool has_fields(const GenericTag& tag) {
+  for (const TagItem& item : tag.items()) {
+    if (field_key(item)) return true;
+  }
+  return false;
+}
+
+Result<Bytes> build_comment_block(const GenericTag& tag, ByteView vendor, Pictures pictures) {
+  if (vendor.size() > UINT32_MAX) return fail(LibError::oversized());
+  Bytes block;
+  block.reserve(8 + vendor.size());
+  ByteWriter out(block);
+  out.put_u32_le(static_cast<uint32_t>(vendor.size()));
+  out.put_bytes(vendor);
+  size_t count_at = block.size();
+  out.put_u32_le(0);
+  uint32_t count = 0;
+  for (const TagItem& item : tag.items()) {
+    auto key = field_key(item);
+    if (!key) continue;
+    if (!is_valid_key(*key)) return fail(LibError::encode(std::nullopt, "OGG: Vorbis comments contain an invalid key"));
+    SONITAG_TRY(put_field(out, *key, item.value.text));
+    ++count;
+  }
+  if (pictures == Pictures::as_fields) {
+    for (const EmbeddedPicture& picture : tag.pictures()) {
+      SONITAG_ASSIGN(Bytes picture_block, encode_picture_block(picture));
+      SONITAG_TRY(put_field(out, kPictureField, base64_encode(picture_block)));
+      ++count;
+    }
+  }
+  patch_u32(block, count_at, count, false);
+  return block;
+}
+
+}  // namespace sonitag::vorbis

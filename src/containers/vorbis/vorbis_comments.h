@@ -1,0 +1,42 @@
+// The Vorbis comment block shared by FLAC and the Ogg codecs: a vendor string and "KEY=value"
+// fields, lengths 32-bit little-endian. Pictures ride in METADATA_BLOCK_PICTURE fields (and, in
+// old files, COVERART fields).
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "containers/bytes.h"
+#include "containers/generic_tag.h"
+#include "containers/lib_error.h"
+
+namespace sonitag::vorbis {
+
+// A comment block split into its parts; the views point into the parsed bytes.
+struct CommentBlock {
+  ByteView vendor;
+  std::vector<ByteView> fields;
+  ByteView rest;  // whatever follows the last field (Vorbis' framing bit, Opus' extra data)
+};
+
+// Splits a comment block (after any codec signature). Fails only when the vendor string runs past
+// the block. A field count larger than the fields present, or a field that runs past the block,
+// ends the field list there.
+std::optional<CommentBlock> split_comment_block(ByteView block);
+
+// Adds the fields of a comment block to a tag: items by their keys, pictures from
+// METADATA_BLOCK_PICTURE and COVERART fields. Fields without a valid key, and picture fields that
+// do not decode, are dropped.
+void add_fields(const CommentBlock& block, GenericTag& tag);
+
+// True when some item would become a field: it holds text or a locator and has a Vorbis key.
+bool has_fields(const GenericTag& tag);
+
+// Where the pictures of a tag go when a block is built.
+enum class Pictures { as_fields, elsewhere };
+
+// The vendor string, the field count and the fields of the tag, in item order; with
+// Pictures::as_fields, a METADATA_BLOCK_PICTURE field per picture after them.
+Result<Bytes> build_comment_block(const GenericTag& tag, ByteView vendor, Pictures pictures);
+
+}  // namespace sonitag::vorbis

@@ -1,0 +1,148 @@
+// The Vorbis comment block: fields, keys, pictures in fields, and the base64 they ride in.
+#include <gtest/gtest.h>
+
+#include "containers/base64.h"
+#include "containers/picture_block.h"
+#include "containers/vorbis/vorbis_comments.h"
+#include "flac_test_support.h"
+
+namespace sonitag {
+namespace {
+
+using test::bytes_of;
+using test::comment_block;
+
+TEST(Base64, EncodesWithPaddingAndDecodesBack) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xFB\xFF", "+/8="}};
+  for (auto [plain, encoded] : cases) {
+    EXPECT_EQ(base64_encode(view_of(plain)), encoded);
+    EXPECT_EQ(base64_decode(encoded), Bytes(plain.begin(), plain.end()));
+  }
+}
+
+TEST(Base64, RefusesWhatIsNotPaddedBase64) {
+  for (std::string_view bad : {"Zg", "Zg=", "Zm9v\n", "Zm 9", "Z===", "====", "Zg==Zg==", "Zm=v", "Zm9-", "Zg\xC3\xA9"}) {
+    EXPECT_EQ(base64_decode(bad), std::nullopt) << bad;
+  }
+}
+
+GenericTag tag_of(const Bytes& block) {
+  GenericTag tag(TagFormat::vorbis_comments);
+  auto parts = vorbis::split_comment_block(block);
+  EXPECT_TRUE(parts.has_value());
+  if (parts) vorbis::add_fields(*parts, tag);
+  return tag;
+}
+
+TEST(VorbisComments, KeysAreReadWithoutRegardToCaseAndAliasesMap) {
+  GenericTag tag = tag_of(comment_block("v", {"title=a", "Artists=b", "TOTALTRACKS=9", "totaldiscs=2", "YEAR=1999",
+                                              "date=1999-02-03", "TRACKNUMBER=3/12", "encoder=e", "My Key=kept",
+                                              "EMPTY=", "no equals sign", "=no key", "K\xC3\xA9Y=bad key"}));
+  const std::pair<ItemKey, std::string_view> expected[] = {
+      {ItemKey::track_title, "a"},     {ItemKey::track_artists, "b"},       {ItemKey::track_total, "9"},
+      {ItemKey::disc_total, "2"},      {ItemKey::year, "1999"},             {ItemKey::recording_date, "1999-02-03"},
+      {ItemKey::track_number, "3/12"}, {ItemKey::encoder_software, "e"},
+  };
+  ASSERT_EQ(tag.items().size(), std::size(expected) + 2);
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(tag.items()[i].key, expected[i].first) << i;
+    EXPECT_EQ(*tag.items()[i].text(), expected[i].second) << i;
+  }
+  EXPECT_EQ(tag.items()[8].native_key, "My Key");
+  EXPECT_EQ(tag.items()[9].native_key, "EMPTY");
+  EXPECT_EQ(*tag.items()[9].text(), "");
+}
+
+TEST(VorbisComments, CountsAndLengthsBeyondTheBlockEndTheFields) {
+  Bytes block = comment_block("vendor", {"A=1", "B=2"});
+  block[10] = 0xFF;  // count: far more fields than there are
+  EXPECT_EQ(tag_of(block).items().size(), 2u);
+  Bytes long_field = comment_block("vendor", {"A=1", "B=2"});
+  long_field[14 + 7] = 0x40;  // the second field's length
+  EXPECT_EQ(tag_of(long_field).items().size(), 1u);
+  Bytes long_vendor = comment_block("vendor", {});
+  long_vendor[0] = 11;  // the block has 10 bytes after the length
+  EXPECT_EQ(vorbis::split_comment_block(long_vendor), std::nullopt);
+  EXPECT_EQ(vorbis::split_comment_block(bytes_of({1, 0})), std::nullopt);
+}
+
+std::string field(std::string_view key, ByteView bytes) { return std::string(key) + "=" + base64_encode(bytes); }
+
+TEST(VorbisComments, PicturesComeFromPictureAndLegacyCoverFields) {
+  EmbeddedPicture back{bytes_of("jpeg"), "Back", PictureFormat::of(PictureFormat::Type::jpeg), kPictureBackCover};
+  Bytes png = bytes_of("\x89PNG\r\n\x1A\n", "rest");
+  std::string fields[] = {field("metadata_block_picture", *encode_picture_block(back)), field("COVERART", png),
+                          "METADATA_BLOCK_PICTURE=not base64", field("METADATA_BLOCK_PICTURE", bytes_of("short block")),
+                          "COVERART=%%%%", "TITLE=t"};
+  GenericTag tag = tag_of(comment_block("v", {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]}));
+  ASSERT_EQ(tag.pictures().size(), 2u);
+  EXPECT_EQ(tag.pictures()[0], back);
+  EXPECT_EQ(tag.pictures()[1], (EmbeddedPicture{png, std::nullopt, PictureFormat::of(PictureFormat::Type::png), kPictureOther}));
+  ASSERT_EQ(tag.items().size(), 1u) << "picture fields make no items, not even broken ones";
+}
+
+TEST(VorbisComments, TheLegacyCoverFieldHasItsOwnSignatureTest) {
+  using Type = PictureFormat::Type;
+  const std::pair<Bytes, PictureFormat> cases[] = {
+      {bytes_of("\x89PNG\r\n\x1A\n"), PictureFormat::of(Type::png)},
+      {bytes_of({0xFF, 0xD8, 0, 0, 0, 0, 0, 0}), PictureFormat::of(Type::jpeg)},
+      {bytes_of("GIF87a..."), PictureFormat::of(Type::gif)},
+      {bytes_of("GIF89a.."), PictureFormat::of(Type::gif)},
+      {bytes_of("BM......"), PictureFormat::of(Type::bmp)},
+      {bytes_of({0x49, 0x49, 0x2A, 0, 0, 0, 0, 0}), PictureFormat::of(Type::tiff)},
+      {bytes_of({0x4D, 0x4D, 0, 0x2A, 0, 0, 0, 0x52}), PictureFormat::of(Type::tiff)},
+      {bytes_of("RIFF....WEBP"), PictureFormat::other("image/")},
+      {bytes_of({0xFF, 0xD8, 0xFF, 0xE0, 0}), PictureFormat::other("image/")},  // shorter than 8 bytes
+  };
+  for (const auto& [data, format] : cases) {
+    GenericTag tag = tag_of(comment_block("v", {field("CoverArt", data)}));
+    ASSERT_EQ(tag.pictures().size(), 1u);
+    EXPECT_EQ(tag.pictures()[0].format, format) << base64_encode(data);
+  }
+}
+
+TEST(VorbisComments, TheBlockHoldsTheItemsInOrderThenThePictures) {
+  GenericTag tag(TagFormat::vorbis_comments);
+  tag.push(TagItem::of_text(ItemKey::year, "1999"));
+  tag.push(TagItem::of_text(ItemKey::recording_date, "1999"));
+  tag.push(TagItem::of_text(ItemKey::track_number, "3"));
+  tag.push(TagItem::of_text(ItemKey::track_total, "12"));
+  TagItem locator;
+  locator.native_key = "WEBSITE";
+  locator.value = ItemValue::of_locator("http://example.org/");
+  tag.push(locator);
+  TagItem binary;
+  binary.native_key = "BLOB";
+  binary.value = ItemValue::of_binary(bytes_of("x"));
+  tag.push(binary);
+  tag.push(TagItem::of_text(ItemKey::track_artist, "A"));
+  tag.push(TagItem::of_text(ItemKey::track_artist, "B"));
+  EmbeddedPicture front{bytes_of("img"), std::nullopt, std::nullopt, kPictureFrontCover};
+  tag.pictures().push_back(front);
+
+  EXPECT_TRUE(vorbis::has_fields(tag));
+  EXPECT_EQ(*vorbis::build_comment_block(tag, view_of("vendor"), vorbis::Pictures::elsewhere),
+            comment_block("vendor", {"YEAR=1999", "DATE=1999", "TRACKNUMBER=3", "TRACKTOTAL=12",
+                                     "WEBSITE=http://example.org/", "ARTIST=A", "ARTIST=B"}));
+  std::string picture = field("METADATA_BLOCK_PICTURE", *encode_picture_block(front));
+  EXPECT_EQ(*vorbis::build_comment_block(tag, view_of("vendor"), vorbis::Pictures::as_fields),
+            comment_block("vendor", {"YEAR=1999", "DATE=1999", "TRACKNUMBER=3", "TRACKTOTAL=12",
+                                     "WEBSITE=http://example.org/", "ARTIST=A", "ARTIST=B", picture}));
+}
+
+TEST(VorbisComments, AnUnknownKeyThatIsNoFieldNameIsRefused) {
+  for (std::string_view key : {"", "A=B", "K\xC3\xA9Y", "~"}) {
+    GenericTag tag(TagFormat::vorbis_comments);
+    TagItem item;
+    item.native_key = std::string(key);
+    item.value = ItemValue::of_text("v");
+    tag.push(item);
+    auto block = vorbis::build_comment_block(tag, {}, vorbis::Pictures::elsewhere);
+    ASSERT_FALSE(block.ok()) << key;
+    EXPECT_EQ(block.error().text(), "OGG: Vorbis comments contain an invalid key");
+  }
+}
+
+}  // namespace
+}  // namespace sonitag
