@@ -34,11 +34,17 @@ AudioTagSet read_set(const Bytes& file) {
   return set.ok() ? std::move(set).value() : AudioTagSet{ContainerKind::mpeg, {}};
 }
 
-const std::string* text_of_key(const GenericTag& tag, std::string_view native) {
+// The value of the first item of a key the field mapping does not know.
+ItemValue value_of_key(const GenericTag& tag, std::string_view native) {
   for (const TagItem& item : tag.items()) {
-    if (item.native_key == native) return item.text();
+    if (item.native_key == native) return item.value;
   }
-  return nullptr;
+  return ItemValue::of_text("<missing>");
+}
+
+std::string first_text(const GenericTag& tag, ItemKey key) {
+  const std::string* text = tag.first_text(key);
+  return text ? *text : "<missing>";
 }
 
 bool contains(const Bytes& haystack, const Bytes& needle) {
@@ -78,20 +84,18 @@ TEST(ApeFiles, FixturesOfTheEncodersAreRead) {
   EXPECT_EQ(wavpack.kind, ContainerKind::wavpack);
   ASSERT_EQ(formats_of(wavpack), std::vector<TagFormat>{TagFormat::ape});
   const GenericTag& tag = wavpack.tags[0];
-  EXPECT_EQ(*tag.first_text(ItemKey::track_title), "WV Title");
-  EXPECT_EQ(*tag.first_text(ItemKey::album_artist), "WV Band");
-  EXPECT_EQ(*tag.first_text(ItemKey::track_total), "12");
-  EXPECT_EQ(*tag.first_text(ItemKey::disc_number), "1");
-  EXPECT_EQ(*text_of_key(tag, "Composer"), "Somebody");
-  const TagItem& cover = *std::find_if(tag.items().begin(), tag.items().end(),
-                                       [](const TagItem& item) { return item.native_key == "Cover Art (Front)"; });
-  EXPECT_EQ(cover.value.type, ItemValue::Type::binary);
+  EXPECT_EQ(first_text(tag, ItemKey::track_title), "WV Title");
+  EXPECT_EQ(first_text(tag, ItemKey::album_artist), "WV Band");
+  EXPECT_EQ(first_text(tag, ItemKey::track_total), "12");
+  EXPECT_EQ(first_text(tag, ItemKey::disc_number), "1");
+  EXPECT_EQ(value_of_key(tag, "Composer"), ItemValue::of_text("Somebody"));
+  EXPECT_EQ(value_of_key(tag, "Cover Art (Front)").type, ItemValue::Type::binary);
   EXPECT_TRUE(tag.pictures().empty());
 
   AudioTagSet musepack = read_set(read_file(fixture("musepack_tagged.mpc")));
   EXPECT_EQ(musepack.kind, ContainerKind::musepack);
   ASSERT_EQ(formats_of(musepack), std::vector<TagFormat>{TagFormat::ape});
-  EXPECT_EQ(*musepack.tags[0].first_text(ItemKey::track_number), "5");
+  EXPECT_EQ(first_text(musepack.tags[0], ItemKey::track_number), "5");
 
   EXPECT_TRUE(read_set(read_file(fixture("plain.wv"))).tags.empty());
   EXPECT_TRUE(read_set(read_file(fixture("plain.mpc"))).tags.empty());
@@ -101,8 +105,8 @@ TEST(ApeFiles, AnMp3KeepsItsThreeTagsEachInItsPlace) {
   Bytes mp3 = read_file(fixture("ape_id3_mixed.mp3"));
   AudioTagSet set = read_set(mp3);
   ASSERT_EQ(formats_of(set), (std::vector<TagFormat>{TagFormat::id3v2, TagFormat::ape, TagFormat::id3v1}));
-  EXPECT_EQ(*set.tags[1].first_text(ItemKey::track_title), "APE Title");
-  EXPECT_EQ(*set.tags[1].first_text(ItemKey::album_artist), "APE Band");
+  EXPECT_EQ(first_text(set.tags[1], ItemKey::track_title), "APE Title");
+  EXPECT_EQ(first_text(set.tags[1], ItemKey::album_artist), "APE Band");
 
   set.tags[0].set_item(ItemKey::track_title, "New ID3 title");
   auto saved = save_audio(set, mp3);
@@ -113,9 +117,9 @@ TEST(ApeFiles, AnMp3KeepsItsThreeTagsEachInItsPlace) {
 
   AudioTagSet back = read_set(*saved);
   ASSERT_EQ(formats_of(back), (std::vector<TagFormat>{TagFormat::id3v2, TagFormat::ape, TagFormat::id3v1}));
-  EXPECT_EQ(*back.tags[0].first_text(ItemKey::track_title), "New ID3 title");
-  EXPECT_EQ(*back.tags[1].first_text(ItemKey::track_title), "APE Title");
-  EXPECT_EQ(*text_of_key(back.tags[1], "Website"), "");  // a locator, not text
+  EXPECT_EQ(first_text(back.tags[0], ItemKey::track_title), "New ID3 title");
+  EXPECT_EQ(first_text(back.tags[1], ItemKey::track_title), "APE Title");
+  EXPECT_EQ(value_of_key(back.tags[1], "Website"), ItemValue::of_locator("http://example.org/"));
   EXPECT_EQ(suffix(*saved, 128), suffix(mp3, 128));
   EXPECT_TRUE(std::equal(saved->end() - 160, saved->end() - 152, "APETAGEX"));
   EXPECT_TRUE(contains(*saved, read_file(fixture("plain.mp3"))));
@@ -152,7 +156,7 @@ TEST(ApeFiles, ATagAfterTheLeadingTagsIsMovedToTheEnd) {
   auto tags = ape::read_file_tags(source, ContainerKind::ape);
   ASSERT_TRUE(tags.ok()) << tags.error().text();
   ASSERT_EQ(tags->size(), 1u);
-  EXPECT_EQ(*(*tags)[0].first_text(ItemKey::track_title), "Front");
+  EXPECT_EQ(first_text((*tags)[0], ItemKey::track_title), "Front");
 
   auto saved = ape::save(titled("Back"), file, ContainerKind::ape);
   ASSERT_TRUE(saved.ok()) << saved.error().text();

@@ -8,12 +8,22 @@ namespace {
 
 constexpr std::string_view kPreamble = "APETAGEX";
 
+// The header or footer at `offset`, when "APETAGEX" is there. The preamble is looked at first, so
+// a stream without a tag costs eight bytes here.
+Result<std::optional<TagHeader>> header_at(ByteSource& source, uint64_t offset) {
+  SONITAG_ASSIGN(Bytes preamble, source.read_at(offset, kPreamble.size()));
+  if (!starts_with(preamble, kPreamble)) return std::optional<TagHeader>();
+  SONITAG_ASSIGN(Bytes bytes, source.read_at(offset, kHeaderSize));
+  SONITAG_ASSIGN(TagHeader header, parse_header(bytes));
+  return std::optional(header);
+}
+
 // The tag whose footer ends at `end`, when the 32 bytes before `end` are a footer.
 Result<std::optional<FoundTag>> read_tag_ending_at(ByteSource& source, uint64_t end, uint64_t not_before) {
   if (end < not_before || end - not_before < kHeaderSize) return std::optional<FoundTag>();
-  SONITAG_ASSIGN(Bytes footer_bytes, source.read_exact(end - kHeaderSize, kHeaderSize));
-  if (!starts_with(footer_bytes, kPreamble)) return std::optional<FoundTag>();
-  SONITAG_ASSIGN(TagHeader footer, parse_header(footer_bytes));
+  SONITAG_ASSIGN(std::optional<TagHeader> found_footer, header_at(source, end - kHeaderSize));
+  if (!found_footer) return std::optional<FoundTag>();
+  const TagHeader& footer = *found_footer;
   if (!footer.is_v1() && (footer.flags & kIsHeader) != 0) return std::optional<FoundTag>();  // a header, not a footer
   // A footer always counts itself, whatever its flags say.
   if (footer.size < kHeaderSize) return fail(tag_error("APE tag has an invalid size (< 32)"));
@@ -42,9 +52,9 @@ Result<bool> ends_with_id3v1(ByteSource& source, uint64_t not_before) {
 }  // namespace
 
 Result<std::optional<FoundTag>> read_tag_starting_at(ByteSource& source, uint64_t offset) {
-  SONITAG_ASSIGN(Bytes header_bytes, source.read_at(offset, kHeaderSize));
-  if (!starts_with(header_bytes, kPreamble)) return std::optional<FoundTag>();
-  SONITAG_ASSIGN(TagHeader header, parse_header(header_bytes));
+  SONITAG_ASSIGN(std::optional<TagHeader> found_header, header_at(source, offset));
+  if (!found_header) return std::optional<FoundTag>();
+  const TagHeader& header = *found_header;
   uint64_t length = kHeaderSize + uint64_t{header.size};
   if (length > source.size() - offset)
     return fail(tag_error("Found partial APE tag, but there isn't enough data left in the reader"));
