@@ -36,22 +36,22 @@ const expectedRecords = {
 };
 
 const record = {
-  title: 'New Title',
-  artists: ['First', 'Second'],
-  album: 'New Album',
-  year: 2024,
-  genre: 'Electronic',
-  track: { no: 7, of: 10 },
-  albumArtists: ['The Band'],
-  comment: 'New comment',
-  disc: { no: 2, of: 3 },
-  image: { data: png, mimeType: 'image/png', description: 'Ignored' },
+  title: 'Caf\u00e9 \u266b',
+  artists: ['One', 'Two', 'Three'],
+  album: 'Written Album',
+  year: 1987,
+  genre: 'Ambient',
+  track: { no: 4, of: 11 },
+  albumArtists: ['Band', 'Guests'],
+  comment: 'Written comment',
+  disc: { no: 1, of: 1 },
+  image: { data: png, mimeType: 'image/png', description: 'Not stored' },
 };
 const { image: _image, ...recordWithoutImage } = record;
 
 const writtenItems = {
-  Title: 'New Title', Artist: 'First', Artists: 'First, Second', Album: 'New Album', Year: '2024', Genre: 'Electronic',
-  'Album Artist': 'The Band', Comment: 'New comment', Track: '7/10', Disc: '2/3',
+  Title: 'Caf\u00e9 \u266b', Artist: 'One', Artists: 'One, Two, Three', Album: 'Written Album', Year: '1987',
+  Genre: 'Ambient', 'Album Artist': 'Band, Guests', Comment: 'Written comment', Track: '4/11', Disc: '1/1',
 };
 
 const atEnd = (bytes, text, fromEnd) => bytes.toString('latin1', bytes.length - fromEnd, bytes.length - fromEnd + text.length) === text;
@@ -170,7 +170,9 @@ describe('leading ID3v2 tags', () => {
     const after = mutagenDump(path);
     assert.deepEqual(id3Frames(after).TIT2[0].text, ['New ID3 title']);
     assert.deepEqual(id3Frames(after).TPE1[0].text, ['ID3 Artist']);
-    assert.deepEqual(after.ape, before.ape);
+    // Mapped keys are written under their own names; everything else as it was.
+    const { ARTIST, ALBUMARTIST, ...unmapped } = before.ape;
+    assert.deepEqual(after.ape, { ...unmapped, Artist: ARTIST, 'Album Artist': ALBUMARTIST });
     assert.equal(after.id3v1, before.id3v1);
     assert.ok(atEnd(readFileSync(path), 'APETAGEX', 160), 'the APE tag stays before the ID3v1 tag');
     assert.equal((await sonitag.readTags(path)).title, 'New ID3 title');
