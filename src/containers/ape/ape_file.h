@@ -1,6 +1,7 @@
 // APEv2 tags of Monkey's Audio, WavPack and Musepack files (and of MPEG files, at their end).
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "containers/byte_source.h"
@@ -8,8 +9,13 @@
 
 namespace sonitag::ape {
 
-// The tags of an APE, WavPack or Musepack file, in file order.
+// The tags of an APE, WavPack or Musepack file, in file order: a leading ID3v2 tag (APE and
+// Musepack), the APE tag, an ID3v1 tag. A damaged tag or stream header is an error.
 Result<std::vector<GenericTag>> read_file_tags(ByteSource& source, ContainerKind kind);
+
+// The APE tag of a stream whose leading ID3v2 tag ends at `leading_end`: the one at the end of
+// the stream, else one right after the ID3v2 tag.
+Result<std::optional<GenericTag>> read_tag(ByteSource& source, uint64_t leading_end);
 
 // The destination with its APE tag replaced, inserted or removed.
 Result<Bytes> save(const GenericTag& tag, const Bytes& destination, ContainerKind kind);

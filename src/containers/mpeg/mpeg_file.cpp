@@ -1,11 +1,12 @@
 #include "containers/mpeg/mpeg_file.h"
 
+#include "containers/ape/ape_file.h"
 #include "containers/id3v1/id3v1.h"
 #include "containers/id3v2/id3v2.h"
 
 namespace sonitag::mpeg {
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind /*kind*/) {
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind) {
   std::vector<GenericTag> tags;
   SONITAG_ASSIGN(std::optional<GenericTag> id3v2_tag, id3v2::read_leading_tag(source));
   uint64_t audio_start = 0;
@@ -13,6 +14,11 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind /*ki
     SONITAG_ASSIGN(std::optional<uint64_t> size, id3v2::tag_size_at(source, 0));
     audio_start = size.value_or(0);
     tags.push_back(std::move(*id3v2_tag));
+  }
+  // ADTS streams carry no APE tag.
+  if (supports(kind, TagFormat::ape)) {
+    SONITAG_ASSIGN(std::optional<GenericTag> ape_tag, ape::read_tag(source, audio_start));
+    if (ape_tag) tags.push_back(std::move(*ape_tag));
   }
   SONITAG_ASSIGN(std::optional<GenericTag> id3v1_tag, id3v1::read_trailing_tag(source, audio_start));
   if (id3v1_tag) tags.push_back(std::move(*id3v1_tag));

@@ -1,0 +1,87 @@
+#include "containers/ape/ape_file.h"
+
+#include "containers/ape/ape_fields.h"
+#include "containers/ape/ape_locate.h"
+#include "containers/ape/stream_header.h"
+#include "containers/id3v1/id3v1.h"
+#include "containers/id3v2/id3v2.h"
+
+namespace sonitag::ape {
+
+namespace {
+
+bool carries_ape(ContainerKind kind) {
+  return kind == ContainerKind::ape || kind == ContainerKind::mpeg || kind == ContainerKind::musepack ||
+         kind == ContainerKind::wavpack;
+}
+
+// The tag that reading reports and writing replaces: the one at the end wins.
+const FoundTag* current_tag(const TagPlaces& places) {
+  if (places.end) return &*places.end;
+  if (places.start) return &*places.start;
+  return nullptr;
+}
+
+// Read-only items of both old tags, the end tag's first.
+std::vector<RawItem> read_only_items(const TagPlaces& places) {
+  std::vector<RawItem> kept;
+  for (const std::optional<FoundTag>* found : {&places.end, &places.start}) {
+    if (!*found) continue;
+    for (const RawItem& item : (*found)->items) {
+      if (item.read_only) kept.push_back(item);
+    }
+  }
+  return kept;
+}
+
+Result<uint64_t> leading_id3v2_end(ByteSource& source) {
+  SONITAG_ASSIGN(std::optional<uint64_t> size, id3v2::tag_size_at(source, 0));
+  return size.value_or(0);
+}
+
+}  // namespace
+
+Result<std::vector<GenericTag>> read_file_tags(ByteSource& source, ContainerKind kind) {
+  std::vector<GenericTag> tags;
+  uint64_t leading_end = 0;
+  if (supports(kind, TagFormat::id3v2)) {
+    SONITAG_ASSIGN(std::optional<GenericTag> id3v2_tag, id3v2::read_leading_tag(source));
+    if (id3v2_tag) {
+      SONITAG_ASSIGN(leading_end, leading_id3v2_end(source));
+      tags.push_back(std::move(*id3v2_tag));
+    }
+  }
+  SONITAG_ASSIGN(TagPlaces places, locate_tags(source, leading_end));
+  SONITAG_TRY(check_stream_header(source, kind, places.start ? places.start->end() : leading_end));
+  if (const FoundTag* found = current_tag(places)) tags.push_back(generic_from_items(found->items));
+  SONITAG_ASSIGN(std::optional<GenericTag> id3v1_tag, id3v1::read_trailing_tag(source, leading_end));
+  if (id3v1_tag) tags.push_back(std::move(*id3v1_tag));
+  return tags;
+}
+
+Result<std::optional<GenericTag>> read_tag(ByteSource& source, uint64_t leading_end) {
+  SONITAG_ASSIGN(TagPlaces places, locate_tags(source, leading_end));
+  const FoundTag* found = current_tag(places);
+  if (!found) return std::optional<GenericTag>();
+  return std::optional(generic_from_items(found->items));
+}
+
+Result<Bytes> save(const GenericTag& tag, const Bytes& destination, ContainerKind kind) {
+  if (!carries_ape(kind)) return fail(LibError::tag_not_supported());
+  SpanSource source(destination);
+  SONITAG_ASSIGN(uint64_t leading_end, leading_id3v2_end(source));
+  SONITAG_ASSIGN(TagPlaces places, locate_tags(source, leading_end));
+
+  const FoundTag* old = current_tag(places);
+  bool read_only = old && old->read_only;
+  SONITAG_ASSIGN(Bytes tag_bytes, build_tag(items_from_generic(tag, read_only_items(places)), read_only));
+
+  // The new tag takes the place of the end tag, or goes before an ID3v1 tag; one after the
+  // leading ID3v2 tag is removed from there. The end is spliced first so the start keeps its offset.
+  Bytes out = places.end ? splice(destination, places.end->offset, places.end->length, tag_bytes)
+                         : splice(destination, places.audio_end, 0, tag_bytes);
+  if (places.start) out = splice(out, places.start->offset, places.start->length, {});
+  return out;
+}
+
+}  // namespace sonitag::ape

@@ -1,0 +1,109 @@
+#include "containers/ape/stream_header.h"
+
+namespace sonitag::ape {
+
+namespace {
+
+// Monkey's Audio: from version 3.98 on a descriptor of its own size comes first, then the header.
+constexpr uint16_t kDescriptorVersion = 3980;
+constexpr uint32_t kDescriptorSize = 52;
+constexpr uint32_t kHeaderSize = 24;
+constexpr size_t kOldHeaderSize = 32;
+
+// WavPack: every block starts with a 32-byte header whose size field counts what follows it.
+constexpr size_t kWavPackHeaderSize = 32;
+constexpr uint16_t kWavPackOldest = 0x402;
+constexpr uint16_t kWavPackNewest = 0x410;
+
+// Musepack SV7: the fixed header fields after the magic; SV8: a packet of at most nine size bytes.
+constexpr size_t kSv7HeaderSize = 24;
+constexpr size_t kMaxVarintBytes = 9;
+
+LibError header_error(ContainerKind kind, std::string description) {
+  return LibError::decode(kind, std::move(description));
+}
+
+Status check_monkeys_audio(ByteSource& source, uint64_t offset) {
+  SONITAG_ASSIGN(Bytes head, source.read_at(offset, kDescriptorSize));
+  if (!starts_with(head, "MAC "))
+    return fail(header_error(ContainerKind::ape,
+                             "Invalid data found while reading header, expected any of [\"MAC \", \"APETAGEX\", \"ID3\"]"));
+  ByteReader reader(head);
+  reader.skip(4);
+  auto version = reader.read_u16_le();
+  if (!version) return fail(header_error(ContainerKind::ape, "File header is incomplete"));
+
+  uint64_t fields_at = offset;
+  size_t fields_size = kOldHeaderSize;
+  size_t channels_at = 10, sample_rate_at = 12;
+  if (*version >= kDescriptorVersion) {
+    reader.skip(2);
+    auto descriptor_size = reader.read_u32_le();
+    auto header_size = reader.read_u32_le();
+    if (!descriptor_size || !header_size || *descriptor_size < kDescriptorSize || *header_size < kHeaderSize)
+      return fail(header_error(ContainerKind::ape, "File header is incomplete"));
+    fields_at = offset + *descriptor_size;
+    fields_size = kHeaderSize;
+    channels_at = 18;
+    sample_rate_at = 20;
+  }
+  if (fields_at > source.size() || source.size() - fields_at < fields_size)
+    return fail(header_error(ContainerKind::ape, "File header is incomplete"));
+  SONITAG_ASSIGN(Bytes fields, source.read_exact(fields_at, fields_size));
+  ByteReader channels(ByteView(fields).subspan(channels_at));
+  ByteReader sample_rate(ByteView(fields).subspan(sample_rate_at));
+  if (channels.read_u16_le().value_or(0) == 0 || sample_rate.read_u32_le().value_or(0) == 0)
+    return fail(header_error(ContainerKind::ape, "File header has no channels or no sample rate"));
+  return {};
+}
+
+Status check_wavpack(ByteSource& source, uint64_t offset) {
+  SONITAG_ASSIGN(Bytes head, source.read_at(offset, kWavPackHeaderSize));
+  ByteReader reader(head);
+  auto magic = reader.take(4);
+  auto block_size = reader.read_u32_le();
+  auto version = reader.read_u16_le();
+  if (!magic || !starts_with(*magic, "wvpk") || !block_size || !version || head.size() < kWavPackHeaderSize)
+    return fail(header_error(ContainerKind::wavpack, "File has an incomplete block header"));
+  if (*block_size < kWavPackHeaderSize - 8 || *version < kWavPackOldest || *version > kWavPackNewest)
+    return fail(header_error(ContainerKind::wavpack, "File has an invalid block header"));
+  return {};
+}
+
+Status check_musepack(ByteSource& source, uint64_t offset) {
+  SONITAG_ASSIGN(Bytes head, source.read_at(offset, 4 + 2 + kSv7HeaderSize));
+  if (starts_with(head, "MP+")) {
+    if (head.size() < 4 + kSv7HeaderSize) return fail(header_error(ContainerKind::musepack, "File header is incomplete"));
+    return {};
+  }
+  if (!starts_with(head, "MPCK")) return fail(header_error(ContainerKind::musepack, "File missing magic signature"));
+  // The first packet: a key of two capital letters and a size that counts key and size bytes.
+  ByteReader reader(ByteView(head).subspan(4));
+  auto key = reader.take(2);
+  if (!key || (*key)[0] < 'A' || (*key)[0] > 'Z' || (*key)[1] < 'A' || (*key)[1] > 'Z')
+    return fail(header_error(ContainerKind::musepack, "File has an invalid packet key"));
+  uint64_t size = 0;
+  size_t size_bytes = 0;
+  while (true) {
+    auto byte = reader.read_u8();
+    if (!byte || ++size_bytes > kMaxVarintBytes) return fail(header_error(ContainerKind::musepack, "File has an invalid packet size"));
+    size = (size << 7) | (*byte & 0x7F);
+    if (!(*byte & 0x80)) break;
+  }
+  if (size < 2 + size_bytes || size > source.size() - offset - 4)
+    return fail(header_error(ContainerKind::musepack, "File has an invalid packet size"));
+  return {};
+}
+
+}  // namespace
+
+Status check_stream_header(ByteSource& source, ContainerKind kind, uint64_t offset) {
+  switch (kind) {
+    case ContainerKind::ape: return check_monkeys_audio(source, offset);
+    case ContainerKind::wavpack: return check_wavpack(source, offset);
+    case ContainerKind::musepack: return check_musepack(source, offset);
+    default: return fail(LibError::unknown_container());
+  }
+}
+
+}  // namespace sonitag::ape

@@ -1,0 +1,13 @@
+// The first header of a Monkey's Audio, WavPack or Musepack stream: enough of it to tell that the
+// file is what it claims to be. The audio itself is never read.
+#pragma once
+
+#include "containers/byte_source.h"
+#include "containers/container_kind.h"
+
+namespace sonitag::ape {
+
+// Checks the stream header of `kind` that starts at `offset` (after the leading tags).
+Status check_stream_header(ByteSource& source, ContainerKind kind, uint64_t offset);
+
+}  // namespace sonitag::ape
