@@ -2,7 +2,6 @@
 // damage, and never crashes, loops or allocates what a size merely declares.
 #include <gtest/gtest.h>
 
-#include "containers/mp4/mp4_file.h"
 #include "mp4_test_atoms.h"
 
 namespace sonitag {
@@ -41,11 +40,6 @@ Bytes deeply_nested(size_t depth) {
     writer.put_text("udta");
   }
   return with_moov(nested);
-}
-
-Result<std::vector<GenericTag>> read_bytes(const Bytes& file) {
-  SpanSource source(file);
-  return mp4::read_tags(source);
 }
 
 GenericTag longer_title() {
@@ -125,12 +119,12 @@ std::vector<Damage> damages() {
 TEST(Mp4Damage, ReadsAndSavesFailWithTheirTextsOrStepOver) {
   for (const Damage& damage : damages()) {
     SCOPED_TRACE(damage.name);
-    auto read = read_bytes(damage.file);
+    auto read = test::read_mp4(damage.file);
     EXPECT_EQ(read.ok() ? std::string() : read.error().text(), damage.read_error);
     auto saved = mp4::save(longer_title(), damage.file);
     EXPECT_EQ(saved.ok() ? std::string() : saved.error().text(), damage.save_error);
     if (saved.ok()) {
-      auto back = read_bytes(*saved);
+      auto back = test::read_mp4(*saved);
       ASSERT_TRUE(back.ok()) << back.error().text();
       ASSERT_EQ(back->size(), 1u);
       EXPECT_EQ(*back->front().first_text(ItemKey::track_title), "A title longer than any in these files");
@@ -146,7 +140,7 @@ TEST(Mp4Damage, EveryCutAndEveryBrokenByteOfAFile) {
                               {.moov_first = true, .wide_offsets = true, .chunks = 2, .chunk_size = 8});
   size_t failures = 0;
   auto exercise = [&](const Bytes& damaged) {
-    auto read = read_bytes(damaged);
+    auto read = test::read_mp4(damaged);
     auto saved = mp4::save(longer_title(), damaged);
     failures += !read.ok() + !saved.ok();
   };

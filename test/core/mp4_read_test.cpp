@@ -2,7 +2,6 @@
 // and that a read seeks past the media data instead of reading it.
 #include <gtest/gtest.h>
 
-#include "containers/mp4/mp4_file.h"
 #include "mp4_test_atoms.h"
 #include "util/tags_from_tag.h"
 
@@ -15,13 +14,8 @@ using test::data_atom;
 using test::joined;
 using test::text_item;
 
-Result<std::vector<GenericTag>> read_bytes(const Bytes& file) {
-  SpanSource source(file);
-  return mp4::read_tags(source);
-}
-
 GenericTag read_items(const Bytes& items) {
-  auto tags = read_bytes(test::mp4_file(test::udta_with_items(items)));
+  auto tags = test::read_mp4(test::mp4_file(test::udta_with_items(items)));
   EXPECT_TRUE(tags.ok()) << tags.error().text();
   EXPECT_EQ(tags->size(), 1u);
   return tags->empty() ? GenericTag(TagFormat::mp4_ilst) : tags->front();
@@ -29,7 +23,7 @@ GenericTag read_items(const Bytes& items) {
 
 GenericTag read_fixture(const char* name) {
   Bytes file = test::read_file(test::fixture(name));
-  auto tags = read_bytes(file);
+  auto tags = test::read_mp4(file);
   EXPECT_TRUE(tags.ok()) << name << ": " << tags.error().text();
   EXPECT_EQ(tags->size(), 1u) << name;
   return tags->empty() ? GenericTag(TagFormat::mp4_ilst) : tags->front();
@@ -204,18 +198,18 @@ TEST(Mp4Read, ItemsThatDoNotParseAreKeptWhole) {
 
 TEST(Mp4Read, FilesWithoutAnItemListHaveNoTag) {
   for (const Bytes& udta : {Bytes{}, atom("udta"), atom("udta", test::full_atom("meta", test::item_list_handler()))}) {
-    auto tags = read_bytes(test::mp4_file(udta));
+    auto tags = test::read_mp4(test::mp4_file(udta));
     ASSERT_TRUE(tags.ok()) << tags.error().text();
     EXPECT_TRUE(tags->empty());
   }
-  auto none = read_bytes(joined({atom("ftyp", bytes_of("M4A ")), atom("mdat", bytes_of("media"))}));
+  auto none = test::read_mp4(joined({atom("ftyp", bytes_of("M4A ")), atom("mdat", bytes_of("media"))}));
   ASSERT_FALSE(none.ok());
   EXPECT_EQ(none.error().text(), "Mp4: No \"moov\" atom found");
 }
 
 TEST(Mp4Read, QuickTimeMetaAtomsWithoutVersionAndFlags) {
   Bytes meta = atom("meta", joined({test::item_list_handler(), atom("ilst", text_item("\xA9nam", "QT"))}));
-  auto tags = read_bytes(test::mp4_file(atom("udta", meta)));
+  auto tags = test::read_mp4(test::mp4_file(atom("udta", meta)));
   ASSERT_TRUE(tags.ok()) << tags.error().text();
   ASSERT_EQ(tags->size(), 1u);
   EXPECT_EQ(texts_of(tags->front(), ItemKey::track_title), std::vector<std::string>{"QT"});

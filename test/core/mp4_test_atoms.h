@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "containers/bytes.h"
+#include "containers/mp4/mp4_file.h"
 #include "test_support.h"
 
 namespace sonitag::test {
@@ -49,6 +50,11 @@ inline Bytes media_bytes(size_t chunks, size_t chunk_size) {
   Bytes media(chunks * chunk_size);
   for (size_t i = 0; i < media.size(); ++i) media[i] = static_cast<uint8_t>(i * 7 + i / chunk_size);
   return media;
+}
+
+inline Result<std::vector<GenericTag>> read_mp4(const Bytes& file) {
+  SpanSource source(file);
+  return mp4::read_tags(source);
 }
 
 struct Mp4Layout {

@@ -24,8 +24,7 @@ GenericTag tag_of(std::initializer_list<std::pair<ItemKey, std::string>> items) 
 }
 
 GenericTag read_back(const Bytes& file) {
-  SpanSource source(file);
-  auto tags = mp4::read_tags(source);
+  auto tags = test::read_mp4(file);
   EXPECT_TRUE(tags.ok()) << tags.error().text();
   if (!tags.ok() || tags->empty()) return GenericTag(TagFormat::mp4_ilst);
   return tags->front();

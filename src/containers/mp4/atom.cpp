@@ -84,6 +84,8 @@ Result<uint64_t> meta_children_offset(ByteSource& source, const Atom& meta) {
   return meta.body_offset() + kVersionAndFlags;
 }
 
+void append(Bytes& out, ByteView more) { out.insert(out.end(), more.begin(), more.end()); }
+
 Bytes make_atom(uint32_t id, ByteView body) {
   Bytes out;
   out.reserve(kHeaderSize + body.size());

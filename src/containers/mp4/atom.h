@@ -74,6 +74,8 @@ Result<std::optional<Atom>> find_moov(ByteSource& source);
 // QuickTime layout, whose "meta" holds its children directly.
 Result<uint64_t> meta_children_offset(ByteSource& source, const Atom& meta);
 
+void append(Bytes& out, ByteView more);
+
 // An atom with a 32-bit size; callers keep bodies far below 4 GiB.
 Bytes make_atom(uint32_t id, ByteView body);
 // An atom whose body starts with a version byte and three flag bytes, all zero.

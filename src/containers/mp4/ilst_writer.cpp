@@ -52,8 +52,6 @@ Bytes data_atom(uint32_t type, ByteView payload) {
   return make_atom(fourcc("data"), body);
 }
 
-void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
-
 // The atom of `key` around `data_atoms`: a four-character atom, or a "----" atom with its "mean"
 // and "name" before the data.
 Result<Bytes> item_atom(std::string_view key, const Bytes& data_atoms) {

@@ -7,8 +7,6 @@ namespace sonitag::mp4 {
 
 namespace {
 
-void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
-
 // The handler of a "meta" atom that holds an item list: 33 bytes, handler type "mdir", "appl"
 // in the first reserved field, and an empty name.
 Bytes item_list_handler() {
