@@ -1,0 +1,21 @@
+// Absolute file offsets that point past a "moov" atom, and that must move with the data when the
+// "moov" atom changes size: the chunk offset tables of every track ("stco", "co64"), and in
+// fragmented files the fragment offsets of the random access index ("tfra").
+#pragma once
+
+#include <cstdint>
+
+#include "containers/bytes.h"
+#include "containers/lib_error.h"
+
+namespace sonitag::mp4 {
+
+// Adds `delta` to every chunk offset at or after `moved_from` in the tracks of `moov`, the bytes
+// of a whole "moov" atom.
+Status shift_chunk_offsets(Bytes& moov, uint64_t moved_from, int64_t delta);
+
+// Adds `delta` to the fragment offsets at or after `moved_from` in the top-level atoms of `file`
+// from `begin` on. A track fragment whose header holds an absolute base data offset is refused.
+Status shift_fragment_offsets(Bytes& file, uint64_t begin, uint64_t moved_from, int64_t delta);
+
+}  // namespace sonitag::mp4

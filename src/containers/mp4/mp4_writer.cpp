@@ -1,0 +1,81 @@
+#include "containers/mp4/chunk_offsets.h"
+#include "containers/mp4/ilst.h"
+#include "containers/mp4/item_list_path.h"
+#include "containers/mp4/mp4_file.h"
+
+namespace sonitag::mp4 {
+
+namespace {
+
+// The handler of a "meta" atom that holds an item list: 33 bytes, handler type "mdir", "appl"
+// in the first reserved field, and an empty name.
+Bytes item_list_handler() {
+  Bytes body;
+  ByteWriter writer(body);
+  writer.put_u32_be(0);  // pre-defined
+  writer.put_text("mdir");
+  writer.put_text("appl");
+  writer.put_u64_be(0);  // reserved
+  writer.put_u8(0);  // the empty name
+  return make_full_atom(fourcc("hdlr"), body);
+}
+
+// The new list inside the "meta" and "udta" atoms that the path lacks.
+Bytes with_missing_levels(const ItemListPath& path, Bytes atom) {
+  if (!path.meta) {
+    Bytes body = item_list_handler();
+    append(body, atom);
+    atom = make_full_atom(fourcc("meta"), body);
+  }
+  if (!path.udta) atom = make_atom(fourcc("udta"), atom);
+  return atom;
+}
+
+// The "moov" atom with its item list replaced, removed or added, and the size of every atom
+// around it updated.
+// An empty `ilst` stores nothing.
+Result<Bytes> rebuilt_moov(const Bytes& file, const ItemListPath& path, const Bytes& ilst) {
+  const Atom& moov = path.moov;
+  Bytes moov_bytes(file.begin() + static_cast<std::ptrdiff_t>(moov.offset),
+                   file.begin() + static_cast<std::ptrdiff_t>(moov.end()));
+  uint64_t at = 0, removed = 0;
+  Bytes inserted;
+  if (path.ilst) {
+    at = path.ilst->offset;
+    removed = path.ilst->size;
+    inserted = ilst;
+  } else if (!ilst.empty()) {
+    at = path.insert_at;
+    inserted = with_missing_levels(path, ilst);
+  } else {
+    return moov_bytes;  // nothing stored, nothing to store
+  }
+  Bytes rebuilt = splice(moov_bytes, static_cast<size_t>(at - moov.offset), static_cast<size_t>(removed), inserted);
+  uint64_t grown_by = inserted.size(), shrunk_by = removed;
+  for (const std::optional<Atom>& level : {std::optional(moov), path.udta, path.meta}) {
+    if (!level) continue;
+    SONITAG_TRY(store_atom_size(rebuilt, static_cast<size_t>(level->offset - moov.offset), *level,
+                                level->size + grown_by - shrunk_by));
+  }
+  return rebuilt;
+}
+
+}  // namespace
+
+Result<Bytes> save(const GenericTag& tag, const Bytes& destination) {
+  SpanSource source(destination);
+  SONITAG_ASSIGN(std::optional<Atom> moov, find_moov(source));
+  if (!moov) return fail(LibError::decode(ContainerKind::mp4, "Could not find \"moov\" atom in target file"));
+  SONITAG_ASSIGN(ItemListPath path, locate_item_list(source, *moov));
+  SONITAG_ASSIGN(Bytes ilst, build_ilst(tag));
+  SONITAG_ASSIGN(Bytes moov_bytes, rebuilt_moov(destination, path, ilst));
+
+  int64_t delta = static_cast<int64_t>(moov_bytes.size()) - static_cast<int64_t>(moov->size);
+  if (delta != 0) SONITAG_TRY(shift_chunk_offsets(moov_bytes, moov->end(), delta));
+  Bytes saved = splice(destination, static_cast<size_t>(moov->offset), static_cast<size_t>(moov->size), moov_bytes);
+  // Whatever follows the "moov" atom has moved with it.
+  if (delta != 0) SONITAG_TRY(shift_fragment_offsets(saved, moov->offset + moov_bytes.size(), moov->end(), delta));
+  return saved;
+}
+
+}  // namespace sonitag::mp4
