@@ -23,7 +23,9 @@ inline std::string_view text_of(ByteView bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 inline bool starts_with(ByteView bytes, std::string_view prefix) {
-  return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
+  // memcmp must not see the null pointer of an empty span, even for zero bytes.
+  return bytes.size() >= prefix.size() &&
+         (prefix.empty() || std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0);
 }
 inline bool equals_at(ByteView bytes, size_t offset, std::string_view text) {
   return offset <= bytes.size() && starts_with(bytes.subspan(offset), text);
