@@ -1,0 +1,18 @@
+'use strict';
+
+// The native add-on: ten Promise-returning functions that read, write and clear the metadata
+// tags of audio files, each in a path form and a Buffer form.
+const native = require('./build/Release/sonitag.node');
+
+module.exports = {
+  readTags: native.readTags,
+  readTagsFromBuffer: native.readTagsFromBuffer,
+  writeTags: native.writeTags,
+  writeTagsToBuffer: native.writeTagsToBuffer,
+  clearTags: native.clearTags,
+  clearTagsToBuffer: native.clearTagsToBuffer,
+  readCoverImageFromBuffer: native.readCoverImageFromBuffer,
+  writeCoverImageToBuffer: native.writeCoverImageToBuffer,
+  readCoverImageFromFile: native.readCoverImageFromFile,
+  writeCoverImageToFile: native.writeCoverImageToFile,
+};

@@ -1,0 +1,39 @@
+// The ten exported functions, registered in the order in which they appear on the exports
+// object; the teardown is registered after them.
+#include <cstdlib>
+
+#include "lib/call_frame.h"
+#include "lib/export_table.h"
+#include "lib/module_entry.h"
+#include "util/operations.h"
+
+namespace sonitag::lib {
+
+namespace {
+
+// Static initializers of one translation unit run in the order of their definitions.
+const bool kRegistered[] = {
+    register_export({"readTags", "read_tags", call_entry<read_tags, PathArgument>}),
+    register_export({"readTagsFromBuffer", "read_tags_from_buffer", call_entry<read_tags_from_buffer, BufferArgument>}),
+    register_export({"writeTags", "write_tags", call_entry<write_tags, PathArgument, TagsArgument>}),
+    register_export({"writeTagsToBuffer", "write_tags_to_buffer",
+                     call_entry<write_tags_to_buffer, BufferArgument, TagsArgument>}),
+    register_export({"clearTags", "clear_tags", call_entry<clear_tags, PathArgument>}),
+    register_export({"clearTagsToBuffer", "clear_tags_to_buffer", call_entry<clear_tags_to_buffer, BufferArgument>}),
+    register_export({"readCoverImageFromBuffer", "read_cover_image_from_buffer",
+                     call_entry<read_cover_image_from_buffer, BufferArgument>}),
+    register_export({"writeCoverImageToBuffer", "write_cover_image_to_buffer",
+                     call_entry<write_cover_image_to_buffer, BufferArgument, BufferArgument>}),
+    register_export({"readCoverImageFromFile", "read_cover_image_from_file",
+                     call_entry<read_cover_image_from_file, PathArgument>}),
+    register_export({"writeCoverImageToFile", "write_cover_image_to_file",
+                     call_entry<write_cover_image_to_file, PathArgument, BufferArgument>}),
+};
+
+void run_teardown() { teardown(); }
+
+const bool kTeardownRegistered = std::atexit(run_teardown) == 0;
+
+}  // namespace
+
+}  // namespace sonitag::lib

@@ -1,0 +1,26 @@
+// Strings and unsigned numbers across the boundary, and the description of a JavaScript value
+// that the conversion errors carry.
+#pragma once
+
+#include <node_api.h>
+
+#include <cstdint>
+#include <string>
+
+#include "lib/call_error.h"
+
+namespace sonitag::lib {
+
+// "Undefined", "Null", "Boolean", "Number", "String", "Symbol", "Object", "Function", "External",
+// or "Unknown" for any other type.
+const char* type_name(napi_env env, napi_value value);
+
+// A JavaScript string as UTF-8 text. Any other value fails with the host's status and a message
+// that describes the value.
+NapiResult<std::string> string_from_js(napi_env env, napi_value value);
+NapiResult<uint32_t> uint32_from_js(napi_env env, napi_value value);
+
+NapiResult<napi_value> string_to_js(napi_env env, const std::string& text);
+NapiResult<napi_value> uint32_to_js(napi_env env, uint32_t number);
+
+}  // namespace sonitag::lib

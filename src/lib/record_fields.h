@@ -1,0 +1,56 @@
+// Reading and writing the fields of caller records: one property at a time, with the
+// " on <Record>.<field>" suffix on every error of the input direction.
+#pragma once
+
+#include <node_api.h>
+
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "lib/call_error.h"
+
+namespace sonitag::lib {
+
+template <class R>
+struct ResultValue;
+template <class T>
+struct ResultValue<Expected<T, CallError>> {
+  using type = T;
+};
+// The value type of what `Convert` gives for a JavaScript value.
+template <class Convert>
+using ConvertedType = typename ResultValue<std::invoke_result_t<Convert, napi_env, napi_value>>::type;
+
+// The value of property `key`, or nothing when it is undefined (a missing property included).
+// Null is a value. `object` is not checked to be an object.
+NapiResult<std::optional<napi_value>> read_property(napi_env env, napi_value object, const char* key);
+
+NapiStatus write_property(napi_env env, napi_value object, const char* key, napi_value value);
+
+NapiResult<napi_value> new_object(napi_env env);
+
+// Reads property `key` of `object` and converts it with `convert(env, value)`; an error of either
+// step gets " on <record>.<key>" appended.
+template <class Convert, class T = ConvertedType<Convert>>
+NapiResult<std::optional<T>> read_field(napi_env env, napi_value object, const char* record, const char* key,
+                                        Convert convert) {
+  std::string suffix = std::string(" on ") + record + "." + key;
+  auto property = read_property(env, object, key);
+  if (!property.ok()) return fail(std::move(property).error().on(suffix));
+  if (!property->has_value()) return std::optional<T>();
+  auto converted = convert(env, **property);
+  if (!converted.ok()) return fail(std::move(converted).error().on(suffix));
+  return std::optional<T>(std::move(converted).value());
+}
+
+// Writes property `key` when `field` is present, converted with `convert(env, value)`.
+template <class T, class Convert>
+NapiStatus write_field(napi_env env, napi_value object, const char* key, std::optional<T>& field, Convert convert) {
+  if (!field.has_value()) return {};
+  SONITAG_ASSIGN(napi_value value, convert(env, std::move(*field)));
+  return write_property(env, object, key, value);
+}
+
+}  // namespace sonitag::lib
