@@ -77,10 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"chunk_size_beyond_file",
                  test::wav({kFmt, test::chunk("data", repeated(10, 1), false, 0xFFFFFFF0)}, 0xFFFFFFFF),
                  {{{"fmt ", 12, 16, false, false}, {"data", 36, 10, true, false}}, 54}},
-        // The declared container ends inside the data chunk: the chunk still counts whole, and the
-        // chunk after the declared end is no part of the container.
+        // A container that ends inside a chunk is too small: the chunks go on to the end of the file.
         WalkCase{"riff_size_smaller_than_the_chunks",
                  test::wav({kFmt, test::data_chunk(8), le_chunk("id3 ", repeated(4, 0))}, 4 + 24 + 4),
+                 {{{"fmt ", 12, 16, false, false}, {"data", 36, 8, false, false}, {"id3 ", 52, 4, false, false}}, 64}},
+        // One that ends between chunks may be followed by anything: what follows is no chunk.
+        WalkCase{"riff_size_ending_between_chunks",
+                 test::wav({kFmt, test::data_chunk(8), le_chunk("id3 ", repeated(4, 0))}, 4 + 24 + 16),
                  {{{"fmt ", 12, 16, false, false}, {"data", 36, 8, false, false}}, 52}},
         WalkCase{"file_ends_inside_a_chunk_header", bytes_of(test::wav({kFmt, test::data_chunk(4)}, 4 + 24 + 12 + 3), "LIS"),
                  {{{"fmt ", 12, 16, false, false}, {"data", 36, 4, false, false}}, 48}},

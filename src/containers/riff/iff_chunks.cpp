@@ -57,7 +57,7 @@ Result<ChunkLayout> read_layout(ByteSource& source, ContainerKind kind) {
 
   ByteReader size_field(ByteView(header).subspan(4, 4));
   uint32_t declared = *(layout.big_endian ? size_field.read_u32_be() : size_field.read_u32_le());
-  const uint64_t container_end = std::min<uint64_t>(8 + uint64_t{declared}, layout.file_size);
+  uint64_t container_end = std::min<uint64_t>(8 + uint64_t{declared}, layout.file_size);
 
   uint64_t pos = kContainerHeaderSize;
   while (pos < container_end && layout.file_size - pos >= kChunkHeaderSize) {
@@ -76,6 +76,9 @@ Result<ChunkLayout> read_layout(ByteSource& source, ContainerKind kind) {
     chunk.pad_missing = !chunk.open && (chunk.data_size & 1) && chunk.data_size == available;
     pos = chunk.end();
     layout.chunks.push_back(std::move(chunk));
+    // A container size that ends inside a chunk is plainly wrong; the chunks go on to the end of
+    // the file. One that ends between chunks may be followed by bytes that are no chunks at all.
+    if (pos > container_end) container_end = layout.file_size;
   }
   layout.chunks_end = pos;
   if (kind == ContainerKind::aiff) SONITAG_TRY(check_aiff_chunks(layout));

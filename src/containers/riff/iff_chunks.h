@@ -45,10 +45,11 @@ struct ChunkLayout {
 };
 
 // Walks the chunks of a WAV or AIFF source by their headers alone, never reading chunk data.
-// A container size larger than the file is taken as the file's size; a chunk that starts inside
-// the declared container is honoured to its own end, cut at the end of the file. The walk stops at
-// the end of the declared container, where the file ends inside a chunk header, or where the bytes
-// are no chunk header. AIFF files must hold a "COMM" chunk of at least 18 bytes and an "SSND" chunk.
+// A container size larger than the file is taken as the file's size; one that ends inside a chunk
+// is taken as too small, and the chunks are walked to the end of the file. A chunk is honoured to
+// its own end, cut at the end of the file. The walk stops at the end of the container, where the
+// file ends inside a chunk header, or where the bytes are no chunk header. AIFF files must hold a
+// "COMM" chunk of at least 18 bytes and an "SSND" chunk.
 Result<ChunkLayout> read_layout(ByteSource& source, ContainerKind kind);
 
 // The data of a chunk, as much of it as the file holds.
