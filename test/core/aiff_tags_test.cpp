@@ -16,29 +16,12 @@ namespace {
 
 using test::be_chunk;
 using test::bytes_of;
+using test::Item;
+using test::items_of;
 using test::repeated;
 
 // Timed comments: a count, then a time stamp, a marker, a length and the text of each.
 const Bytes kTimedComments = bytes_of({0, 1, 0xE7, 0x4E, 0x0C, 0xE2, 0, 0, 0, 5}, "timed", {0});
-
-struct Item {
-  ItemKey key;
-  std::string native;
-  std::string text;
-  Bytes bytes;
-  bool operator==(const Item&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Item& item) {
-  return out << "{" << static_cast<int>(item.key) << " " << item.native << " \"" << item.text << "\" "
-             << item.bytes.size() << " bytes}";
-}
-
-std::vector<Item> items_of(const GenericTag& tag) {
-  std::vector<Item> out;
-  for (const TagItem& item : tag.items()) out.push_back({item.key, item.native_key, item.value.text, item.value.bytes});
-  return out;
-}
 
 Result<std::vector<GenericTag>> read_aiff(const Bytes& file) {
   SpanSource source(file);
@@ -73,14 +56,8 @@ TEST(AiffText, BuildsTheChunksInTheirOrder) {
   tag.push(TagItem::of_text(ItemKey::track_artist, "Author"));
   tag.push(TagItem::of_text(ItemKey::track_title, "Odd"));
   tag.push(TagItem::of_text(ItemKey::track_title, "Second title"));
-  TagItem copyright;
-  copyright.native_key = "(c) ";
-  copyright.value = ItemValue::of_text("C");
-  tag.push(copyright);
-  TagItem timed;
-  timed.native_key = "COMT";
-  timed.value = ItemValue::of_binary(kTimedComments);
-  tag.push(timed);
+  tag.push(test::unknown_item("(c) ", ItemValue::of_text("C")));
+  tag.push(test::unknown_item("COMT", ItemValue::of_binary(kTimedComments)));
   tag.push(TagItem::of_text(ItemKey::comment, "second"));
   EXPECT_EQ(aiff_text::build_chunks(tag),
             bytes_of(be_chunk("COMT", kTimedComments), bytes_of("NAME", {0, 0, 0, 3}, "Odd", {0}),
@@ -136,12 +113,6 @@ TEST(AiffText, RefusesATextChunkCutByTheEndOfTheFile) {
   EXPECT_EQ(tags.error().text(), "Aiff: File has a tag with an invalid size");
 }
 
-Bytes tag_bytes(std::string_view title) {
-  GenericTag tag(TagFormat::id3v2);
-  tag.push(TagItem::of_text(ItemKey::track_title, std::string(title)));
-  return *id3v2::build_tag(tag);
-}
-
 TEST(AiffId3Chunk, ReplacesTheChunkWithBigEndianSizes) {
   const Bytes ssnd = test::ssnd_chunk(100);
   Bytes file = test::aiff({test::comm_chunk(), be_chunk("ID3 ", repeated(9, 1)), ssnd, be_chunk("ANNO", bytes_of("a"))});
@@ -154,7 +125,7 @@ TEST(AiffId3Chunk, ReplacesTheChunkWithBigEndianSizes) {
 }
 
 TEST(AiffTags, ReadsTheId3ChunkAndTheTextChunksInFileOrder) {
-  Bytes file = test::aiff({test::comm_chunk(), test::ssnd_chunk(), be_chunk("ID3 ", tag_bytes("Id3")),
+  Bytes file = test::aiff({test::comm_chunk(), test::ssnd_chunk(), be_chunk("ID3 ", test::id3_tag_bytes("Id3")),
                            be_chunk("NAME", bytes_of("Text"))});
   auto tags = read_aiff(file);
   ASSERT_TRUE(tags.ok());

@@ -2,9 +2,13 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "containers/generic_tag.h"
+#include "containers/id3v2/id3v2.h"
 #include "containers/riff/iff_chunks.h"
 #include "test_support.h"
 
@@ -86,6 +90,41 @@ inline size_t find_bytes(const Bytes& haystack, const Bytes& needle) {
 inline uint32_t u32_at(const Bytes& bytes, size_t offset, bool big_endian) {
   ByteReader reader(ByteView(bytes).subspan(offset, 4));
   return *(big_endian ? reader.read_u32_be() : reader.read_u32_le());
+}
+
+// An ID3v2 tag holding a title, as the ID3v2 module builds it.
+inline Bytes id3_tag_bytes(std::string_view title) {
+  GenericTag tag(TagFormat::id3v2);
+  tag.push(TagItem::of_text(ItemKey::track_title, std::string(title)));
+  return *id3v2::build_tag(tag);
+}
+
+// An item of a native key the field mapping does not know.
+inline TagItem unknown_item(std::string native, ItemValue value) {
+  TagItem item;
+  item.native_key = std::move(native);
+  item.value = std::move(value);
+  return item;
+}
+
+// An item of a tag, compared whole: key, native key of an unknown item, text or bytes.
+struct Item {
+  ItemKey key;
+  std::string native;
+  std::string text;
+  Bytes bytes = {};
+  bool operator==(const Item&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Item& item) {
+  return out << "{" << static_cast<int>(item.key) << " " << item.native << " \"" << item.text << "\" "
+             << item.bytes.size() << " bytes}";
+}
+
+inline std::vector<Item> items_of(const GenericTag& tag) {
+  std::vector<Item> out;
+  for (const TagItem& item : tag.items()) out.push_back({item.key, item.native_key, item.value.text, item.value.bytes});
+  return out;
 }
 
 }  // namespace sonitag::test

@@ -14,25 +14,10 @@ namespace sonitag {
 namespace {
 
 using test::bytes_of;
+using test::Item;
+using test::items_of;
 using test::le_chunk;
 using test::repeated;
-
-struct Item {
-  ItemKey key;
-  std::string native;
-  std::string text;
-  bool operator==(const Item&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Item& item) {
-  return out << "{" << static_cast<int>(item.key) << " " << item.native << " \"" << item.text << "\"}";
-}
-
-std::vector<Item> items_of(const GenericTag& tag) {
-  std::vector<Item> out;
-  for (const TagItem& item : tag.items()) out.push_back({item.key, item.native_key, item.value.text});
-  return out;
-}
 
 Bytes info_item(std::string_view id, const Bytes& value) { return le_chunk(id, value); }
 Bytes info_list(const std::vector<Bytes>& items) {
@@ -87,10 +72,7 @@ TEST(RiffInfo, BuildsEvenItemsUnderTheirIdentifiers) {
   tag.push(TagItem::of_text(ItemKey::track_title, "Even"));
   tag.push(TagItem::of_text(ItemKey::track_artist, "Odd"));
   tag.push(TagItem::of_text(ItemKey::album_title, ""));
-  TagItem software;
-  software.native_key = "ISFT";
-  software.value = ItemValue::of_text("x");
-  tag.push(software);
+  tag.push(test::unknown_item("ISFT", ItemValue::of_text("x")));
   tag.push(TagItem::of_text(ItemKey::track_total, "12"));
   auto list = riff_info::build_list(tag);
   ASSERT_TRUE(list.ok());
@@ -99,10 +81,7 @@ TEST(RiffInfo, BuildsEvenItemsUnderTheirIdentifiers) {
                             bytes_of("IFRM", {3, 0, 0, 0}, "12", {0, 0})));
 
   EXPECT_TRUE(riff_info::build_list(GenericTag(TagFormat::riff_info))->empty());
-  TagItem bad;
-  bad.native_key = "TOOLONG";
-  bad.value = ItemValue::of_text("x");
-  tag.push(bad);
+  tag.push(test::unknown_item("TOOLONG", ItemValue::of_text("x")));
   EXPECT_EQ(error_text(riff_info::build_list(tag)), "Wav: Invalid item key found in RIFF INFO");
 }
 
@@ -166,12 +145,6 @@ TEST(WavRiffInfo, RefusesListChunksWithInvalidSizes) {
   }
 }
 
-Bytes tag_bytes(std::string_view title) {
-  GenericTag tag(TagFormat::id3v2);
-  tag.push(TagItem::of_text(ItemKey::track_title, std::string(title)));
-  return *id3v2::build_tag(tag);
-}
-
 TEST(WavId3Chunk, MovesTheTagToTheEndWithItsPadByte) {
   const Bytes data = test::data_chunk(100);
   Bytes file = test::wav({test::fmt_chunk(), le_chunk("id3 ", repeated(33, 7)), data});
@@ -213,7 +186,7 @@ std::vector<GenericTag> read_wav(const Bytes& file) {
 }
 
 TEST(WavTags, ReadsBothTagsInFileOrder) {
-  Bytes file = test::wav({test::fmt_chunk(), le_chunk("ID3 ", tag_bytes("Id3 title")), test::data_chunk(10),
+  Bytes file = test::wav({test::fmt_chunk(), le_chunk("ID3 ", test::id3_tag_bytes("Id3 title")), test::data_chunk(10),
                           info_list({info_item("INAM", bytes_of("Info title", {0, 0}))})});
   std::vector<GenericTag> tags = read_wav(file);
   ASSERT_EQ(tags.size(), 2u);
@@ -224,7 +197,7 @@ TEST(WavTags, ReadsBothTagsInFileOrder) {
 }
 
 TEST(WavTags, ReadsATagThatDeclaresMoreThanItsChunkHolds) {
-  Bytes tag = tag_bytes("Cut");
+  Bytes tag = test::id3_tag_bytes("Cut");
   // The header counts the padding, the chunk ends after the frames.
   tag.resize(tag.size() - id3v2::kPaddingSize + 10);
   Bytes file = test::wav({test::fmt_chunk(), test::data_chunk(10), le_chunk("ID3 ", tag)});
@@ -234,7 +207,7 @@ TEST(WavTags, ReadsATagThatDeclaresMoreThanItsChunkHolds) {
 }
 
 TEST(WavTags, AnId3ChunkCutByTheEndOfTheFileIsRefused) {
-  Bytes file = test::wav({test::fmt_chunk(), test::data_chunk(10), test::chunk("ID3 ", tag_bytes("T"), false, 5000)});
+  Bytes file = test::wav({test::fmt_chunk(), test::data_chunk(10), test::chunk("ID3 ", test::id3_tag_bytes("T"), false, 5000)});
   SpanSource source(file);
   auto tags = wav::read_tags(source);
   ASSERT_FALSE(tags.ok());
@@ -242,19 +215,19 @@ TEST(WavTags, AnId3ChunkCutByTheEndOfTheFileIsRefused) {
 }
 
 TEST(WavTags, ReadingNeverTouchesTheAudio) {
-  Bytes file = test::wav({test::fmt_chunk(), test::data_chunk(1 << 20), le_chunk("ID3 ", tag_bytes("T")),
+  Bytes file = test::wav({test::fmt_chunk(), test::data_chunk(1 << 20), le_chunk("ID3 ", test::id3_tag_bytes("T")),
                           info_list({info_item("INAM", bytes_of("T", {0}))})});
   SpanSource memory(file);
   CountingSource source(memory);
   auto tags = wav::read_tags(source);
   ASSERT_TRUE(tags.ok());
   EXPECT_EQ(tags->size(), 2u);
-  EXPECT_LT(source.bytes_read(), 12 + 3 * 8 + 4 + tag_bytes("T").size() + 20);
+  EXPECT_LT(source.bytes_read(), 12 + 3 * 8 + 4 + test::id3_tag_bytes("T").size() + 20);
 }
 
 TEST(WavTags, SavingTheFileTwiceGivesTheSameBytes) {
   const Bytes data = test::data_chunk(200);
-  Bytes file = test::wav({test::fmt_chunk(), le_chunk("id3 ", tag_bytes("Old")), data,
+  Bytes file = test::wav({test::fmt_chunk(), le_chunk("id3 ", test::id3_tag_bytes("Old")), data,
                           info_list({info_item("INAM", bytes_of("Info", {0, 0})), info_item("ISFT", bytes_of("sox", {0}))})});
   SpanSource source(file);
   auto set = read_audio(source);

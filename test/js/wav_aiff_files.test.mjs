@@ -53,22 +53,23 @@ describe('reading', () => {
   }
 });
 
+// Texts beyond Latin-1 too: the ID3 chunk holds UTF-8.
 const record = {
-  title: 'New Title',
-  artists: ['First', 'Second'],
-  album: 'New Album',
-  year: 2024,
-  genre: 'Electronic',
-  track: { no: 7, of: 10 },
-  albumArtists: ['The Band'],
-  comment: 'New comment',
-  disc: { no: 2, of: 3 },
+  title: 'Wave \u4e2d\u6587',
+  artists: ['\u00c4rzte', 'Second'],
+  album: 'Chunked',
+  year: 1987,
+  genre: 'Ambient',
+  track: { no: 1, of: 4 },
+  albumArtists: ['Ensemble'],
+  comment: 'Written into a chunk',
+  disc: { no: 1, of: 1 },
   image: { data: jpg, mimeType: 'image/jpeg', description: 'New front' },
 };
 
 const expectedFrames = {
-  TIT2: ['New Title'], TPE1: ['First'], 'TXXX:ARTISTS': ['First, Second'], TALB: ['New Album'],
-  TDRC: ['2024'], TCON: ['Electronic'], TRCK: ['7/10'], TPOS: ['2/3'], TPE2: ['The Band'],
+  TIT2: ['Wave \u4e2d\u6587'], TPE1: ['\u00c4rzte'], 'TXXX:ARTISTS': ['\u00c4rzte, Second'], TALB: ['Chunked'],
+  TDRC: ['1987'], TCON: ['Ambient'], TRCK: ['1/4'], TPOS: ['1/1'], TPE2: ['Ensemble'],
 };
 
 // What a save must leave alone: exiftool's view of the container's own items and the decoded audio.
@@ -100,7 +101,7 @@ describe('writing', () => {
       assert.deepEqual(id3.version, [2, 4, 0]);
       const frames = id3Frames({ id3 });
       for (const [id, text] of Object.entries(expectedFrames)) assert.deepEqual(frames[id]?.[0].text, text, id);
-      assert.deepEqual(frames.COMM.find((c) => c.desc === '').text, ['New comment']);
+      assert.deepEqual(frames.COMM.find((c) => c.desc === '').text, ['Written into a chunk']);
       assert.deepEqual(frames.APIC.filter((p) => p.type === 3).map((p) => [p.mime, p.desc, p.data.sha1]),
         [['image/jpeg', 'New front', sha1(jpg)]]);
       assert.deepEqual(await sonitag.readTags(path), record);
