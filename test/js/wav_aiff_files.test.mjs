@@ -42,7 +42,7 @@ const expectedRecords = {
 const names = Object.keys(expectedRecords);
 
 // A test that asks an oracle is skipped, with the reason shown, when the oracle is missing.
-const needsOracles = [needsMutagen, needsExiftool, needsFfmpeg].find((need) => need.skip) ?? {};
+const needsExiftoolAndFfmpeg = needsExiftool.skip ? needsExiftool : needsFfmpeg;
 
 describe('reading', () => {
   for (const [name, expected] of Object.entries(expectedRecords)) {
@@ -72,31 +72,31 @@ const expectedFrames = {
   TDRC: ['1987'], TCON: ['Ambient'], TRCK: ['1/4'], TPOS: ['1/1'], TPE2: ['Ensemble'],
 };
 
-// What a save must leave alone: exiftool's view of the container's own items and the decoded audio.
-const untouchedParts = (path) => ({ fields: containerFields(path), audio: audioMd5(path) });
-
 const ids = (bytes) => chunkList(bytes).map(([id]) => id);
+const isId3 = (id) => id === 'ID3 ' || id === 'id3 ';
+const soundOf = (bytes) => chunkData(bytes, bytes.toString('latin1', 0, 4) === 'FORM' ? 'SSND' : 'data');
 
 describe('writing', () => {
   for (const name of names) {
-    test(`${name}: mutagen reads our ID3 chunk, the other tags and the audio are unchanged`, needsOracles, async (t) => {
+    test(`${name}: one ID3 chunk after the others, the sound unchanged, the same bytes when saved again`, async (t) => {
       const original = fixture(name);
       const written = await sonitag.writeTagsToBuffer(original, record);
       assert.deepEqual(original, fixture(name), "the caller's buffer is unchanged");
       assert.deepEqual(await sonitag.writeTagsToBuffer(written, record), written, 'saving again gives the same bytes');
       assert.equal(containerSize(written), written.length - 8);
-      assert.equal(ids(written).at(-1), 'ID3 ', 'the ID3 chunk is the last chunk');
-      assert.equal(ids(written).filter((id) => id.toUpperCase() === 'ID3 ').length, 1);
-      const sound = name.endsWith('.wav') ? 'data' : 'SSND';
-      assert.deepEqual(chunkData(written, sound), chunkData(original, sound));
+      assert.equal(ids(written).at(-1), 'ID3 ');
+      assert.equal(ids(written).filter(isId3).length, 1);
+      assert.deepEqual(soundOf(written), soundOf(original));
+      assert.deepEqual(await sonitag.readTagsFromBuffer(written), record);
 
-      const dir = scratch(t);
-      const path = dir.copy(name);
-      const before = untouchedParts(path);
+      const path = scratch(t).copy(name);
       await sonitag.writeTags(path, record);
       assert.deepEqual(readFileSync(path), written, 'the path form writes the bytes of the buffer form');
-      assert.deepEqual(untouchedParts(path), before);
+    });
 
+    test(`${name}: mutagen reads our ID3 chunk`, needsMutagen, async (t) => {
+      const path = scratch(t).copy(name);
+      await sonitag.writeTags(path, record);
       const { id3 } = mutagenChunkDump(path);
       assert.deepEqual(id3.version, [2, 4, 0]);
       const frames = id3Frames({ id3 });
@@ -104,8 +104,18 @@ describe('writing', () => {
       assert.deepEqual(frames.COMM.find((c) => c.desc === '').text, ['Written into a chunk']);
       assert.deepEqual(frames.APIC.filter((p) => p.type === 3).map((p) => [p.mime, p.desc, p.data.sha1]),
         [['image/jpeg', 'New front', sha1(jpg)]]);
-      assert.deepEqual(await sonitag.readTags(path), record);
     });
+
+    test(`${name}: exiftool reads the same container items and ffmpeg the same audio after a write and a clear`,
+      needsExiftoolAndFfmpeg, async (t) => {
+        const path = scratch(t).copy(name);
+        const untouched = () => ({ fields: containerFields(path), audio: audioMd5(path) });
+        const before = untouched();
+        await sonitag.writeTags(path, record);
+        assert.deepEqual(untouched(), before);
+        await sonitag.clearTags(path);
+        assert.deepEqual(untouched(), before);
+      });
   }
 
   test('an id3 chunk before the data chunk moves to the end; the INFO list keeps its place', async () => {
@@ -144,22 +154,21 @@ describe('writing', () => {
 
 describe('clearing', () => {
   for (const name of names) {
-    test(`${name}: the ID3 chunk goes, the container's own items stay`, needsOracles, async (t) => {
+    test(`${name}: the ID3 chunk goes, the container's own items stay`, async (t) => {
       const original = fixture(name);
       const cleared = await sonitag.clearTagsToBuffer(original);
-      assert.equal(ids(cleared).some((id) => id.toUpperCase() === 'ID3 '), false);
+      assert.equal(ids(cleared).some(isId3), false);
       assert.deepEqual(await sonitag.readTagsFromBuffer(cleared), {});
       assert.deepEqual(await sonitag.clearTagsToBuffer(cleared), cleared);
+      assert.deepEqual(soundOf(cleared), soundOf(original));
       for (const id of ['LIST', 'COMT']) assert.deepEqual(chunkData(cleared, id), chunkData(original, id), id);
       // A text keeps its characters; a zero byte ending it is not kept.
       const text = (bytes, id) => chunkData(bytes, id)?.toString('latin1').replace(/\0+$/, '');
       for (const id of ['NAME', 'AUTH', '(c) ', 'ANNO']) assert.equal(text(cleared, id), text(original, id), id);
 
       const path = scratch(t).copy(name);
-      const before = untouchedParts(path);
       await sonitag.clearTags(path);
       assert.deepEqual(readFileSync(path), cleared);
-      assert.deepEqual(untouchedParts(path), before);
     });
   }
 });
