@@ -215,14 +215,16 @@ TEST(WavTags, AnId3ChunkCutByTheEndOfTheFileIsRefused) {
 }
 
 TEST(WavTags, ReadingNeverTouchesTheAudio) {
-  Bytes file = test::wav({test::fmt_chunk(), test::data_chunk(1 << 20), le_chunk("ID3 ", test::id3_tag_bytes("T")),
-                          info_list({info_item("INAM", bytes_of("T", {0}))})});
+  const Bytes tag = test::id3_tag_bytes("T");
+  const Bytes list = info_list({info_item("INAM", bytes_of("T", {0}))});
+  Bytes file = test::wav({test::fmt_chunk(), test::data_chunk(1 << 20), le_chunk("ID3 ", tag), list});
   SpanSource memory(file);
   CountingSource source(memory);
   auto tags = wav::read_tags(source);
   ASSERT_TRUE(tags.ok());
   EXPECT_EQ(tags->size(), 2u);
-  EXPECT_LT(source.bytes_read(), 12 + 3 * 8 + 4 + test::id3_tag_bytes("T").size() + 20);
+  // The container header, four chunk headers, the list type, and the data of the two tag chunks.
+  EXPECT_EQ(source.bytes_read(), 12 + 4 * 8 + 4 + (list.size() - 8) + tag.size());
 }
 
 TEST(WavTags, SavingTheFileTwiceGivesTheSameBytes) {
