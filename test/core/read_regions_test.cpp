@@ -35,8 +35,9 @@ TaggedMp3 large_mp3() {
   return {bytes, id3.size()};
 }
 
-// Identification looks at a 36-byte window and, after an ID3v2 tag, at most the junk search limit.
-constexpr uint64_t kProbeBytes = 36 + 4 + 1024;
+// Identification looks at a 36-byte window and, after an ID3v2 tag, at most the junk search limit;
+// the readers look at a few headers more than once.
+constexpr uint64_t kProbeBytes = 36 + 4 + 1024 + 64;
 
 void expect_only_tag_bytes_read(ByteSource& inner, size_t id3v2_size) {
   CountingSource source(inner);

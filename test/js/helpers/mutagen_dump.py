@@ -53,7 +53,11 @@ def dump(path):
         out["ape"] = {k: (str(v) if v.kind != 1 else digest(bytes(v))) for k, v in ape.items()}
     except Exception:
         pass
-    audio = mutagen.File(path)
+    try:
+        audio = mutagen.File(path)
+    except Exception:
+        # mutagen takes an ADTS stream behind a large ID3v2 tag for MP3 and fails on its frames.
+        audio = None
     tags = getattr(audio, "tags", None)
     if tags is not None and hasattr(tags, "vendor"):
         out["comments"] = {"vendor": tags.vendor, "fields": [[k, v] for k, v in tags]}

@@ -1,0 +1,13 @@
+// Frames to the items and pictures of a generic tag.
+#pragma once
+
+#include "containers/generic_tag.h"
+#include "containers/id3v2/frame_walk.h"
+
+namespace sonitag::id3v2 {
+
+// The generic tag of a walked tag. Frames that the field mapping does not know are kept as items
+// of their own identifier (text, locator or the raw body) so that writing the tag back keeps them.
+GenericTag tag_from_frames(const FrameSet& set);
+
+}  // namespace sonitag::id3v2

@@ -1,0 +1,23 @@
+// Finding, and replacing, the ID3v2 tag at the start of a file.
+#include "containers/id3v2/id3v2.h"
+#include "containers/id3v2/tag_header.h"
+
+namespace sonitag::id3v2 {
+
+Result<std::optional<uint64_t>> tag_size_at(ByteSource& source, uint64_t offset) {
+  SONITAG_ASSIGN(Bytes bytes, source.read_at(offset, kHeaderSize));
+  if (bytes.size() < kHeaderSize || !has_magic(bytes)) return std::optional<uint64_t>();
+  auto header = parse_header(bytes);
+  if (!header.ok()) return std::optional<uint64_t>();
+  return std::optional<uint64_t>(header->total_size());
+}
+
+Result<Bytes> replace_leading_tag(ByteView tag_bytes, const Bytes& destination) {
+  SpanSource source(destination);
+  SONITAG_ASSIGN(std::optional<uint64_t> old_size, tag_size_at(source, 0));
+  // A tag that claims more bytes than the file holds would take the audio with it.
+  if (old_size && *old_size > destination.size()) return fail(LibError::io(IoError::unexpected_eof()));
+  return splice(destination, 0, static_cast<size_t>(old_size.value_or(0)), tag_bytes);
+}
+
+}  // namespace sonitag::id3v2

@@ -1,0 +1,76 @@
+#include "containers/id3v2/picture_frame.h"
+
+#include <array>
+
+#include "containers/id3v2/text_codec.h"
+#include "containers/text_encoding.h"
+
+namespace sonitag::id3v2 {
+
+namespace {
+
+struct V22Format {
+  std::string_view letters;
+  PictureFormat::Type type;
+};
+
+// Exactly these letters, upper case only.
+constexpr std::array<V22Format, 2> kV22Formats = {{{"JPG", PictureFormat::Type::jpeg},
+                                                   {"PNG", PictureFormat::Type::png}}};
+
+Result<std::optional<PictureFormat>> read_v22_format(ByteReader& reader) {
+  auto letters = reader.take(3);
+  if (!letters) return fail(LibError::of(LibErrorKind::bad_picture));
+  for (const V22Format& format : kV22Formats) {
+    if (text_of(*letters) == format.letters) return std::optional(PictureFormat::of(format.type));
+  }
+  return fail(LibError::id3v2("Picture: Found unexpected format \"" + utf8_lossy(*letters) + "\""));
+}
+
+Result<std::optional<PictureFormat>> read_mime_format(ByteReader& reader) {
+  // The MIME text is Latin-1 whatever the frame's encoding.
+  std::optional<std::string> mime = TextDecoder(Encoding::latin1).take_terminated(reader);
+  if (!mime) return fail(LibError::of(LibErrorKind::bad_picture));
+  if (mime->empty()) return std::optional<PictureFormat>();
+  return std::optional(parse_mime_text(*mime));
+}
+
+}  // namespace
+
+Result<EmbeddedPicture> decode_picture_frame(ByteView body, bool v22_layout) {
+  ByteReader reader(body);
+  std::optional<Encoding> encoding = read_encoding(reader);
+  if (!encoding) return fail(LibError::of(LibErrorKind::bad_picture));
+
+  EmbeddedPicture picture;
+  SONITAG_ASSIGN(picture.format, v22_layout ? read_v22_format(reader) : read_mime_format(reader));
+  auto kind = reader.read_u8();
+  if (!kind) return fail(LibError::of(LibErrorKind::bad_picture));
+  picture.kind = *kind;
+  std::optional<std::string> description = TextDecoder(*encoding).take_terminated(reader);
+  if (!description) return fail(LibError::of(LibErrorKind::bad_picture));
+  if (!description->empty()) picture.description = std::move(*description);
+  ByteView data = reader.rest();
+  picture.data.assign(data.begin(), data.end());
+  return picture;
+}
+
+Bytes encode_picture_frame(const EmbeddedPicture& picture) {
+  Bytes body;
+  ByteWriter out(body);
+  out.put_u8(static_cast<uint8_t>(Encoding::utf8));
+  if (picture.format) {
+    // Read back as Latin-1, so written as Latin-1 whenever that can hold it.
+    std::string mime = mime_text(*picture.format);
+    if (is_latin1(mime)) out.put_bytes(utf8_to_latin1(mime));
+    else out.put_text(mime);
+  }
+  out.put_u8(0);
+  out.put_u8(picture.kind);
+  if (picture.description) out.put_text(*picture.description);
+  out.put_u8(0);
+  out.put_bytes(picture.data);
+  return body;
+}
+
+}  // namespace sonitag::id3v2

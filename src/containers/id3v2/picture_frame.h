@@ -1,0 +1,17 @@
+// Attached-picture frames: "APIC" of versions 2.3 and 2.4, "PIC" of version 2.2.
+#pragma once
+
+#include "containers/bytes.h"
+#include "containers/lib_error.h"
+#include "containers/picture.h"
+
+namespace sonitag::id3v2 {
+
+// The picture in the body of an attached-picture frame; `v22_layout` selects the three-letter
+// image format of version 2.2 in place of the MIME text.
+Result<EmbeddedPicture> decode_picture_frame(ByteView body, bool v22_layout);
+
+// The "APIC" body of a picture: UTF-8 encoding, MIME text, picture type, description, data.
+Bytes encode_picture_frame(const EmbeddedPicture& picture);
+
+}  // namespace sonitag::id3v2

@@ -1,0 +1,26 @@
+// Reading a whole tag: header checks, the frame walk, and the mapping of frames to items.
+#include "containers/id3v2/frame_mapping.h"
+#include "containers/id3v2/frame_walk.h"
+#include "containers/id3v2/id3v2.h"
+#include "containers/id3v2/tag_header.h"
+
+namespace sonitag::id3v2 {
+
+Result<GenericTag> parse_tag(ByteView tag) {
+  SONITAG_ASSIGN(TagHeader header, parse_readable_header(tag));
+  if (header.total_size() > tag.size()) return fail(LibError::io(IoError::unexpected_eof()));
+  SONITAG_ASSIGN(FrameSet frames, read_frames(header, tag.subspan(kHeaderSize, header.body_size)));
+  return tag_from_frames(frames);
+}
+
+Result<std::optional<GenericTag>> read_leading_tag(ByteSource& source) {
+  SONITAG_ASSIGN(Bytes head, source.read_at(0, kHeaderSize));
+  if (head.size() < kHeaderSize || !has_magic(head)) return std::optional<GenericTag>();
+  SONITAG_ASSIGN(TagHeader header, parse_readable_header(head));
+  // read_exact checks the declared size against the source before it allocates anything.
+  SONITAG_ASSIGN(Bytes tag, source.read_exact(0, static_cast<size_t>(header.total_size())));
+  SONITAG_ASSIGN(GenericTag parsed, parse_tag(tag));
+  return std::optional(std::move(parsed));
+}
+
+}  // namespace sonitag::id3v2

@@ -1,0 +1,226 @@
+// Writing a generic tag as an ID3v2.4 tag: items become frames in item order, pictures follow.
+#include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "containers/id3v2/frame_ids.h"
+#include "containers/id3v2/id3v2.h"
+#include "containers/id3v2/picture_frame.h"
+#include "containers/id3v2/tag_header.h"
+#include "containers/id3v2/text_codec.h"
+#include "containers/id3v2/text_values.h"
+#include "containers/text_encoding.h"
+
+namespace sonitag::id3v2 {
+
+namespace {
+
+// A frame on its way out. Text frames, user texts and comments collect the texts of every item
+// that belongs to them; the others hold their finished body.
+struct PendingFrame {
+  enum class Kind { text, user_text, comment, finished };
+  Kind kind = Kind::finished;
+  std::string id;
+  std::string language;
+  std::string description;
+  std::vector<std::string> texts;
+  Bytes body;
+};
+
+// The texts of one frame separated by NUL. Empty texts at the end are left out: a reader cannot
+// tell them from the terminators that writers put after texts, so they would not read back.
+std::string joined(const std::vector<std::string>& texts) {
+  size_t count = texts.size();
+  while (count > 1 && texts[count - 1].empty()) --count;
+  std::string out;
+  for (size_t i = 0; i < count; ++i) {
+    if (i) out.push_back('\0');
+    out += texts[i];
+  }
+  return out;
+}
+
+LibError invalid_frame(std::string_view id, std::string_view value) {
+  return LibError::id3v2("Attempted to write an invalid frame. ID: \"" + std::string(id) + "\", Value: \"" +
+                         std::string(value) + "\"");
+}
+
+bool is_language(std::string_view language) {
+  if (language.size() != 3) return false;
+  for (char c : language) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  }
+  return true;
+}
+
+bool is_url_id(std::string_view id) { return is_frame_id(id) && id.front() == 'W' && id != "WXXX"; }
+
+class FramePlanner {
+ public:
+  explicit FramePlanner(const GenericTag& tag) : tag_(tag) {
+    for (const TagItem& item : tag.items()) {
+      const PairFrame* pair = pair_frame(item.key);
+      if (pair && item.text() && !has_numbers(*pair)) numbered_.push_back(pair);
+    }
+  }
+
+  Result<std::vector<PendingFrame>> plan() {
+    for (const TagItem& item : tag_.items()) SONITAG_TRY(add(item));
+    for (PendingFrame& frame : frames_) {
+      const PairFrame* pair = pair_frame(frame.id);
+      if (frame.kind == PendingFrame::Kind::text && pair && has_numbers(*pair)) {
+        frame.texts = {*join_number_pair(tag_.first_text(pair->number), tag_.first_text(pair->total))};
+      }
+    }
+    return std::move(frames_);
+  }
+
+ private:
+  // True when the tag holds a number or a total of the pair as text.
+  bool has_numbers(const PairFrame& pair) const {
+    return std::find(numbered_.begin(), numbered_.end(), &pair) != numbered_.end();
+  }
+
+  Status add(const TagItem& item) {
+    if (item.key == ItemKey::unknown) return add_unknown(item);
+    // Known keys carry text; the pair keys are written together, where the first of them stands.
+    const std::string* text = item.text();
+    if (!text) return {};
+    if (const PairFrame* pair = pair_frame(item.key)) {
+      collect(PendingFrame::Kind::text, pair->id, {}, {}, {});
+      return {};
+    }
+    std::optional<std::string_view> native = native_key(item.key, TagFormat::id3v2);
+    if (!native) return {};
+    return add_text(*native, item, *text);
+  }
+
+  Status add_unknown(const TagItem& item) {
+    const std::string& id = item.native_key;
+    switch (item.value.type) {
+      case ItemValue::Type::text:
+        // A number text that did not split is only written when no number takes its place.
+        if (const PairFrame* pair = pair_frame(id); pair && has_numbers(*pair)) return {};
+        return add_text(id, item, item.value.text);
+      case ItemValue::Type::locator: return add_url(id, item.value.text);
+      case ItemValue::Type::binary:
+        if (!is_frame_id(id)) return fail(invalid_frame(id, std::to_string(item.value.bytes.size()) + " bytes"));
+        finished(id, item.value.bytes);
+        return {};
+    }
+    return {};
+  }
+
+  // `native` is a frame identifier, or the description of a user text frame.
+  Status add_text(std::string_view native, const TagItem& item, const std::string& text) {
+    if (native == "COMM") {
+      if (!is_language(item.language)) {
+        return fail(LibError::id3v2("Invalid frame language found: " + item.language + " (expected 3 ascii characters)"));
+      }
+      collect(PendingFrame::Kind::comment, native, item.language, item.description, text);
+    } else if (native == "TXXX") {
+      collect(PendingFrame::Kind::user_text, native, {}, item.description, text);
+    } else if (!is_frame_id(native)) {
+      collect(PendingFrame::Kind::user_text, "TXXX", {}, native, text);
+    } else if (native.front() == 'T') {
+      collect(PendingFrame::Kind::text, native, {}, {}, text);
+    } else if (is_url_id(native)) {
+      return add_url(native, text);
+    } else {
+      return fail(invalid_frame(native, text));
+    }
+    return {};
+  }
+
+  Status add_url(std::string_view id, const std::string& url) {
+    if (!is_url_id(id)) return fail(invalid_frame(id, url));
+    if (!is_latin1(url)) return fail(LibError::encode(std::nullopt, "ID3v2 URL frames must be Latin-1"));
+    finished(id, utf8_to_latin1(url));
+    return {};
+  }
+
+  // Adds `text` to the frame of this kind, identifier, language and description, which is made
+  // where its first item stands; a null text only makes sure the frame exists.
+  void collect(PendingFrame::Kind kind, std::string_view id, std::string_view language, std::string_view description,
+               std::optional<std::string_view> text) {
+    // Looked up by key, so that a tag of many items is planned in n log n.
+    auto [slot, added] = collecting_.try_emplace(
+        CollectKey{kind, std::string(id), std::string(language), std::string(description)}, frames_.size());
+    if (added) {
+      PendingFrame& frame = frames_.emplace_back();
+      frame.kind = kind;
+      frame.id = std::string(id);
+      frame.language = std::string(language);
+      frame.description = std::string(description);
+    }
+    if (text) frames_[slot->second].texts.emplace_back(*text);
+  }
+
+  // A frame holds at least one byte; an empty URL or body has no frame.
+  void finished(std::string_view id, Bytes body) {
+    if (body.empty()) return;
+    PendingFrame& frame = frames_.emplace_back();
+    frame.id = std::string(id);
+    frame.body = std::move(body);
+  }
+
+  using CollectKey = std::tuple<PendingFrame::Kind, std::string, std::string, std::string>;
+
+  const GenericTag& tag_;
+  std::vector<const PairFrame*> numbered_;
+  std::vector<PendingFrame> frames_;
+  std::map<CollectKey, size_t> collecting_;
+};
+
+Bytes frame_body(const PendingFrame& frame) {
+  if (frame.kind == PendingFrame::Kind::finished) return frame.body;
+  Bytes body;
+  ByteWriter out(body);
+  out.put_u8(static_cast<uint8_t>(Encoding::utf8));
+  if (frame.kind == PendingFrame::Kind::comment) out.put_text(frame.language);
+  if (frame.kind != PendingFrame::Kind::text) {
+    out.put_text(frame.description);
+    out.put_u8(0);
+  }
+  out.put_text(joined(frame.texts));
+  return body;
+}
+
+Status put_frame(Bytes& tag, std::string_view id, ByteView body) {
+  if (body.size() >= kSynchsafeLimit) return fail(LibError::oversized());
+  ByteWriter out(tag);
+  out.put_text(id);
+  out.put_synchsafe(static_cast<uint32_t>(body.size()));
+  out.put_u16_be(0);
+  out.put_bytes(body);
+  return {};
+}
+
+}  // namespace
+
+Result<Bytes> build_tag(const GenericTag& tag) {
+  SONITAG_ASSIGN(std::vector<PendingFrame> frames, FramePlanner(tag).plan());
+  if (frames.empty() && tag.pictures().empty()) return Bytes{};
+
+  Bytes out(kHeaderSize, 0);
+  for (const PendingFrame& frame : frames) SONITAG_TRY(put_frame(out, frame.id, frame_body(frame)));
+  for (const EmbeddedPicture& picture : tag.pictures()) SONITAG_TRY(put_frame(out, "APIC", encode_picture_frame(picture)));
+
+  uint64_t size = out.size() - kHeaderSize + kPaddingSize;
+  if (size >= kSynchsafeLimit) return fail(LibError::oversized());
+  out.resize(out.size() + kPaddingSize, 0);
+
+  Bytes header;
+  ByteWriter head(header);
+  head.put_text("ID3");
+  head.put_u8(4);
+  head.put_u8(0);
+  head.put_u8(0);
+  head.put_synchsafe(static_cast<uint32_t>(size));
+  std::copy(header.begin(), header.end(), out.begin());
+  return out;
+}
+
+}  // namespace sonitag::id3v2

@@ -1,0 +1,96 @@
+#include "containers/id3v2/text_values.h"
+
+#include <array>
+
+#include "containers/genre_list.h"
+#include "containers/text_encoding.h"
+
+namespace sonitag::id3v2 {
+
+namespace {
+
+struct GenreCode {
+  std::string_view code;
+  std::string_view name;
+};
+
+constexpr std::array<PairFrame, 2> kPairFrames = {{{"TRCK", ItemKey::track_number, ItemKey::track_total},
+                                                   {"TPOS", ItemKey::disc_number, ItemKey::disc_total}}};
+
+constexpr std::array<GenreCode, 2> kGenreCodes = {{{"RX", "Remix"}, {"CR", "Cover"}}};
+
+// One to three decimal digits, with a leading "+" allowed before one or two of them.
+std::optional<size_t> genre_reference(std::string_view component) {
+  std::string_view digits = component;
+  if (component.size() >= 2 && component.front() == '+') digits.remove_prefix(1);
+  if (digits.empty() || component.size() > 3) return std::nullopt;
+  size_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<size_t>(c - '0');
+  }
+  return value;
+}
+
+std::string genre_of(std::string_view component) {
+  for (const GenreCode& code : kGenreCodes) {
+    if (component == code.code) return std::string(code.name);
+  }
+  if (auto number = genre_reference(component)) {
+    if (auto name = genre_name(*number)) return std::string(*name);
+  }
+  return std::string(component);
+}
+
+}  // namespace
+
+const PairFrame* pair_frame(std::string_view id) {
+  for (const PairFrame& frame : kPairFrames) {
+    if (frame.id == id) return &frame;
+  }
+  return nullptr;
+}
+
+const PairFrame* pair_frame(ItemKey key) {
+  for (const PairFrame& frame : kPairFrames) {
+    if (key == frame.number || key == frame.total) return &frame;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> genre_components(std::string_view piece) {
+  std::vector<std::string> genres;
+  // Version 2.3 references: "(17)", possibly followed by more references or a refinement.
+  while (!piece.empty() && piece.front() == '(') {
+    size_t close = piece.find(')');
+    if (close == std::string_view::npos) break;
+    genres.push_back(genre_of(piece.substr(1, close - 1)));
+    piece.remove_prefix(close + 1);
+    if (piece.empty()) return genres;
+  }
+  genres.push_back(genre_of(piece));
+  return genres;
+}
+
+std::optional<NumberPair> split_number_pair(std::string_view text) {
+  size_t split = text.find_first_of(std::string_view("\0/", 2));
+  NumberPair pair;
+  pair.number = std::string(trim_unicode_white_space(text.substr(0, split)));
+  if (pair.number.empty()) return std::nullopt;
+  if (split != std::string_view::npos) {
+    // A NUL after the total starts another value, which is not part of the pair.
+    std::string_view rest = text.substr(split + 1);
+    pair.total = std::string(trim_unicode_white_space(rest.substr(0, rest.find('\0'))));
+    if (pair.total->empty()) return std::nullopt;
+  }
+  return pair;
+}
+
+std::optional<std::string> join_number_pair(const std::string* number, const std::string* total) {
+  if (number && total) return *number + "/" + *total;
+  if (number) return *number;
+  if (total) return "0/" + *total;
+  return std::nullopt;
+}
+
+}  // namespace sonitag::id3v2
