@@ -1,15 +1,24 @@
 // ID3v2 tags stored as a chunk of a RIFF (little-endian) or AIFF (big-endian) container.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "containers/byte_source.h"
 #include "containers/generic_tag.h"
+#include "containers/riff/iff_chunks.h"
 
 namespace sonitag::chunks {
 
-// The destination with its first "ID3 " or "id3 " chunk removed and, when `tag_bytes` is not
-// empty, an "ID3 " chunk holding them appended to the container.
+// "ID3 " is written; "id3 " is read too.
+bool is_id3_chunk(const Chunk& chunk);
+
+// The ID3v2 tag of a chunk, or nothing when the chunk holds no ID3v2 header. A tag that declares
+// itself longer than its chunk is read as far as the chunk goes.
+Result<std::optional<GenericTag>> read_id3v2_chunk(ByteSource& source, const Chunk& chunk, ContainerKind kind);
+
+// The destination with its "ID3 " and "id3 " chunks removed and, when `tag_bytes` is not empty,
+// an "ID3 " chunk holding them appended to the container.
 Result<Bytes> save_id3v2_chunk(ByteView tag_bytes, const Bytes& destination, ContainerKind kind);
 
 }  // namespace sonitag::chunks

@@ -1,0 +1,76 @@
+#include "containers/aiff/aiff_text.h"
+
+#include "containers/riff/chunk_text.h"
+
+namespace sonitag::aiff_text {
+
+namespace {
+
+constexpr std::string_view kCopyright = "(c) ";
+constexpr std::string_view kTimedComments = "COMT";
+
+struct TextChunk {
+  std::string_view id;
+  ItemKey key;  // ItemKey::unknown: the item keeps the chunk identifier as its native key
+  bool binary;
+};
+
+// In the order they are written.
+constexpr TextChunk kTextChunks[] = {
+    {kTimedComments, ItemKey::unknown, true},
+    {"NAME", ItemKey::track_title, false},
+    {"AUTH", ItemKey::track_artist, false},
+    {kCopyright, ItemKey::unknown, false},
+    {"ANNO", ItemKey::comment, false},
+};
+
+const TextChunk* text_chunk_of(const chunks::Chunk& chunk) {
+  for (const TextChunk& row : kTextChunks) {
+    if (chunk.is(row.id)) return &row;
+  }
+  return nullptr;
+}
+
+bool belongs_to(const TagItem& item, const TextChunk& row) {
+  if (item.key != row.key) return false;
+  if (row.key == ItemKey::unknown && item.native_key != row.id) return false;
+  return (item.value.type == ItemValue::Type::binary) == row.binary;
+}
+
+// "ANNO" and "COMT" take every item of theirs; the others the first.
+bool repeats(const TextChunk& row) { return row.key == ItemKey::comment || row.binary; }
+
+}  // namespace
+
+bool is_text_chunk(const chunks::Chunk& chunk) { return text_chunk_of(chunk) != nullptr; }
+
+Result<std::optional<GenericTag>> read_tag(ByteSource& source, const chunks::ChunkLayout& layout) {
+  std::optional<GenericTag> tag;
+  for (const chunks::Chunk& chunk : layout.chunks) {
+    const TextChunk* row = text_chunk_of(chunk);
+    if (!row) continue;
+    if (chunk.open) return fail(LibError::decode(ContainerKind::aiff, "File has a tag with an invalid size"));
+    SONITAG_ASSIGN(Bytes data, chunks::read_data(source, chunk));
+    if (!tag) tag.emplace(TagFormat::aiff_text);
+    TagItem item;
+    item.key = row->key;
+    if (row->key == ItemKey::unknown) item.native_key = std::string(row->id);
+    item.value = row->binary ? ItemValue::of_binary(std::move(data)) : ItemValue::of_text(chunks::text_of_chunk(data));
+    tag->push(std::move(item));
+  }
+  return tag;
+}
+
+Bytes build_chunks(const GenericTag& tag) {
+  Bytes out;
+  for (const TextChunk& row : kTextChunks) {
+    for (const TagItem& item : tag.items()) {
+      if (!belongs_to(item, row)) continue;
+      chunks::put_chunk(out, row.id, row.binary ? ByteView(item.value.bytes) : view_of(item.value.text), true);
+      if (!repeats(row)) break;
+    }
+  }
+  return out;
+}
+
+}  // namespace sonitag::aiff_text

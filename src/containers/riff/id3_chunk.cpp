@@ -1,0 +1,52 @@
+#include "containers/riff/id3_chunk.h"
+
+#include <algorithm>
+
+#include "containers/id3v2/id3v2.h"
+
+namespace sonitag::chunks {
+
+namespace {
+
+constexpr uint8_t kFooterFlag = 0x10;
+constexpr uint64_t kLargestTagBody = (uint64_t{1} << 28) - 1;
+
+// Some muxers declare more tag than they put in the chunk (the padding they counted is missing).
+// The header is made to declare what is there, so the frames that are there can be read.
+void cut_tag_to(Bytes& tag) {
+  uint64_t body = std::min<uint64_t>(tag.size() - id3v2::kHeaderSize, kLargestTagBody);
+  tag.resize(static_cast<size_t>(id3v2::kHeaderSize + body));
+  tag[5] &= static_cast<uint8_t>(~kFooterFlag);
+  for (size_t i = 0; i < 4; ++i) tag[6 + i] = static_cast<uint8_t>((body >> (7 * (3 - i))) & 0x7F);
+}
+
+}  // namespace
+
+bool is_id3_chunk(const Chunk& chunk) { return chunk.is("ID3 ") || chunk.is("id3 "); }
+
+Result<std::optional<GenericTag>> read_id3v2_chunk(ByteSource& source, const Chunk& chunk, ContainerKind kind) {
+  if (chunk.open) return fail(LibError::decode(kind, "File has a tag with an invalid size"));
+  SONITAG_ASSIGN(Bytes data, read_data(source, chunk));
+  SpanSource chunk_source(data);
+  SONITAG_ASSIGN(std::optional<uint64_t> tag_size, id3v2::tag_size_at(chunk_source, 0));
+  if (!tag_size || data.size() < id3v2::kHeaderSize) return std::optional<GenericTag>();
+  if (*tag_size > data.size()) {
+    cut_tag_to(data);
+  } else {
+    data.resize(static_cast<size_t>(*tag_size));
+  }
+  SONITAG_ASSIGN(GenericTag tag, id3v2::parse_tag(data));
+  return std::optional<GenericTag>(std::move(tag));
+}
+
+Result<Bytes> save_id3v2_chunk(ByteView tag_bytes, const Bytes& destination, ContainerKind kind) {
+  SpanSource source(destination);
+  SONITAG_ASSIGN(ChunkLayout layout, read_layout(source, kind));
+  ChunkEdit edit = edit_of(layout);
+  // Every ID3 chunk goes, not only the first: one left behind would be read instead of the new one.
+  for (size_t i = 0; i < layout.chunks.size(); ++i) edit.removed[i] = is_id3_chunk(layout.chunks[i]);
+  if (!tag_bytes.empty()) put_chunk(edit.inserted, "ID3 ", tag_bytes, layout.big_endian);
+  return apply_edit(destination, layout, edit);
+}
+
+}  // namespace sonitag::chunks

@@ -1,0 +1,144 @@
+#include "containers/riff/iff_chunks.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace sonitag::chunks {
+
+namespace {
+
+constexpr size_t kMinCommSize = 18;
+
+// Chunk identifiers are four printable ASCII characters; anything else is not a chunk header.
+bool is_chunk_id(ByteView id) {
+  return std::all_of(id.begin(), id.end(), [](uint8_t c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+Status check_header(ByteView header, ContainerKind kind) {
+  if (kind == ContainerKind::wav) {
+    if (!starts_with(header, "RIFF")) return fail(LibError::decode(kind, "WAV file doesn't contain a RIFF chunk"));
+    if (!equals_at(header, 8, "WAVE")) return fail(LibError::decode(kind, "Found RIFF file, format is not WAVE"));
+    return {};
+  }
+  if (kind == ContainerKind::aiff && starts_with(header, "FORM") &&
+      (equals_at(header, 8, "AIFF") || equals_at(header, 8, "AIFC"))) {
+    return {};
+  }
+  return fail(LibError::unknown_container());
+}
+
+// The chunks an AIFF reader needs before it can trust the file to be AIFF at all.
+Status check_aiff_chunks(const ChunkLayout& layout) {
+  const Chunk* comm = layout.first("COMM");
+  if (!comm) return fail(LibError::decode(ContainerKind::aiff, "File does not contain a \"COMM\" chunk"));
+  if (comm->data_size < kMinCommSize) {
+    return fail(LibError::decode(ContainerKind::aiff, "File has an invalid \"COMM\" chunk size (< 18)"));
+  }
+  if (!layout.first("SSND")) return fail(LibError::decode(ContainerKind::aiff, "File does not contain a \"SSND\" chunk"));
+  return {};
+}
+
+}  // namespace
+
+const Chunk* ChunkLayout::first(std::string_view id) const {
+  for (const Chunk& chunk : chunks) {
+    if (chunk.is(id)) return &chunk;
+  }
+  return nullptr;
+}
+
+Result<ChunkLayout> read_layout(ByteSource& source, ContainerKind kind) {
+  ChunkLayout layout;
+  layout.kind = kind;
+  layout.big_endian = kind == ContainerKind::aiff;
+  layout.file_size = source.size();
+  SONITAG_ASSIGN(Bytes header, source.read_exact(0, kContainerHeaderSize));
+  SONITAG_TRY(check_header(header, kind));
+
+  ByteReader size_field(ByteView(header).subspan(4, 4));
+  uint32_t declared = *(layout.big_endian ? size_field.read_u32_be() : size_field.read_u32_le());
+  uint64_t container_end = std::min<uint64_t>(8 + uint64_t{declared}, layout.file_size);
+
+  uint64_t pos = kContainerHeaderSize;
+  while (pos < container_end && layout.file_size - pos >= kChunkHeaderSize) {
+    if (layout.chunks.size() == kMaxChunks) return fail(LibError::oversized());
+    SONITAG_ASSIGN(Bytes chunk_header, source.read_exact(pos, kChunkHeaderSize));
+    ByteView id = ByteView(chunk_header).first(4);
+    if (!is_chunk_id(id)) break;
+    ByteReader reader(ByteView(chunk_header).subspan(4));
+    Chunk chunk;
+    chunk.id = std::string(text_of(id));
+    chunk.offset = pos;
+    chunk.declared_size = *(layout.big_endian ? reader.read_u32_be() : reader.read_u32_le());
+    const uint64_t available = layout.file_size - chunk.data_offset();
+    chunk.open = chunk.declared_size > available;
+    chunk.data_size = std::min<uint64_t>(chunk.declared_size, available);
+    chunk.pad_missing = !chunk.open && (chunk.data_size & 1) && chunk.data_size == available;
+    pos = chunk.end();
+    layout.chunks.push_back(std::move(chunk));
+    // A container size that ends inside a chunk is plainly wrong; the chunks go on to the end of
+    // the file. One that ends between chunks may be followed by bytes that are no chunks at all.
+    if (pos > container_end) container_end = layout.file_size;
+  }
+  layout.chunks_end = pos;
+  if (kind == ContainerKind::aiff) SONITAG_TRY(check_aiff_chunks(layout));
+  return layout;
+}
+
+Result<Bytes> read_data(ByteSource& source, const Chunk& chunk) {
+  return source.read_exact(chunk.data_offset(), static_cast<size_t>(chunk.data_size));
+}
+
+void put_chunk(Bytes& out, std::string_view id, ByteView data, bool big_endian) {
+  ByteWriter writer(out);
+  writer.put_text(id);
+  uint32_t size = static_cast<uint32_t>(data.size());
+  if (big_endian) {
+    writer.put_u32_be(size);
+  } else {
+    writer.put_u32_le(size);
+  }
+  writer.put_bytes(data);
+  if (data.size() & 1) writer.put_u8(0);
+}
+
+ChunkEdit edit_of(const ChunkLayout& layout) {
+  ChunkEdit edit;
+  edit.removed.assign(layout.chunks.size(), false);
+  edit.insert_before = layout.chunks.size();
+  return edit;
+}
+
+Result<Bytes> apply_edit(const Bytes& destination, const ChunkLayout& layout, const ChunkEdit& edit) {
+  const size_t count = layout.chunks.size();
+  auto slice = [&](uint64_t from, uint64_t to) {
+    return ByteView(destination).subspan(static_cast<size_t>(from), static_cast<size_t>(to - from));
+  };
+  Bytes out;
+  out.reserve(destination.size() + edit.inserted.size());
+  ByteWriter writer(out);
+  writer.put_bytes(slice(0, kContainerHeaderSize));
+  for (size_t i = 0; i < count; ++i) {
+    if (i == edit.insert_before) writer.put_bytes(edit.inserted);
+    if (edit.removed[i]) continue;
+    const Chunk& chunk = layout.chunks[i];
+    const size_t header_at = out.size();
+    writer.put_bytes(slice(chunk.offset, chunk.end()));
+    // Only the last chunk can be cut short or miss its pad byte; chunks appended after it are found
+    // again only when it says how long it really is.
+    const bool appended_after = i + 1 == count && edit.insert_before == count && !edit.inserted.empty();
+    if (appended_after && (chunk.open || chunk.pad_missing)) {
+      if (chunk.data_size > std::numeric_limits<uint32_t>::max()) return fail(LibError::oversized());
+      patch_u32(out, header_at + 4, static_cast<uint32_t>(chunk.data_size), layout.big_endian);
+      if (chunk.data_size & 1) writer.put_u8(0);
+    }
+  }
+  if (edit.insert_before >= count) writer.put_bytes(edit.inserted);
+  const uint64_t container_size = out.size() - 8;
+  if (container_size > std::numeric_limits<uint32_t>::max()) return fail(LibError::oversized());
+  patch_u32(out, 4, static_cast<uint32_t>(container_size), layout.big_endian);
+  writer.put_bytes(slice(layout.chunks_end, layout.file_size));
+  return out;
+}
+
+}  // namespace sonitag::chunks

@@ -1,0 +1,76 @@
+// The chunk layout shared by RIFF WAVE (little-endian sizes) and AIFF / AIFF-C (big-endian sizes):
+// a 12-byte container header ("RIFF" or "FORM", the container size, the form type) followed by
+// chunks of a four-character identifier, a 32-bit size, the data and a pad byte when the size is odd.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "containers/byte_source.h"
+#include "containers/container_kind.h"
+
+namespace sonitag::chunks {
+
+inline constexpr size_t kContainerHeaderSize = 12;
+inline constexpr size_t kChunkHeaderSize = 8;
+// More chunks than any real file has; a walk past it is refused rather than left to run.
+inline constexpr size_t kMaxChunks = 1 << 16;
+
+struct Chunk {
+  std::string id;
+  uint64_t offset = 0;          // of the chunk header
+  uint32_t declared_size = 0;
+  uint64_t data_size = 0;       // the data that exists: the declared size, cut at the end of the file
+  bool open = false;            // the declared size runs past the end of the file
+  bool pad_missing = false;     // odd size, and the file ends right after the data
+
+  uint64_t data_offset() const { return offset + kChunkHeaderSize; }
+  bool has_pad() const { return (data_size & 1) != 0 && !open && !pad_missing; }
+  uint64_t end() const { return data_offset() + data_size + (has_pad() ? 1 : 0); }
+  bool is(std::string_view name) const { return id == name; }
+};
+
+struct ChunkLayout {
+  ContainerKind kind = ContainerKind::wav;
+  bool big_endian = false;
+  std::vector<Chunk> chunks;  // in file order
+  // Where the last chunk ends. Bytes after it (a cut chunk header, data after a container that
+  // declares itself shorter than the file) are no chunks; a save keeps them as they are.
+  uint64_t chunks_end = kContainerHeaderSize;
+  uint64_t file_size = 0;
+
+  const Chunk* first(std::string_view id) const;
+};
+
+// Walks the chunks of a WAV or AIFF source by their headers alone, never reading chunk data.
+// A container size larger than the file is taken as the file's size; one that ends inside a chunk
+// is taken as too small, and the chunks are walked to the end of the file. A chunk is honoured to
+// its own end, cut at the end of the file. The walk stops at the end of the container, where the
+// file ends inside a chunk header, or where the bytes are no chunk header. AIFF files must hold a
+// "COMM" chunk of at least 18 bytes and an "SSND" chunk.
+Result<ChunkLayout> read_layout(ByteSource& source, ContainerKind kind);
+
+// The data of a chunk, as much of it as the file holds.
+Result<Bytes> read_data(ByteSource& source, const Chunk& chunk);
+
+// Appends a whole chunk: identifier, size in the container's byte order, data, pad byte.
+void put_chunk(Bytes& out, std::string_view id, ByteView data, bool big_endian);
+
+// A change to the chunks of a container: chunks taken out (with their pad bytes) and whole chunks
+// put in before the chunk at `insert_before`, or after the last chunk when it is the chunk count.
+struct ChunkEdit {
+  std::vector<bool> removed;  // one flag per chunk of the layout
+  size_t insert_before = 0;
+  Bytes inserted;
+};
+
+ChunkEdit edit_of(const ChunkLayout& layout);
+
+// The container rebuilt with the edit applied and its size set to the length of its chunks. A last
+// chunk that was cut short or misses its pad byte is made whole when chunks are appended after it,
+// so that they can be found. The bytes after the chunks are kept after them.
+Result<Bytes> apply_edit(const Bytes& destination, const ChunkLayout& layout, const ChunkEdit& edit);
+
+}  // namespace sonitag::chunks

@@ -1,0 +1,19 @@
+// RIFF INFO lists: a "LIST" chunk of list type "INFO" holding one sub-chunk per item, a
+// four-character identifier and a zero-terminated text.
+#pragma once
+
+#include "containers/bytes.h"
+#include "containers/generic_tag.h"
+#include "containers/lib_error.h"
+
+namespace sonitag::riff_info {
+
+// The items of an INFO list, `list` being the data of the LIST chunk ("INFO" and the items).
+// Identifiers the field mapping does not know ("ISFT", "IENG", ...) become unknown items.
+Result<GenericTag> parse_list(ByteView list);
+
+// The whole LIST chunk for the items with non-empty text, every item ending on an even offset;
+// no bytes when there are none.
+Result<Bytes> build_list(const GenericTag& tag);
+
+}  // namespace sonitag::riff_info
