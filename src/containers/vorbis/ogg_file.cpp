@@ -70,7 +70,7 @@ void append_renumbered(ByteView tail, uint32_t serial, uint32_t shift, Bytes& ou
     out.insert(out.end(), bytes.begin(), bytes.end());
     position = page->end();
     if (page->serial != serial) continue;
-    renumber_page(std::span<uint8_t>(out).subspan(start), page->sequence + shift);
+    renumber_page(std::span<uint8_t>(out).subspan(start), static_cast<uint32_t>(uint64_t{page->sequence} + shift));
     if (page->flags & kLastPageOfStream) break;
   }
   out.insert(out.end(), tail.begin() + static_cast<std::ptrdiff_t>(position), tail.end());
@@ -129,7 +129,8 @@ Result<Bytes> save(const GenericTag& tag, const Bytes& destination, ContainerKin
     out.insert(out.end(), begin, begin + static_cast<std::ptrdiff_t>(page.end() - page.offset));
   }
   ByteView tail = bytes.subspan(static_cast<size_t>(region_end.end()));
-  uint32_t shift = static_cast<uint32_t>(new_pages.size()) - old_page_count;
+  // Page numbers count modulo 2^32, so a stream that lost pages moves its numbers down by wrapping.
+  uint32_t shift = static_cast<uint32_t>(static_cast<int64_t>(new_pages.size()) - static_cast<int64_t>(old_page_count));
   if (plan.last_of_stream) shift = 0;
   append_renumbered(tail, scan.serial, shift, out);
   return out;
