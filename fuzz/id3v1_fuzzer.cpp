@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::require(built->size() == 128, "an ID3v1 tag is 128 bytes");
   GenericTag once = id3v1::parse_tag(*built);
   auto rebuilt = id3v1::build_tag(once);
-  fuzz::require(rebuilt && id3v1::parse_tag(*rebuilt) == once, "a built ID3v1 tag reads back with the same fields");
+  // A field of spaces that the cut to the ID3v1.1 width left reads back as no field at all.
+  fuzz::require(rebuilt ? id3v1::parse_tag(*rebuilt) == once : once.items().empty(),
+                "a built ID3v1 tag reads back with the same fields");
   return 0;
 }
