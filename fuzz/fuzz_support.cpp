@@ -12,6 +12,7 @@
 #include "containers/mp4/atom.h"
 #include "containers/riff/iff_chunks.h"
 #include "containers/vorbis/flac_blocks.h"
+#include "containers/vorbis/ogg_headers.h"
 #include "containers/vorbis/ogg_page.h"
 
 namespace sonitag::fuzz {
@@ -87,19 +88,22 @@ std::optional<Bytes> flac_frames(ByteView file, ByteSource& source) {
   return Bytes(file.begin() + static_cast<std::ptrdiff_t>(layout->audio_start), file.end());
 }
 
-// The lacing and bodies of the pages on which an audio packet ends; their numbers and checksums
-// may change when the header pages before them are laid out anew.
+// The lacing and bodies of the pages after the header packets, and the bytes between pages;
+// the numbers and checksums of those pages change when the headers are laid out anew.
 std::optional<Bytes> ogg_audio_pages(ByteView file, ByteSource& source) {
+  auto headers = ogg::scan_headers(source, ogg::ScanUntil::clean_page_end);
+  if (!headers.ok() || headers->pages.empty()) return std::nullopt;
   Bytes out;
-  uint64_t offset = 0;
+  uint64_t offset = headers->pages.back().end();
   while (offset < file.size()) {
     auto page = ogg::read_page_header(source, offset);
-    if (!page.ok()) break;
-    if (page->granule != 0 && page->granule != ogg::kNoPacketEnds) {
-      append(out, page->lacing);
-      out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(page->body_offset()),
-                 file.begin() + static_cast<std::ptrdiff_t>(page->end()));
+    if (!page.ok()) {
+      out.push_back(file[offset++]);
+      continue;
     }
+    append(out, page->lacing);
+    out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(page->body_offset()),
+               file.begin() + static_cast<std::ptrdiff_t>(page->end()));
     offset = page->end();
   }
   return out;

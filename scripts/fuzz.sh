@@ -52,7 +52,7 @@ fuzz_replay() {
     local inputs=("fuzz/corpus/$t")
     [ -d "fuzz/regressions/$t" ] && inputs+=("fuzz/regressions/$t")
     if "$build/fuzz/${t}_fuzzer" -runs=0 "${inputs[@]}" >"$build/replay_$t.log" 2>&1; then
-      echo "replay $t: ok ($(cat "${inputs[@]/%//*}" 2>/dev/null | wc -c) bytes of inputs)"
+      echo "replay $t: ok, $(find "${inputs[@]}" -type f | wc -l) inputs"
     else
       echo "replay $t: FAILED"; tail -30 "$build/replay_$t.log"; failed=1
     fi
