@@ -27,9 +27,30 @@ const Bytes kImages[] = {
     {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'},
 };
 
+// Text as a caller can pass it: JavaScript strings reach the library as valid UTF-8, so every
+// input byte becomes one character of one to four bytes.
+std::string text(FuzzedDataProvider& in, size_t max_length) {
+  std::string raw = in.ConsumeRandomLengthString(max_length), out;
+  for (unsigned char c : raw) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0xE0) {  // U+0080 to U+00DF
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0xF0) {  // U+3040 and on: kana
+      out += "\xE3\x81";
+      out += static_cast<char>(0x80 | (c & 0x0F));
+    } else {  // U+1F600 and on: outside the basic plane
+      out += "\xF0\x9F\x98";
+      out += static_cast<char>(0x80 | (c & 0x0F));
+    }
+  }
+  return out;
+}
+
 std::vector<std::string> strings(FuzzedDataProvider& in) {
   std::vector<std::string> out(in.ConsumeIntegralInRange<size_t>(0, 3));
-  for (std::string& s : out) s = in.ConsumeRandomLengthString(24);
+  for (std::string& s : out) s = text(in, 24);
   return out;
 }
 
@@ -43,19 +64,19 @@ ApiPosition position(FuzzedDataProvider& in) {
 ApiAudioTags record_from(ByteView bytes) {
   FuzzedDataProvider in(bytes.data(), bytes.size());
   ApiAudioTags r;
-  if (in.ConsumeBool()) r.title = in.ConsumeRandomLengthString(32);
+  if (in.ConsumeBool()) r.title = text(in, 32);
   if (in.ConsumeBool()) r.artists = strings(in);
-  if (in.ConsumeBool()) r.album = in.ConsumeRandomLengthString(32);
+  if (in.ConsumeBool()) r.album = text(in, 32);
   if (in.ConsumeBool()) r.year = in.ConsumeIntegral<uint32_t>();
-  if (in.ConsumeBool()) r.genre = in.ConsumeRandomLengthString(16);
+  if (in.ConsumeBool()) r.genre = text(in, 16);
   if (in.ConsumeBool()) r.track = position(in);
   if (in.ConsumeBool()) r.album_artists = strings(in);
-  if (in.ConsumeBool()) r.comment = in.ConsumeRandomLengthString(32);
+  if (in.ConsumeBool()) r.comment = text(in, 32);
   if (in.ConsumeBool()) r.disc = position(in);
   if (in.ConsumeBool()) {
     ApiImage image{kImages[in.ConsumeIntegralInRange<size_t>(0, std::size(kImages) - 1)], std::nullopt, std::nullopt};
-    if (in.ConsumeBool()) image.mime_type = in.ConsumeRandomLengthString(16);
-    if (in.ConsumeBool()) image.description = in.ConsumeRandomLengthString(16);
+    if (in.ConsumeBool()) image.mime_type = text(in, 16);
+    if (in.ConsumeBool()) image.description = text(in, 16);
     r.image = std::move(image);
   }
   return r;
