@@ -10,9 +10,7 @@ mkdir -p "$work/package"
 tar -c --exclude='./build*' --exclude=./node_modules --exclude=./.git . | tar -x -C "$work/package"
 ln -s "$root/node_modules" "$work/package/node_modules"
 cd "$work/package"
-flags="-fsanitize=address -fno-omit-frame-pointer -g -O1"
-npx cmake-js compile --parallel "$(nproc)" --CDCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "--CDCMAKE_CXX_FLAGS=$flags" "--CDCMAKE_C_FLAGS=$flags" "--CDCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address" >"$work/build.log" 2>&1 ||
+npx cmake-js compile --parallel "$(nproc)" --CDCMAKE_BUILD_TYPE=RelWithDebInfo --CDSONITAG_ASAN=ON >"$work/build.log" 2>&1 ||
   { tail -30 "$work/build.log"; exit 1; }
 runtime=$(g++ -print-file-name=libasan.so)
 # Node keeps some memory until exit on purpose, so leaks are not reported; every other error
@@ -20,6 +18,7 @@ runtime=$(g++ -print-file-name=libasan.so)
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1:detect_odr_violation=0
 LD_PRELOAD=$runtime node --test test/js/ 2>&1 | tee "$work/test.log" | tail -9
 status=${PIPESTATUS[0]}
+nm -D build/Release/sonitag.node | grep -q __asan_report || { echo "the add-on was built without AddressSanitizer"; exit 1; }
 if grep -q 'ERROR: AddressSanitizer' "$work/test.log"; then
   grep -A30 -m1 'ERROR: AddressSanitizer' "$work/test.log"
   exit 1
