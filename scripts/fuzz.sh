@@ -4,6 +4,7 @@
 #   scripts/fuzz.sh seed              seed every corpus from the fixtures and minimise it
 #   scripts/fuzz.sh replay            run every committed corpus and regression input once
 #   scripts/fuzz.sh run SECONDS [JOBS] run every target for SECONDS of its own, JOBS at a time
+#   scripts/fuzz.sh campaign SECONDS [JOBS] the same, going on past failures and keeping them all
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -64,6 +65,8 @@ fuzz_replay() {
 # a crash leaves its input in build-fuzz/artifacts/<target>/.
 fuzz_run() {
   local seconds=$1 jobs=${2:-$(nproc)} failed=0
+  local keep_going=()
+  [ "${CAMPAIGN:-0}" = 1 ] && keep_going=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   local pids=() names=()
   for t in "${targets[@]}"; do
     while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
@@ -71,13 +74,13 @@ fuzz_run() {
     rm -rf "$work"; mkdir -p "$work/corpus" "$build/artifacts/$t"
     cp "fuzz/corpus/$t/"* "$work/corpus/"
     "$build/fuzz/${t}_fuzzer" -max_total_time="$seconds" -max_len=$max_len -timeout=10 -rss_limit_mb=2048 \
-      -dict=fuzz/sonitag.dict -artifact_prefix="$build/artifacts/$t/" -print_final_stats=1 \
+      -dict=fuzz/sonitag.dict -artifact_prefix="$build/artifacts/$t/" -print_final_stats=1 "${keep_going[@]}" \
       "$work/corpus" >"$build/run_$t.log" 2>&1 &
     pids+=($!); names+=("$t")
   done
   for i in "${!pids[@]}"; do
     local t=${names[$i]}
-    if wait "${pids[$i]}"; then
+    if wait "${pids[$i]}" && [ -z "$(ls "$build/artifacts/$t")" ]; then
       echo "fuzz $t: ${seconds}s, $(grep -o 'stat::number_of_executed_units: [0-9]*' "$build/run_$t.log" | grep -o '[0-9]*$') runs, no failure"
     else
       echo "fuzz $t: FAILED"; grep -A30 -m1 -E 'ERROR|runtime error|property broken' "$build/run_$t.log" | head -40; failed=1
@@ -91,5 +94,6 @@ case "${1:-}" in
   seed) fuzz_seed ;;
   replay) fuzz_replay ;;
   run) fuzz_run "${2:?seconds}" "${3:-}" ;;
+  campaign) CAMPAIGN=1 fuzz_run "${2:?seconds}" "${3:-}" ;;
   *) sed -n '2,7p' "$0"; exit 2 ;;
 esac
