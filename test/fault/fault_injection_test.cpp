@@ -28,8 +28,10 @@ std::string os_text(int number) { return std::string(std::strerror(number)) + " 
 struct Operation {
   const char* name;
   std::function<OpResult<void>(const std::string&)> run;
-  std::string read_failure;   // the message when reading the file fails
-  std::string write_prefix;   // before the system's text when changing the file fails
+  // The message when reading the file fails with the error number given: the saves report it as
+  // the identification of the file failing, the cover write with the system's text.
+  std::function<std::string(int)> read_failure;
+  std::string write_prefix;  // before the system's text when changing the file fails
 };
 
 Bytes cover() { return test::read_file(test::fixture("cover_big.png")); }
@@ -39,12 +41,12 @@ std::vector<Operation> operations() {
   grow.title = "A title long enough to move the audio";
   grow.image = ApiImage{cover(), std::nullopt, std::nullopt};
   return {
-      {"writeTags", [grow](const std::string& p) { return write_tags(p, grow); }, "Failed to guess file type",
-       "Failed to write audio to buffer: "},
-      {"clearTags", [](const std::string& p) { return clear_tags(p); }, "Failed to guess file type",
-       "Failed to write audio file: "},
+      {"writeTags", [grow](const std::string& p) { return write_tags(p, grow); },
+       [](int) { return std::string("Failed to guess file type"); }, "Failed to write audio to buffer: "},
+      {"clearTags", [](const std::string& p) { return clear_tags(p); },
+       [](int) { return std::string("Failed to guess file type"); }, "Failed to write audio file: "},
       {"writeCoverImageToFile", [](const std::string& p) { return write_cover_image_to_file(p, cover()); },
-       "Failed to read file: " + os_text(EIO), "Failed to write file: "},
+       [](int number) { return "Failed to read file: " + os_text(number); }, "Failed to write file: "},
   };
 }
 
@@ -105,10 +107,7 @@ TEST_P(FaultedSave, EveryCallFailsInTurn) {
           if (kind == FAULT_SHORT) continue;
           ASSERT_FALSE(result.ok()) << what << ": the save reported success";
           int number = kind == FAULT_ENOSPC ? ENOSPC : EIO;
-          std::string expected = call == FAULT_PREAD ? op.read_failure : op.write_prefix + os_text(number);
-          if (call == FAULT_PREAD && op.read_failure.rfind("Failed to read file: ", 0) == 0) {
-            expected = "Failed to read file: " + os_text(number);
-          }
+          std::string expected = call == FAULT_PREAD ? op.read_failure(number) : op.write_prefix + os_text(number);
           EXPECT_EQ(result.error(), expected) << what;
           EXPECT_TRUE(now == before) << what << ": the file changed (" << now.size() << " bytes, was " << before.size()
                                      << ")";
