@@ -19,7 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fuzz::stream_found_past_junk(file, **kind)) return 0;
   auto read = read_tags_from_buffer(*cleared);
   fuzz::require(read.ok(), "a cleared file reads");
-  fuzz::require(*read == ApiAudioTags{}, "a cleared file has no fields");
+  // A primary tag that stays (an Ogg comment packet, an APE tag with read-only items) reads with
+  // the two artist lists present and empty.
+  ApiAudioTags fields = *read;
+  if (fields.artists && fields.artists->empty()) fields.artists.reset();
+  if (fields.album_artists && fields.album_artists->empty()) fields.album_artists.reset();
+  fuzz::require(fields == ApiAudioTags{}, "a cleared file has no fields");
   if (auto before = fuzz::audio_bytes(file, **kind)) {
     fuzz::require(fuzz::audio_bytes(*cleared, **kind) == before, "the audio bytes are unchanged");
   }
