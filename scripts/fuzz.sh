@@ -71,7 +71,7 @@ fuzz_run() {
   for t in "${targets[@]}"; do
     while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
     local work=$build/run/$t
-    rm -rf "$work"; mkdir -p "$work/corpus" "$build/artifacts/$t"
+    rm -rf "$work" "$build/artifacts/$t"; mkdir -p "$work/corpus" "$build/artifacts/$t"
     cp "fuzz/corpus/$t/"* "$work/corpus/"
     "$build/fuzz/${t}_fuzzer" -max_total_time="$seconds" -max_len=$max_len -timeout=10 -rss_limit_mb=2048 \
       -dict=fuzz/sonitag.dict -artifact_prefix="$build/artifacts/$t/" -print_final_stats=1 "${keep_going[@]}" \
