@@ -125,6 +125,17 @@ TEST(Mp4Write, ReplacesCreatesAndRemovesTheItemList) {
       {"emptied list removed, meta kept", test::udta_with_items(old_items), GenericTag(TagFormat::mp4_ilst),
        atom("udta", meta_without_list)},
       {"nothing to store, nothing created", {}, GenericTag(TagFormat::mp4_ilst), {}},
+      // A second list would be found by the next read once the first is gone.
+      {"a second list removed with the first",
+       atom("udta", test::full_atom("meta", joined({test::item_list_handler(), atom("ilst", old_items),
+                                                   atom("free", bytes_of("pad!")), atom("ilst", old_items)}))),
+       new_tag,
+       atom("udta", test::full_atom("meta", joined({test::item_list_handler(), atom("ilst", new_items),
+                                                   atom("free", bytes_of("pad!"))})))},
+      {"a second list cleared with the first",
+       atom("udta", test::full_atom("meta", joined({test::item_list_handler(), atom("ilst", old_items),
+                                                   atom("ilst", old_items)}))),
+       GenericTag(TagFormat::mp4_ilst), atom("udta", meta_without_list)},
   };
   for (const Row& row : rows) {
     for (const test::Mp4Layout& layout : layouts()) {

@@ -25,10 +25,21 @@ Result<Search> search_children(ByteSource& source, uint64_t begin, uint64_t end,
   }
 }
 
+// The atoms of `id` after `first` among its siblings, as far as the siblings walk.
+std::vector<Atom> later_atoms(ByteSource& source, const Atom& first, uint64_t end, uint32_t id) {
+  std::vector<Atom> later;
+  AtomCursor cursor(source, first.end(), end);
+  while (true) {
+    auto atom = cursor.next();
+    if (!atom.ok() || !*atom) return later;
+    if ((*atom)->id == id) later.push_back(**atom);
+  }
+}
+
 }  // namespace
 
 Result<ItemListPath> locate_item_list(ByteSource& source, const Atom& moov) {
-  ItemListPath path{moov, std::nullopt, std::nullopt, std::nullopt, 0};
+  ItemListPath path{moov, std::nullopt, std::nullopt, std::nullopt, {}, 0};
   SONITAG_ASSIGN(Search udta, search_children(source, moov.body_offset(), moov.end(), fourcc("udta")));
   path.udta = udta.found;
   path.insert_at = udta.end_of_children;
@@ -43,6 +54,7 @@ Result<ItemListPath> locate_item_list(ByteSource& source, const Atom& moov) {
   SONITAG_ASSIGN(Search ilst, search_children(source, children, path.meta->end(), fourcc("ilst")));
   path.ilst = ilst.found;
   path.insert_at = ilst.end_of_children;
+  if (path.ilst) path.later_ilsts = later_atoms(source, *path.ilst, path.meta->end(), fourcc("ilst"));
   return path;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "containers/mp4/atom.h"
 
@@ -10,6 +11,9 @@ namespace sonitag::mp4 {
 struct ItemListPath {
   Atom moov;
   std::optional<Atom> udta, meta, ilst;
+  // Further "ilst" atoms in the same "meta": a save removes them, or the next read would find
+  // one of them once the first is replaced or removed.
+  std::vector<Atom> later_ilsts;
   // Where the first missing atom of the path goes: after the last child of the deepest atom
   // that exists, so that a list's trailing padding stays at its end (before a last child stored
   // with size 0, which runs to the end of its parent).

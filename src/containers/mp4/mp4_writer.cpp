@@ -46,8 +46,8 @@ Status check_atoms_after(ByteSource& source, const Atom& ilst, const Atom& meta)
 // An empty `ilst` stores nothing.
 Result<Bytes> rebuilt_moov(const Bytes& file, const ItemListPath& path, const Bytes& ilst) {
   const Atom& moov = path.moov;
-  Bytes moov_bytes(file.begin() + static_cast<std::ptrdiff_t>(moov.offset),
-                   file.begin() + static_cast<std::ptrdiff_t>(moov.end()));
+  Bytes rebuilt(file.begin() + static_cast<std::ptrdiff_t>(moov.offset),
+                file.begin() + static_cast<std::ptrdiff_t>(moov.end()));
   uint64_t at = 0, removed = 0;
   Bytes inserted;
   if (path.ilst) {
@@ -58,10 +58,16 @@ Result<Bytes> rebuilt_moov(const Bytes& file, const ItemListPath& path, const By
     at = path.insert_at;
     inserted = with_missing_levels(path, ilst);
   } else {
-    return moov_bytes;  // nothing stored, nothing to store
+    return rebuilt;  // nothing stored, nothing to store
   }
-  Bytes rebuilt = splice(moov_bytes, static_cast<size_t>(at - moov.offset), static_cast<size_t>(removed), inserted);
-  uint64_t grown_by = inserted.size(), shrunk_by = removed;
+  // Later lists go first, from the last one back, so that the offsets before them hold.
+  uint64_t shrunk_by = removed;
+  for (auto later = path.later_ilsts.rbegin(); later != path.later_ilsts.rend(); ++later) {
+    rebuilt = splice(rebuilt, static_cast<size_t>(later->offset - moov.offset), static_cast<size_t>(later->size), {});
+    shrunk_by += later->size;
+  }
+  rebuilt = splice(rebuilt, static_cast<size_t>(at - moov.offset), static_cast<size_t>(removed), inserted);
+  uint64_t grown_by = inserted.size();
   for (const std::optional<Atom>& level : {std::optional(moov), path.udta, path.meta}) {
     if (!level) continue;
     SONITAG_TRY(store_atom_size(rebuilt, static_cast<size_t>(level->offset - moov.offset), *level,
