@@ -90,6 +90,12 @@ std::vector<Damage> damages() {
       {"meta_without_version", with_moov(atom("udta", atom("meta", bytes_of({0, 0})))),
        "Mp4: uncaught size mismatch, reader position: 44 (expected <= 42)",
        "Mp4: uncaught size mismatch, reader position: 44 (expected <= 42)"},
+      // Taken for a QuickTime "meta" (no version and flags), its size-0 handler would swallow the
+      // list a save puts after it; it is read as a full atom instead, whose first child is damaged.
+      {"quicktime_meta_handler_of_size_zero",
+       with_moov(atom("udta", atom("meta", joined({u32(0), bytes_of("hdlr"), u32(0), text_item("\xA9nam", "T")})))),
+       "Mp4: uncaught size mismatch, reader position: 1751411870 (expected <= 77)",
+       "Mp4: uncaught size mismatch, reader position: 1751411870 (expected <= 77)"},
       {"zero_size_moov_at_end", moov_end_size_zero, "", ""},
       {"zero_size_ilst_to_end_of_meta", ilst_to_end, "", ""},
       {"deeply_nested_atoms", deeply_nested(100000), "", ""},

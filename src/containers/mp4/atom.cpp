@@ -83,7 +83,10 @@ Result<uint64_t> meta_children_offset(ByteSource& source, const Atom& meta) {
   if (meta.body_size() < kVersionAndFlags) return fail(size_mismatch(meta.body_offset() + kVersionAndFlags, meta.end()));
   if (meta.body_size() >= kHeaderSize) {
     SONITAG_ASSIGN(Bytes start, source.read_exact(meta.body_offset(), kHeaderSize));
-    if (equals_at(start, 4, "hdlr")) return meta.body_offset();
+    // A QuickTime "meta" has no version and flags: its body starts with a whole "hdlr" atom. A
+    // handler stored with size 0 would run over every atom put after it, so it does not count.
+    uint32_t handler_size = *ByteReader(start).read_u32_be();
+    if (equals_at(start, 4, "hdlr") && handler_size >= kHeaderSize) return meta.body_offset();
   }
   return meta.body_offset() + kVersionAndFlags;
 }
