@@ -59,6 +59,15 @@ TEST(Id3v1, WritesTheLayoutWithGenreByte) {
                              field("Caf\xE9 ?", 28), {0, 0, 17}));
 }
 
+// A text cut at the field's width must not end in a space, which the next read would drop.
+TEST(Id3v1, ACutTextReadsBackAsWritten) {
+  GenericTag tag(TagFormat::id3v1);
+  tag.push(TagItem::of_text(ItemKey::comment, "twenty-seven characters ok! and more"));
+  Bytes block = *id3v1::build_tag(tag);
+  EXPECT_EQ(Bytes(block.begin() + 97, block.begin() + 125), field("twenty-seven characters ok!", 28));
+  EXPECT_EQ(*id3v1::build_tag(id3v1::parse_tag(block)), block);
+}
+
 TEST(Id3v1, GenreByteFromNameNumberOrNothing) {
   const std::pair<const char*, int> rows[] = {{"Rock", 17}, {"rock", 255}, {"Psybient", 191}, {"42", 42},
                                               {"256", 255}, {"Unheard of", 255}};

@@ -42,7 +42,11 @@ void push_text(GenericTag& tag, ItemKey key, std::string text) {
 void put_field(Bytes& block, Field field, const std::string* text) {
   if (!text) return;
   Bytes latin1 = utf8_to_latin1(*text);
-  std::copy_n(latin1.begin(), std::min(latin1.size(), field.width), block.begin() + static_cast<std::ptrdiff_t>(field.offset));
+  size_t length = std::min(latin1.size(), field.width);
+  // Reading drops trailing spaces, so a text cut to the field's width ends without them: the
+  // next save then writes the same bytes.
+  while (length > 0 && latin1[length - 1] == ' ') --length;
+  std::copy_n(latin1.begin(), length, block.begin() + static_cast<std::ptrdiff_t>(field.offset));
 }
 
 uint8_t genre_byte(const std::string* genre) {
