@@ -65,7 +65,9 @@ fuzz_replay() {
 # a crash leaves its input in build-fuzz/artifacts/<target>/.
 fuzz_run() {
   local seconds=$1 jobs=${2:-$(nproc)} failed=0
-  local keep_going=()
+  # A run of the test suite starts from a fixed seed: a slower machine then tries a prefix of the
+  # inputs a faster one tried, so a run that passed here passes there. A campaign explores anew.
+  local keep_going=(-seed=1)
   [ "${CAMPAIGN:-0}" = 1 ] && keep_going=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   local pids=() names=()
   for t in "${targets[@]}"; do
