@@ -43,23 +43,31 @@ std::optional<Bytes> base64_decode(std::string_view text) {
   if (text.size() % 4 != 0) return std::nullopt;
   size_t padding = 0;
   if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
-  Bytes out;
-  out.reserve(text.size() / 4 * 3);
-  for (size_t i = 0; i < text.size(); i += 4) {
-    bool last_group = i + 4 == text.size();
-    uint32_t group = 0;
-    for (size_t j = 0; j < 4; ++j) {
-      char c = text[i + j];
-      int8_t value = kValues[static_cast<uint8_t>(c)];
-      if (value == kNotInAlphabet) {
-        if (!(c == '=' && last_group && j >= 4 - padding)) return std::nullopt;
-        value = 0;
-      }
-      group = (group << 6) | static_cast<uint32_t>(value);
-    }
-    size_t count = last_group ? 3 - padding : 3;
-    for (size_t j = 0; j < count; ++j) out.push_back(static_cast<uint8_t>((group >> (16 - 8 * j)) & 0xFF));
+  // Sized once and filled in place: a cover is hundreds of kilobytes of text.
+  Bytes out(text.size() / 4 * 3 - padding);
+  const auto* in = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t full_groups = text.empty() ? 0 : text.size() / 4 - 1;
+  uint8_t* put = out.data();
+  for (size_t g = 0; g < full_groups; ++g, in += 4, put += 3) {
+    int32_t a = kValues[in[0]], b = kValues[in[1]], c = kValues[in[2]], d = kValues[in[3]];
+    if ((a | b | c | d) < 0) return std::nullopt;
+    uint32_t group = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | uint32_t(d);
+    put[0] = static_cast<uint8_t>(group >> 16);
+    put[1] = static_cast<uint8_t>(group >> 8);
+    put[2] = static_cast<uint8_t>(group);
   }
+  if (text.empty()) return out;
+  // The last group may end in "=" padding, and only there.
+  uint32_t group = 0;
+  for (size_t j = 0; j < 4; ++j) {
+    int8_t value = kValues[in[j]];
+    if (value == kNotInAlphabet) {
+      if (!(in[j] == '=' && j >= 4 - padding)) return std::nullopt;
+      value = 0;
+    }
+    group = (group << 6) | static_cast<uint32_t>(value);
+  }
+  for (size_t j = 0; j < 3 - padding; ++j) put[j] = static_cast<uint8_t>((group >> (16 - 8 * j)) & 0xFF);
   return out;
 }
 
