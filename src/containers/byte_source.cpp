@@ -34,6 +34,19 @@ Result<Bytes> FileSource::read_at(uint64_t offset, size_t n) {
   // Never past the size seen at open: a growing file does not turn into a huge read.
   if (offset >= size_) return Bytes{};
   size_t want = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
+  if (want >= kSmallRead) return pread_up_to(offset, want);
+  bool in_window = offset >= window_offset_ && offset - window_offset_ + want <= window_.size();
+  if (!in_window) {
+    SONITAG_ASSIGN(window_, pread_up_to(offset, kWindowSize));
+    window_offset_ = offset;
+  }
+  auto begin = window_.begin() + static_cast<std::ptrdiff_t>(offset - window_offset_);
+  size_t count = std::min(want, static_cast<size_t>(window_.end() - begin));
+  return Bytes(begin, begin + static_cast<std::ptrdiff_t>(count));
+}
+
+Result<Bytes> FileSource::pread_up_to(uint64_t offset, size_t n) {
+  size_t want = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
   Bytes out(want);
   size_t done = 0;
   do {

@@ -40,11 +40,20 @@ class FileSource final : public ByteSource {
   uint64_t size() const override { return size_; }
   Result<Bytes> read_at(uint64_t offset, size_t n) override;
 
+  // Reads shorter than this (page, atom and frame headers, and the small pages of a long Ogg
+  // comment packet) are served from a window read ahead of them: a system call for each would
+  // cost more than the bytes it brings.
+  static constexpr size_t kSmallRead = 4096;
+  static constexpr size_t kWindowSize = 64 * 1024;
+
  private:
   FileSource(int fd, uint64_t size, bool is_directory) : fd_(fd), size_(size), is_directory_(is_directory) {}
+  Result<Bytes> pread_up_to(uint64_t offset, size_t n);
   int fd_;
   uint64_t size_;
   bool is_directory_;
+  Bytes window_;
+  uint64_t window_offset_ = 0;
 };
 
 // Counts the bytes another source hands out (tests and benchmarks use it).
