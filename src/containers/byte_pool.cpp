@@ -40,9 +40,16 @@ Bytes take_fitting(size_t n) {
 
 }  // namespace
 
+Bytes with_capacity(size_t n) {
+  Bytes out;
+  if (n >= kSmallest && n <= kLargest) out = take_fitting(n);
+  out.clear();
+  out.reserve(n);
+  return out;
+}
+
 Bytes copy_of(ByteView bytes) {
-  if (bytes.size() < kSmallest || bytes.size() > kLargest) return Bytes(bytes.begin(), bytes.end());
-  Bytes out = take_fitting(bytes.size());
+  Bytes out = with_capacity(bytes.size());
   out.assign(bytes.begin(), bytes.end());
   return out;
 }

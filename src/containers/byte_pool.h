@@ -14,10 +14,15 @@ inline constexpr size_t kSmallest = 64 * 1024;
 inline constexpr size_t kLargest = 8 << 20;
 inline constexpr size_t kKeptTotal = 32 << 20;
 
-// A copy of `bytes`, in a kept buffer when one fits (at least their size, at most twice it).
+// An empty buffer with room for `n` bytes: a kept one when one fits (at least `n`, at most twice
+// it), else a new one.
+Bytes with_capacity(size_t n);
+
+// A copy of `bytes`, in a kept buffer when one fits.
 Bytes copy_of(ByteView bytes);
 
-// Keeps `bytes` for a later copy_of when they fit the pool; frees them otherwise. Any thread.
+// Keeps `bytes` for a later copy when they fit the pool; frees them otherwise. Any thread. Also
+// for transient buffers (a packet assembled from pages, a decoded base64 field) once parsed.
 void give_back(Bytes&& bytes);
 
 // The capacity the pool holds now (tests).
