@@ -1,14 +1,52 @@
-// Every fixture, cut short at every byte and with bytes of its headers changed, is read, written
-// and cleared without a crash, and every failure carries one of the operations' fixed messages.
+// Every fixture, cut short at every byte and with single bytes changed at every place its reader
+// looks at (every header, size field and tag byte), is read, written and cleared without a crash,
+// without holding much more memory than the file is long, and every failure carries one of the
+// operations' fixed messages.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
+#include <set>
 
+#include "containers/byte_source.h"
 #include "test_support.h"
+#include "util/audio_input.h"
 #include "util/operations.h"
+
+// Counts the bytes the test binary holds through operator new, and the most it held at once.
+namespace {
+std::atomic<size_t> g_held{0};
+std::atomic<size_t> g_peak{0};
+constexpr size_t kHeader = alignof(std::max_align_t);
+}  // namespace
+
+void* operator new(size_t size) {
+  auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
+  if (!block) throw std::bad_alloc();
+  *reinterpret_cast<size_t*>(block) = size;
+  size_t held = g_held.fetch_add(size, std::memory_order_relaxed) + size;
+  size_t peak = g_peak.load(std::memory_order_relaxed);
+  while (held > peak && !g_peak.compare_exchange_weak(peak, held, std::memory_order_relaxed)) {
+  }
+  return block + kHeader;
+}
+void operator delete(void* pointer) noexcept {
+  if (!pointer) return;
+  auto* block = static_cast<unsigned char*>(pointer) - kHeader;
+  g_held.fetch_sub(*reinterpret_cast<size_t*>(block), std::memory_order_relaxed);
+  std::free(block);
+}
+void operator delete(void* pointer, size_t) noexcept { operator delete(pointer); }
 
 namespace sonitag {
 namespace {
+
+// What one operation may hold on top of what was held before it: a few copies of the file (source,
+// destination, the saved bytes and the result) and a fixed allowance for tags built anew.
+constexpr size_t kCopiesOfFile = 8;
+constexpr size_t kFixedAllowance = 1 << 20;
 
 std::vector<std::string> audio_fixtures() {
   std::vector<std::string> paths;
@@ -28,8 +66,14 @@ bool has_fixed_prefix(const std::string& message) {
   return false;
 }
 
-template <class T>
-void expect_fixed_message(const OpResult<T>& result, const std::string& what) {
+// Runs one operation and checks its message and the most memory it held.
+template <class Operation>
+void run_checked(const Bytes& bytes, const std::string& what, Operation operation) {
+  size_t before = g_held.load();
+  g_peak.store(before);
+  auto result = operation(bytes);
+  size_t held = g_peak.load() - before;
+  EXPECT_LE(held, kCopiesOfFile * bytes.size() + kFixedAllowance) << what << ": held " << held << " bytes";
   if (!result.ok()) {
     EXPECT_TRUE(has_fixed_prefix(result.error())) << what << ": " << result.error();
   }
@@ -39,9 +83,34 @@ void exercise(const Bytes& bytes, const std::string& what) {
   ApiAudioTags record;
   record.title = "T";
   record.track = ApiPosition{1, 2};
-  expect_fixed_message(read_tags_from_buffer(bytes), what);
-  expect_fixed_message(write_tags_to_buffer(bytes, record), what);
-  expect_fixed_message(clear_tags_to_buffer(bytes), what);
+  run_checked(bytes, what, [](const Bytes& b) { return read_tags_from_buffer(b); });
+  run_checked(bytes, what, [&](const Bytes& b) { return write_tags_to_buffer(b, record); });
+  run_checked(bytes, what, [](const Bytes& b) { return clear_tags_to_buffer(b); });
+}
+
+// Notes the offsets a reader asks for: the headers and size fields it walks and the tags it reads.
+// Of a long read (a picture, say) only the start is kept, where its own header lies.
+class RecordingSource final : public ByteSource {
+ public:
+  explicit RecordingSource(ByteView bytes) : inner_(bytes) {}
+  uint64_t size() const override { return inner_.size(); }
+  Result<Bytes> read_at(uint64_t offset, size_t n) override {
+    uint64_t end = std::min<uint64_t>(offset + std::min<size_t>(n, kKeptPerRead), size());
+    for (uint64_t at = offset; at < end; ++at) offsets_.insert(at);
+    return inner_.read_at(offset, n);
+  }
+  const std::set<uint64_t>& offsets() const { return offsets_; }
+
+ private:
+  static constexpr size_t kKeptPerRead = 256;
+  SpanSource inner_;
+  std::set<uint64_t> offsets_;
+};
+
+std::set<uint64_t> offsets_read(const Bytes& bytes) {
+  RecordingSource source(bytes);
+  (void)read_audio(source);
+  return source.offsets();
 }
 
 class DamagedFixture : public ::testing::TestWithParam<std::string> {};
@@ -54,14 +123,32 @@ TEST_P(DamagedFixture, CutAtEveryByte) {
   }
 }
 
-TEST_P(DamagedFixture, HeaderBytesChanged) {
+TEST_P(DamagedFixture, EveryByteTheReaderLooksAtChanged) {
   const Bytes whole = test::read_file(GetParam());
-  for (size_t offset = 0; offset < std::min<size_t>(whole.size(), 96); ++offset) {
+  const std::set<uint64_t> offsets = offsets_read(whole);
+  ASSERT_FALSE(offsets.empty());
+  for (uint64_t offset : offsets) {
     for (uint8_t value : {0x00, 0x7F, 0x80, 0xFF}) {
+      if (whole[offset] == value) continue;
       Bytes damaged = whole;
       damaged[offset] = value;
       exercise(damaged, "byte " + std::to_string(offset) + " = " + std::to_string(value));
     }
+  }
+}
+
+// The writers walk structures the reader passes over (the chunk offset tables of MP4, the audio
+// pages of Ogg): in files of a few kilobytes every other byte is changed too, once.
+TEST_P(DamagedFixture, EveryOtherByteOfSmallFilesInverted) {
+  constexpr size_t kSmallFile = 16 * 1024;
+  const Bytes whole = test::read_file(GetParam());
+  if (whole.size() > kSmallFile) GTEST_SKIP() << "larger than " << kSmallFile << " bytes";
+  const std::set<uint64_t> offsets = offsets_read(whole);
+  for (size_t offset = 0; offset < whole.size(); ++offset) {
+    if (offsets.count(offset)) continue;
+    Bytes damaged = whole;
+    damaged[offset] = static_cast<uint8_t>(~damaged[offset]);
+    exercise(damaged, "byte " + std::to_string(offset) + " inverted");
   }
 }
 
@@ -72,6 +159,14 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedFixture, ::testing::ValuesIn(audio_fix
   }
   return name;
 });
+
+// The allowance is no blanket: a buffer that asks for far more than the file gives is noticed.
+TEST(AllocationBound, NoticesAnOperationThatHoldsMoreThanTheFile) {
+  size_t before = g_held.load();
+  g_peak.store(before);
+  { Bytes large(kCopiesOfFile * 1000 + kFixedAllowance + 1); }
+  EXPECT_GT(g_peak.load() - before, kCopiesOfFile * 1000 + kFixedAllowance);
+}
 
 }  // namespace
 }  // namespace sonitag

@@ -8,6 +8,7 @@ import { audioMd5, metaflacView, needsTools, oggPictures, toolComplaint } from '
 import { fixture, fixturePath, scratch, sha1 } from './helpers/files.mjs';
 import { mutagenDump, needsMutagen } from './helpers/mutagen.mjs';
 import sonitag from './helpers/sonitag.mjs';
+import { fullRecord, testReadingFixtures } from './helpers/records.mjs';
 
 const png = fixture('cover.png');
 const jpg = fixture('cover.jpg');
@@ -54,12 +55,7 @@ const expectedRecords = {
 const kindOf = (name) => (name.endsWith('.flac') ? 'flac' : name.endsWith('.opus') ? 'opus' : 'ogg');
 
 describe('reading', () => {
-  for (const [name, expected] of Object.entries(expectedRecords)) {
-    test(`${name} from a path and from a buffer`, async () => {
-      assert.deepEqual(await sonitag.readTags(fixturePath(name)), expected);
-      assert.deepEqual(await sonitag.readTagsFromBuffer(fixture(name)), expected);
-    });
-  }
+  testReadingFixtures(expectedRecords);
 
   test('the front cover of a FLAC file is the Vorbis one, not the leading ID3v2 one', async () => {
     assert.deepEqual(await sonitag.readCoverImageFromFile(fixturePath('flac_id3v2.flac')), png);
@@ -69,18 +65,7 @@ describe('reading', () => {
   });
 });
 
-const record = {
-  title: 'New Title \u00fc',
-  artists: ['First', 'Second'],
-  album: 'New Album',
-  year: 2024,
-  genre: 'Electronic',
-  track: { no: 7, of: 10 },
-  albumArtists: ['The Band'],
-  comment: 'New comment',
-  disc: { no: 2, of: 3 },
-  image: { data: png, mimeType: 'image/png', description: 'New front' },
-};
+const record = fullRecord({ data: png, mimeType: 'image/png', description: 'New front' }, { title: 'New Title \u00fc' });
 
 const expectedFields = [
   'TITLE=New Title \u00fc', 'ARTIST=First', 'ARTISTS=First, Second', 'ALBUM=New Album', 'YEAR=2024', 'DATE=2024',

@@ -7,6 +7,7 @@ import { describe, test } from 'node:test';
 import { fixture, fixturePath, scratch, sha1 } from './helpers/files.mjs';
 import { audioMd5, chunkDigests, ffprobe, mutagenItems, needsFfmpegAndMutagen } from './helpers/mp4_tools.mjs';
 import sonitag from './helpers/sonitag.mjs';
+import { fullRecord, testReadingFixtures } from './helpers/records.mjs';
 
 const png = fixture('cover.png');
 const jpg = fixture('cover.jpg');
@@ -38,12 +39,7 @@ const writable = ['m4a_moov_end.m4a', 'm4a_faststart.m4a', 'alac_mutagen.m4a', '
   'fragmented_moof_base.m4a'];
 
 describe('reading', () => {
-  for (const [name, expected] of Object.entries(expectedRecords)) {
-    test(`${name} from a path and from a buffer`, async () => {
-      assert.deepEqual(await sonitag.readTags(fixturePath(name)), expected);
-      assert.deepEqual(await sonitag.readTagsFromBuffer(fixture(name)), expected);
-    });
-  }
+  testReadingFixtures(expectedRecords);
 
   test('the first stored cover is the front cover', async () => {
     assert.deepEqual(await sonitag.readCoverImageFromFile(fixturePath('m4a_moov_end.m4a')), jpg);
@@ -52,18 +48,7 @@ describe('reading', () => {
   });
 });
 
-const record = {
-  title: 'New Title',
-  artists: ['First', 'Second'],
-  album: 'New Album',
-  year: 2024,
-  genre: 'Electronic',
-  track: { no: 7, of: 10 },
-  albumArtists: ['The Band'],
-  comment: 'New comment',
-  disc: { no: 2, of: 3 },
-  image: { data: png, mimeType: 'image/png', description: 'not stored in MP4' },
-};
+const record = fullRecord({ data: png, mimeType: 'image/png', description: 'not stored in MP4' });
 const recordReadBack = { ...record, image: { data: png, mimeType: 'image/png' } };
 
 // What we wrote, as mutagen reads it: the text items, the number pairs and the covers.

@@ -7,6 +7,7 @@ import { describe, test } from 'node:test';
 import { fixture, fixturePath, mpegAudio, scratch, sha1 } from './helpers/files.mjs';
 import { id3Frames, mutagenDump, needsMutagen } from './helpers/mutagen.mjs';
 import sonitag from './helpers/sonitag.mjs';
+import { fullRecord, testReadingFixtures } from './helpers/records.mjs';
 
 const png = fixture('cover.png');
 const jpg = fixture('cover.jpg');
@@ -46,12 +47,7 @@ const expectedRecords = {
 };
 
 describe('reading', () => {
-  for (const [name, expected] of Object.entries(expectedRecords)) {
-    test(`${name} from a path and from a buffer`, async () => {
-      assert.deepEqual(await sonitag.readTags(fixturePath(name)), expected);
-      assert.deepEqual(await sonitag.readTagsFromBuffer(fixture(name)), expected);
-    });
-  }
+  testReadingFixtures(expectedRecords);
 
   test('the record keys follow the field order', async () => {
     const record = await sonitag.readTags(fixturePath('mutagen_v24.mp3'));
@@ -71,18 +67,7 @@ describe('reading', () => {
   });
 });
 
-const record = {
-  title: 'New Title',
-  artists: ['First', 'Second'],
-  album: 'New Album',
-  year: 2024,
-  genre: 'Electronic',
-  track: { no: 7, of: 10 },
-  albumArtists: ['The Band'],
-  comment: 'New comment',
-  disc: { no: 2, of: 3 },
-  image: { data: png, mimeType: 'image/png', description: 'New front' },
-};
+const record = fullRecord({ data: png, mimeType: 'image/png', description: 'New front' });
 
 const expectedFrames = {
   TIT2: ['New Title'], TPE1: ['First'], 'TXXX:ARTISTS': ['First, Second'], TALB: ['New Album'],

@@ -8,6 +8,7 @@ import { describe, test } from 'node:test';
 import { fixture, fixturePath, scratch, sha1 } from './helpers/files.mjs';
 import { id3Frames, needsMutagen } from './helpers/mutagen.mjs';
 import sonitag from './helpers/sonitag.mjs';
+import { fullRecord, testReadingFixtures } from './helpers/records.mjs';
 import {
   audioMd5, chunkData, chunkList, containerFields, containerSize, mutagenChunkDump, needsExiftool, needsFfmpeg,
 } from './helpers/wav_aiff_tools.mjs';
@@ -45,27 +46,14 @@ const names = Object.keys(expectedRecords);
 const needsExiftoolAndFfmpeg = needsExiftool.skip ? needsExiftool : needsFfmpeg;
 
 describe('reading', () => {
-  for (const [name, expected] of Object.entries(expectedRecords)) {
-    test(`${name} from a path and from a buffer`, async () => {
-      assert.deepEqual(await sonitag.readTags(fixturePath(name)), expected);
-      assert.deepEqual(await sonitag.readTagsFromBuffer(fixture(name)), expected);
-    });
-  }
+  testReadingFixtures(expectedRecords);
 });
 
 // Texts beyond Latin-1 too: the ID3 chunk holds UTF-8.
-const record = {
-  title: 'Wave \u4e2d\u6587',
-  artists: ['\u00c4rzte', 'Second'],
-  album: 'Chunked',
-  year: 1987,
-  genre: 'Ambient',
-  track: { no: 1, of: 4 },
-  albumArtists: ['Ensemble'],
-  comment: 'Written into a chunk',
-  disc: { no: 1, of: 1 },
-  image: { data: jpg, mimeType: 'image/jpeg', description: 'New front' },
-};
+const record = fullRecord({ data: jpg, mimeType: 'image/jpeg', description: 'New front' }, {
+  title: 'Wave \u4e2d\u6587', artists: ['\u00c4rzte', 'Second'], album: 'Chunked', year: 1987, genre: 'Ambient',
+  track: { no: 1, of: 4 }, albumArtists: ['Ensemble'], comment: 'Written into a chunk', disc: { no: 1, of: 1 },
+});
 
 const expectedFrames = {
   TIT2: ['Wave \u4e2d\u6587'], TPE1: ['\u00c4rzte'], 'TXXX:ARTISTS': ['\u00c4rzte, Second'], TALB: ['Chunked'],

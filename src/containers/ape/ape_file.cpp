@@ -52,7 +52,10 @@ Result<std::vector<GenericTag>> read_file_tags(ByteSource& source, ContainerKind
     }
   }
   SONITAG_ASSIGN(TagPlaces places, locate_tags(source, leading_end));
-  SONITAG_TRY(check_stream_header(source, kind, places.start ? places.start->end() : leading_end));
+  SONITAG_ASSIGN(uint64_t header_end, check_stream_header(source, kind, places.start ? places.start->end() : leading_end));
+  // A tag at the end whose size reaches back into the stream header would take the header with
+  // it when it is replaced.
+  if (places.end && places.end->offset < header_end) return fail(tag_error("APE tag has an invalid size (> file size)"));
   if (const FoundTag* found = current_tag(places)) tags.push_back(generic_from_items(found->items));
   SONITAG_ASSIGN(std::optional<GenericTag> id3v1_tag, id3v1::read_trailing_tag(source, leading_end));
   if (id3v1_tag) tags.push_back(std::move(*id3v1_tag));

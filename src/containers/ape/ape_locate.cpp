@@ -43,12 +43,6 @@ Result<std::optional<FoundTag>> read_tag_ending_at(ByteSource& source, uint64_t 
   return std::optional(std::move(found));
 }
 
-Result<bool> ends_with_id3v1(ByteSource& source, uint64_t not_before) {
-  if (source.size() < id3v1::kTagSize || source.size() - id3v1::kTagSize < not_before) return false;
-  SONITAG_ASSIGN(Bytes marker, source.read_exact(source.size() - id3v1::kTagSize, 3));
-  return starts_with(marker, "TAG");
-}
-
 }  // namespace
 
 Result<std::optional<FoundTag>> read_tag_starting_at(ByteSource& source, uint64_t offset) {
@@ -67,7 +61,7 @@ Result<std::optional<FoundTag>> read_tag_starting_at(ByteSource& source, uint64_
 Result<TagPlaces> locate_tags(ByteSource& source, uint64_t leading_end) {
   TagPlaces places;
   SONITAG_ASSIGN(places.start, read_tag_starting_at(source, leading_end));
-  SONITAG_ASSIGN(bool has_id3v1, ends_with_id3v1(source, leading_end));
+  SONITAG_ASSIGN(bool has_id3v1, id3v1::has_trailing_tag(source, leading_end));
   places.audio_end = source.size() - (has_id3v1 ? id3v1::kTagSize : 0);
   SONITAG_ASSIGN(places.end, read_tag_ending_at(source, places.audio_end, leading_end));
   if (places.start && places.end) {

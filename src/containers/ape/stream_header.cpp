@@ -23,7 +23,7 @@ LibError header_error(ContainerKind kind, std::string description) {
   return LibError::decode(kind, std::move(description));
 }
 
-Status check_monkeys_audio(ByteSource& source, uint64_t offset) {
+Result<uint64_t> check_monkeys_audio(ByteSource& source, uint64_t offset) {
   SONITAG_ASSIGN(Bytes head, source.read_at(offset, kDescriptorSize));
   if (!starts_with(head, "MAC "))
     return fail(header_error(ContainerKind::ape,
@@ -54,10 +54,10 @@ Status check_monkeys_audio(ByteSource& source, uint64_t offset) {
   ByteReader sample_rate(ByteView(fields).subspan(sample_rate_at));
   if (channels.read_u16_le().value_or(0) == 0 || sample_rate.read_u32_le().value_or(0) == 0)
     return fail(header_error(ContainerKind::ape, "File header has no channels or no sample rate"));
-  return {};
+  return fields_at + fields_size;
 }
 
-Status check_wavpack(ByteSource& source, uint64_t offset) {
+Result<uint64_t> check_wavpack(ByteSource& source, uint64_t offset) {
   SONITAG_ASSIGN(Bytes head, source.read_at(offset, kWavPackHeaderSize));
   ByteReader reader(head);
   auto magic = reader.take(4);
@@ -67,14 +67,14 @@ Status check_wavpack(ByteSource& source, uint64_t offset) {
     return fail(header_error(ContainerKind::wavpack, "File has an incomplete block header"));
   if (*block_size < kWavPackHeaderSize - 8 || *version < kWavPackOldest || *version > kWavPackNewest)
     return fail(header_error(ContainerKind::wavpack, "File has an invalid block header"));
-  return {};
+  return offset + kWavPackHeaderSize;
 }
 
-Status check_musepack(ByteSource& source, uint64_t offset) {
+Result<uint64_t> check_musepack(ByteSource& source, uint64_t offset) {
   SONITAG_ASSIGN(Bytes head, source.read_at(offset, 4 + 2 + kSv7HeaderSize));
   if (starts_with(head, "MP+")) {
     if (head.size() < 4 + kSv7HeaderSize) return fail(header_error(ContainerKind::musepack, "File header is incomplete"));
-    return {};
+    return offset + 4 + kSv7HeaderSize;
   }
   if (!starts_with(head, "MPCK")) return fail(header_error(ContainerKind::musepack, "File missing magic signature"));
   // The first packet: a key of two capital letters and a size that counts key and size bytes.
@@ -92,12 +92,12 @@ Status check_musepack(ByteSource& source, uint64_t offset) {
   }
   if (size < 2 + size_bytes || size > source.size() - offset - 4)
     return fail(header_error(ContainerKind::musepack, "File has an invalid packet size"));
-  return {};
+  return offset + 4 + size;
 }
 
 }  // namespace
 
-Status check_stream_header(ByteSource& source, ContainerKind kind, uint64_t offset) {
+Result<uint64_t> check_stream_header(ByteSource& source, ContainerKind kind, uint64_t offset) {
   switch (kind) {
     case ContainerKind::ape: return check_monkeys_audio(source, offset);
     case ContainerKind::wavpack: return check_wavpack(source, offset);

@@ -7,7 +7,8 @@
 
 namespace sonitag::ape {
 
-// Checks the stream header of `kind` that starts at `offset` (after the leading tags).
-Status check_stream_header(ByteSource& source, ContainerKind kind, uint64_t offset);
+// Checks the stream header of `kind` that starts at `offset` (after the leading tags), and gives
+// where the part of it that was checked ends.
+Result<uint64_t> check_stream_header(ByteSource& source, ContainerKind kind, uint64_t offset);
 
 }  // namespace sonitag::ape

@@ -56,14 +56,26 @@ constexpr ItemKey kFieldKeys[] = {ItemKey::track_title, ItemKey::track_artist, I
 
 }  // namespace
 
-bool ends_with_tag(ByteView bytes) {
-  return bytes.size() >= kTagSize && starts_with(bytes.subspan(bytes.size() - kTagSize), "TAG");
+bool is_tag_block(ByteView block) {
+  // An APE tag that ends the file has its footer in the last 32 bytes; "TAG" 128 bytes from the
+  // end is then a piece of that tag (the "TAG" of its "APETAGEX" header, or an item's text).
+  return block.size() == kTagSize && starts_with(block, "TAG") && !equals_at(block, kTagSize - 32, "APETAGEX");
+}
+
+bool ends_with_tag(ByteView bytes) { return bytes.size() >= kTagSize && is_tag_block(bytes.subspan(bytes.size() - kTagSize)); }
+
+Result<bool> has_trailing_tag(ByteSource& source, uint64_t not_before) {
+  if (source.size() < kTagSize || source.size() - kTagSize < not_before) return false;
+  SONITAG_ASSIGN(Bytes marker, source.read_exact(source.size() - kTagSize, 3));
+  if (!starts_with(marker, "TAG")) return false;
+  SONITAG_ASSIGN(Bytes footer, source.read_exact(source.size() - 32, 8));
+  return !starts_with(footer, "APETAGEX");
 }
 
 Result<std::optional<GenericTag>> read_trailing_tag(ByteSource& source, uint64_t not_before) {
   if (source.size() < kTagSize || source.size() - kTagSize < not_before) return std::optional<GenericTag>();
   SONITAG_ASSIGN(Bytes block, source.read_exact(source.size() - kTagSize, kTagSize));
-  if (!starts_with(block, "TAG")) return std::optional<GenericTag>();
+  if (!is_tag_block(block)) return std::optional<GenericTag>();
   return std::optional(parse_tag(block));
 }
 

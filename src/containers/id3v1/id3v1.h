@@ -10,8 +10,16 @@ namespace sonitag::id3v1 {
 
 inline constexpr size_t kTagSize = 128;
 
-// True when the last 128 bytes of `bytes` start with "TAG".
+// True when a block of 128 bytes is an ID3v1 tag: it starts with "TAG" and does not end with
+// the footer of an APE tag.
+bool is_tag_block(ByteView block);
+
+// True when the last 128 bytes of `bytes` are an ID3v1 tag.
 bool ends_with_tag(ByteView bytes);
+
+// The same test on a source, reading only the marker and the place of an APE footer, for a tag
+// that starts at or after `not_before`.
+Result<bool> has_trailing_tag(ByteSource& source, uint64_t not_before);
 
 // The ID3v1 tag in the last 128 bytes of the source, when there is one that starts at or after
 // `not_before` (so that it cannot overlap a tag at the start of the file).

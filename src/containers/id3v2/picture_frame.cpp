@@ -36,6 +36,10 @@ Result<std::optional<PictureFormat>> read_mime_format(ByteReader& reader) {
   return std::optional(parse_mime_text(*mime));
 }
 
+// The mime text and the description end at a zero byte, so a text given with one inside would
+// end there and leave the rest to be read as picture type and data: it is cut there instead.
+std::string_view up_to_zero(std::string_view text) { return text.substr(0, text.find('\0')); }
+
 }  // namespace
 
 Result<EmbeddedPicture> decode_picture_frame(ByteView body, bool v22_layout) {
@@ -62,13 +66,13 @@ Bytes encode_picture_frame(const EmbeddedPicture& picture) {
   out.put_u8(static_cast<uint8_t>(Encoding::utf8));
   if (picture.format) {
     // Read back as Latin-1, so written as Latin-1 whenever that can hold it.
-    std::string mime = mime_text(*picture.format);
+    std::string mime(up_to_zero(mime_text(*picture.format)));
     if (is_latin1(mime)) out.put_bytes(utf8_to_latin1(mime));
     else out.put_text(mime);
   }
   out.put_u8(0);
   out.put_u8(picture.kind);
-  if (picture.description) out.put_text(*picture.description);
+  if (picture.description) out.put_text(up_to_zero(*picture.description));
   out.put_u8(0);
   out.put_bytes(picture.data);
   return body;

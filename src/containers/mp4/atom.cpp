@@ -49,7 +49,11 @@ Result<std::optional<Atom>> AtomCursor::next() {
   }
 
   if (atom.size > left) {
-    if (overrun_ == Overrun::refuse) return fail(size_mismatch(position_ + atom.size, end_));
+    if (overrun_ == Overrun::refuse) {
+      // A 64-bit size can take the position past what 64 bits hold; the text then shows the most.
+      uint64_t reached = atom.size > UINT64_MAX - position_ ? UINT64_MAX : position_ + atom.size;
+      return fail(size_mismatch(reached, end_));
+    }
     position_ = end_;
     return std::optional<Atom>();
   }

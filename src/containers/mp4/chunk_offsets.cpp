@@ -64,11 +64,11 @@ Status shift_table(Bytes& bytes, const Atom& table, Shift shift) {
   if (!count) return fail(size_mismatch(kTableHeader, table.body_size()));
   uint64_t needed = kTableHeader + *count * width;
   if (needed > table.body_size()) {
-    if (wide && kTableHeader + *count * 4 <= table.body_size())
+    if (wide && kTableHeader + uint64_t{*count} * 4 <= table.body_size())
       return fail(LibError::decode(ContainerKind::mp4, "Expected `co64` atom to be extended"));
     return fail(size_mismatch(needed, table.body_size()));
   }
-  if (!wide && *count > 0 && table.body_size() == kTableHeader + *count * 8)
+  if (!wide && *count > 0 && table.body_size() == kTableHeader + uint64_t{*count} * 8)
     return fail(LibError::decode(ContainerKind::mp4, "Found an extended `stco` atom"));
   return shift_fields(bytes, static_cast<size_t>(table.body_offset() + kTableHeader), *count, width, width, shift);
 }

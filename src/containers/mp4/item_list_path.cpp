@@ -19,7 +19,9 @@ Result<Search> search_children(ByteSource& source, uint64_t begin, uint64_t end,
       search.found = atom;
       return search;
     }
-    search.end_of_children = atom->end();
+    // An atom stored with size 0 runs to the end of its parent: what is put after it would
+    // become part of it, so new atoms go in front of it.
+    search.end_of_children = atom->size_to_end ? atom->offset : atom->end();
   }
 }
 

@@ -11,7 +11,8 @@ struct ItemListPath {
   Atom moov;
   std::optional<Atom> udta, meta, ilst;
   // Where the first missing atom of the path goes: after the last child of the deepest atom
-  // that exists, so that a list's trailing padding stays at its end.
+  // that exists, so that a list's trailing padding stays at its end (before a last child stored
+  // with size 0, which runs to the end of its parent).
   uint64_t insert_at = 0;
 };
 

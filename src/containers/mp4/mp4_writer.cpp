@@ -31,6 +31,16 @@ Bytes with_missing_levels(const ItemListPath& path, Bytes atom) {
   return atom;
 }
 
+// A reader looking for the list stops where it stands; once the list is removed, it walks on over
+// the atoms after it, so those must walk cleanly, or the saved file would no longer read.
+Status check_atoms_after(ByteSource& source, const Atom& ilst, const Atom& meta) {
+  AtomCursor rest(source, ilst.end(), meta.end());
+  while (true) {
+    SONITAG_ASSIGN(std::optional<Atom> atom, rest.next());
+    if (!atom) return {};
+  }
+}
+
 // The "moov" atom with its item list replaced, removed or added, and the size of every atom
 // around it updated.
 // An empty `ilst` stores nothing.
@@ -68,6 +78,7 @@ Result<Bytes> save(const GenericTag& tag, const Bytes& destination) {
   if (!moov) return fail(LibError::decode(ContainerKind::mp4, "Could not find \"moov\" atom in target file"));
   SONITAG_ASSIGN(ItemListPath path, locate_item_list(source, *moov));
   SONITAG_ASSIGN(Bytes ilst, build_ilst(tag));
+  if (path.ilst && ilst.empty()) SONITAG_TRY(check_atoms_after(source, *path.ilst, *path.meta));
   SONITAG_ASSIGN(Bytes moov_bytes, rebuilt_moov(destination, path, ilst));
 
   int64_t delta = static_cast<int64_t>(moov_bytes.size()) - static_cast<int64_t>(moov->size);

@@ -13,6 +13,7 @@ namespace {
 
 // What comes before and after the comment block in each codec's comment packet.
 struct CommentPacketLayout {
+  std::string_view identification;  // how the codec's identification packet begins
   std::string_view signature;
   bool framing_bit;         // Vorbis ends its header packets with a set bit
   bool keeps_extra_data;    // Opus: data after the comments is kept when its first bit is set
@@ -20,9 +21,9 @@ struct CommentPacketLayout {
 
 CommentPacketLayout layout_of(ContainerKind kind) {
   switch (kind) {
-    case ContainerKind::opus: return {"OpusTags", false, true};
-    case ContainerKind::vorbis: return {"\x03vorbis", true, false};
-    default: return {"", false, false};  // Speex: the packet is the bare comment block
+    case ContainerKind::opus: return {"OpusHead", "OpusTags", false, true};
+    case ContainerKind::vorbis: return {"\x01vorbis", "\x03vorbis", true, false};
+    default: return {"Speex   ", "", false, false};  // Speex: the comment packet is the bare comment block
   }
 }
 
@@ -34,6 +35,16 @@ Result<ByteView> comment_block_bytes(ByteView packet, ContainerKind kind) {
     return fail(LibError::decode(kind, "File missing magic signature"));
   }
   return packet.subspan(signature.size());
+}
+
+// The first packet must be the codec's identification packet. When damaged lacing puts the
+// packet boundaries elsewhere, the second packet is not the comment packet either, and a save
+// would overwrite whatever it is.
+Status check_identification_packet(ByteView packet, ContainerKind kind) {
+  if (!starts_with(packet, layout_of(kind).identification)) {
+    return fail(LibError::decode(std::nullopt, "OGG: Expected identification packet"));
+  }
+  return {};
 }
 
 Result<Bytes> new_comment_packet(const GenericTag& tag, const vorbis::CommentBlock& old, ContainerKind kind) {
@@ -71,7 +82,7 @@ void append_renumbered(ByteView tail, uint32_t serial, uint32_t shift, Bytes& ou
     out.insert(out.end(), bytes.begin(), bytes.end());
     position = page->end();
     if (page->serial != serial) continue;
-    renumber_page(std::span<uint8_t>(out).subspan(start), page->sequence + shift);
+    renumber_page(std::span<uint8_t>(out).subspan(start), static_cast<uint32_t>(uint64_t{page->sequence} + shift));
     if (page->flags & kLastPageOfStream) break;
   }
   out.insert(out.end(), tail.begin() + static_cast<std::ptrdiff_t>(position), tail.end());
@@ -82,7 +93,9 @@ void append_renumbered(ByteView tail, uint32_t serial, uint32_t shift, Bytes& ou
 Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind) {
   SONITAG_ASSIGN(HeaderScan scan, scan_headers(source, ScanUntil::comment_packet));
   std::vector<GenericTag> tags;
-  // A second packet without the comment signature holds no comments; saving will refuse it.
+  // A stream whose packets are not the codec's headers, or whose second packet lacks the comment
+  // signature, holds no comments; saving will refuse it.
+  if (!check_identification_packet(scan.packets[0].data, kind).ok()) return tags;
   auto block_bytes = comment_block_bytes(scan.packets[1].data, kind);
   if (!block_bytes.ok()) return tags;
   GenericTag tag(TagFormat::vorbis_comments);
@@ -96,6 +109,7 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind
 Result<Bytes> save(const GenericTag& tag, const Bytes& destination, ContainerKind kind) {
   SpanSource source(destination);
   SONITAG_ASSIGN(HeaderScan scan, scan_headers(source, ScanUntil::clean_page_end));
+  SONITAG_TRY(check_identification_packet(scan.packets[0].data, kind));
   SONITAG_ASSIGN(ByteView block_bytes, comment_block_bytes(scan.packets[1].data, kind));
   auto old_block = vorbis::split_comment_block(block_bytes);
   if (!old_block) return fail(LibError::decode(std::nullopt, "OGG: File has an invalid vendor string"));
@@ -131,7 +145,8 @@ Result<Bytes> save(const GenericTag& tag, const Bytes& destination, ContainerKin
     out.insert(out.end(), begin, begin + static_cast<std::ptrdiff_t>(page.end() - page.offset));
   }
   ByteView tail = bytes.subspan(static_cast<size_t>(region_end.end()));
-  uint32_t shift = static_cast<uint32_t>(new_pages.size()) - old_page_count;
+  // Page numbers count modulo 2^32, so a stream that lost pages moves its numbers down by wrapping.
+  uint32_t shift = static_cast<uint32_t>(static_cast<int64_t>(new_pages.size()) - static_cast<int64_t>(old_page_count));
   if (plan.last_of_stream) shift = 0;
   append_renumbered(tail, scan.serial, shift, out);
   return out;

@@ -69,7 +69,7 @@ Result<HeaderScan> scan_headers(ByteSource& source, ScanUntil until) {
     if (continues != in_packet || (in_packet && page.sequence != next_sequence)) {
       return fail(missing_packet(scan.packets.size()));
     }
-    next_sequence = page.sequence + 1;
+    next_sequence = static_cast<uint32_t>(uint64_t{page.sequence} + 1);  // the numbers wrap at 2^32
 
     SONITAG_ASSIGN(Bytes body_bytes, source.read_exact(page.body_offset(), static_cast<size_t>(page.body_size)));
     auto body = std::make_shared<const Bytes>(std::move(body_bytes));

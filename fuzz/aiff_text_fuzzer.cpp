@@ -1,0 +1,15 @@
+// AIFF text chunks, found by the chunk walk of an AIFF or AIFF-C file.
+#include "containers/aiff/aiff_file.h"
+#include "containers/aiff/aiff_text.h"
+#include "containers/byte_source.h"
+#include "containers/riff/iff_chunks.h"
+
+using namespace sonitag;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  SpanSource source(ByteView(data, size));
+  auto layout = chunks::read_layout(source, ContainerKind::aiff);
+  if (layout.ok()) (void)aiff_text::read_tag(source, *layout);
+  (void)aiff::read_tags(source);
+  return 0;
+}

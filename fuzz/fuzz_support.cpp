@@ -1,0 +1,199 @@
+#include "fuzz_support.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "containers/ape/ape_locate.h"
+#include "containers/byte_source.h"
+#include "containers/id3v1/id3v1.h"
+#include "containers/id3v2/id3v2.h"
+#include "containers/mp4/atom.h"
+#include "containers/riff/iff_chunks.h"
+#include "containers/vorbis/flac_blocks.h"
+#include "containers/vorbis/ogg_headers.h"
+#include "containers/vorbis/ogg_page.h"
+
+namespace sonitag::fuzz {
+
+namespace {
+
+// Small images of each detected type and one of none, so that cover writes see every branch.
+const Bytes kImages[] = {
+    {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 2, 0, 0, 0, 3, 8, 2},
+    {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0, 0xFF, 0xD9},
+    {'G', 'I', 'F', '8', '9', 'a', 4, 0, 5, 0, 0, 0, 0},
+    {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'},
+};
+
+// Text as a caller can pass it: JavaScript strings reach the library as valid UTF-8, so every
+// input byte becomes one character of one to four bytes.
+std::string text(FuzzedDataProvider& in, size_t max_length) {
+  std::string raw = in.ConsumeRandomLengthString(max_length), out;
+  for (unsigned char c : raw) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0xE0) {  // U+0080 to U+00DF
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0xF0) {  // U+3040 and on: kana
+      out += "\xE3\x81";
+      out += static_cast<char>(0x80 | (c & 0x0F));
+    } else {  // U+1F600 and on: outside the basic plane
+      out += "\xF0\x9F\x98";
+      out += static_cast<char>(0x80 | (c & 0x0F));
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> strings(FuzzedDataProvider& in) {
+  std::vector<std::string> out(in.ConsumeIntegralInRange<size_t>(0, 3));
+  for (std::string& s : out) s = text(in, 24);
+  return out;
+}
+
+ApiPosition position(FuzzedDataProvider& in) {
+  ApiPosition p;
+  if (in.ConsumeBool()) p.no = in.ConsumeIntegral<uint32_t>();
+  if (in.ConsumeBool()) p.of = in.ConsumeIntegral<uint32_t>();
+  return p;
+}
+
+ApiAudioTags record_from(ByteView bytes) {
+  FuzzedDataProvider in(bytes.data(), bytes.size());
+  ApiAudioTags r;
+  if (in.ConsumeBool()) r.title = text(in, 32);
+  if (in.ConsumeBool()) r.artists = strings(in);
+  if (in.ConsumeBool()) r.album = text(in, 32);
+  if (in.ConsumeBool()) r.year = in.ConsumeIntegral<uint32_t>();
+  if (in.ConsumeBool()) r.genre = text(in, 16);
+  if (in.ConsumeBool()) r.track = position(in);
+  if (in.ConsumeBool()) r.album_artists = strings(in);
+  if (in.ConsumeBool()) r.comment = text(in, 32);
+  if (in.ConsumeBool()) r.disc = position(in);
+  if (in.ConsumeBool()) {
+    ApiImage image{kImages[in.ConsumeIntegralInRange<size_t>(0, std::size(kImages) - 1)], std::nullopt, std::nullopt};
+    if (in.ConsumeBool()) image.mime_type = text(in, 16);
+    if (in.ConsumeBool()) image.description = text(in, 16);
+    r.image = std::move(image);
+  }
+  return r;
+}
+
+void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+
+uint64_t leading_id3v2_end(ByteSource& source) {
+  auto size = id3v2::tag_size_at(source, 0);
+  return size.ok() && *size ? **size : 0;
+}
+
+// The stream between a leading ID3v2 tag (and an APE tag after it) and the tags at the end.
+std::optional<Bytes> stream_between_tags(ByteView file, ByteSource& source, bool with_ape) {
+  uint64_t begin = leading_id3v2_end(source);
+  uint64_t end = file.size() - (id3v1::ends_with_tag(file) ? 128 : 0);
+  if (with_ape) {
+    auto places = ape::locate_tags(source, begin);
+    if (!places.ok()) return std::nullopt;
+    if (places->start) begin = places->start->end();
+    end = places->end ? places->end->offset : places->audio_end;
+  }
+  if (begin > end || end > file.size()) return std::nullopt;
+  return Bytes(file.begin() + static_cast<std::ptrdiff_t>(begin), file.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+std::optional<Bytes> flac_frames(ByteView file, ByteSource& source) {
+  auto layout = flac::walk_blocks(source, leading_id3v2_end(source));
+  if (!layout.ok()) return std::nullopt;
+  return Bytes(file.begin() + static_cast<std::ptrdiff_t>(layout->audio_start), file.end());
+}
+
+// The lacing and bodies of the pages after the header packets, and the bytes between pages;
+// the numbers and checksums of those pages change when the headers are laid out anew.
+std::optional<Bytes> ogg_audio_pages(ByteView file, ByteSource& source) {
+  auto headers = ogg::scan_headers(source, ogg::ScanUntil::clean_page_end);
+  if (!headers.ok() || headers->pages.empty()) return std::nullopt;
+  Bytes out;
+  uint64_t offset = headers->pages.back().end();
+  while (offset < file.size()) {
+    auto page = ogg::read_page_header(source, offset);
+    if (!page.ok()) {
+      out.push_back(file[offset++]);
+      continue;
+    }
+    append(out, page->lacing);
+    out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(page->body_offset()),
+               file.begin() + static_cast<std::ptrdiff_t>(page->end()));
+    offset = page->end();
+  }
+  return out;
+}
+
+std::optional<Bytes> mp4_media_data(ByteView file, ByteSource& source) {
+  Bytes out;
+  mp4::AtomCursor cursor(source, 0, file.size(), mp4::AtomCursor::Overrun::end_walk);
+  while (true) {
+    auto atom = cursor.next();
+    if (!atom.ok()) return std::nullopt;
+    if (!*atom) break;
+    if ((*atom)->is("mdat")) {
+      out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>((*atom)->body_offset()),
+                 file.begin() + static_cast<std::ptrdiff_t>(std::min<uint64_t>((*atom)->end(), file.size())));
+    }
+  }
+  return out;
+}
+
+std::optional<Bytes> sound_chunk(ByteSource& source, ContainerKind kind) {
+  auto layout = chunks::read_layout(source, kind);
+  if (!layout.ok()) return std::nullopt;
+  const chunks::Chunk* chunk = layout->first(kind == ContainerKind::wav ? "data" : "SSND");
+  if (!chunk) return Bytes{};
+  auto data = chunks::read_data(source, *chunk);
+  if (!data.ok()) return std::nullopt;
+  return std::move(data).value();
+}
+
+}  // namespace
+
+FileAndRecord split_input(const uint8_t* data, size_t size) {
+  if (size == 0) return {ByteView(), ApiAudioTags{}};
+  size_t record_size = std::min<size_t>(data[size - 1], size - 1);
+  size_t file_size = size - 1 - record_size;
+  return {ByteView(data, file_size), record_from(ByteView(data + file_size, record_size))};
+}
+
+std::optional<Bytes> audio_bytes(ByteView file, ContainerKind kind) {
+  SpanSource source(file);
+  switch (kind) {
+    case ContainerKind::mpeg:
+    case ContainerKind::ape:
+    case ContainerKind::wavpack:
+    case ContainerKind::musepack: return stream_between_tags(file, source, true);
+    case ContainerKind::aac: return stream_between_tags(file, source, false);
+    case ContainerKind::flac: return flac_frames(file, source);
+    case ContainerKind::opus:
+    case ContainerKind::vorbis:
+    case ContainerKind::speex: return ogg_audio_pages(file, source);
+    case ContainerKind::mp4: return mp4_media_data(file, source);
+    case ContainerKind::wav:
+    case ContainerKind::aiff: return sound_chunk(source, kind);
+  }
+  return std::nullopt;
+}
+
+bool stream_found_past_junk(ByteView file, ContainerKind kind) {
+  if (kind != ContainerKind::mpeg && kind != ContainerKind::aac) return false;
+  SpanSource source(file);
+  uint64_t begin = leading_id3v2_end(source);
+  return begin > 0 && (begin + 1 >= file.size() || file[begin] != 0xFF || file[begin + 1] < 0xE0);
+}
+
+void require(bool holds, const char* property) {
+  if (holds) return;
+  std::fprintf(stderr, "property broken: %s\n", property);
+  std::abort();
+}
+
+}  // namespace sonitag::fuzz

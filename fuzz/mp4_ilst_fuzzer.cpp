@@ -1,0 +1,14 @@
+// MP4 item lists: a bare "ilst" body, and the atom walk from the top of a file down to it.
+#include "containers/byte_source.h"
+#include "containers/mp4/ilst.h"
+#include "containers/mp4/mp4_file.h"
+
+using namespace sonitag;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ByteView bytes(data, size);
+  (void)mp4::parse_ilst(bytes);
+  SpanSource source(bytes);
+  (void)mp4::read_tags(source);
+  return 0;
+}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The JavaScript suite against an AddressSanitizer build of the add-on, with the runtime preloaded
+# into node. The build goes to a copy of the package, so the regular build/ is left alone.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+work=${ASAN_WORK:-$root/build-asan}
+rm -rf "$work/package"
+mkdir -p "$work/package"
+tar -c --exclude='./build*' --exclude=./node_modules --exclude=./.git . | tar -x -C "$work/package"
+ln -s "$root/node_modules" "$work/package/node_modules"
+cd "$work/package"
+npx cmake-js compile --parallel "$(nproc)" --CDCMAKE_BUILD_TYPE=RelWithDebInfo --CDSONITAG_ASAN=ON >"$work/build.log" 2>&1 ||
+  { tail -30 "$work/build.log"; exit 1; }
+runtime=$(g++ -print-file-name=libasan.so)
+# Node keeps some memory until exit on purpose, so leaks are not reported; every other error
+# (overflows, use after free, double frees) ends the run.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1:detect_odr_violation=0
+LD_PRELOAD=$runtime node --test test/js/ 2>&1 | tee "$work/test.log" | tail -9
+status=${PIPESTATUS[0]}
+nm -D build/Release/sonitag.node | grep -q __asan_report || { echo "the add-on was built without AddressSanitizer"; exit 1; }
+if grep -q 'ERROR: AddressSanitizer' "$work/test.log"; then
+  grep -A30 -m1 'ERROR: AddressSanitizer' "$work/test.log"
+  exit 1
+fi
+exit "$status"
