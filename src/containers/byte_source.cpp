@@ -15,6 +15,11 @@ Result<Bytes> ByteSource::read_exact(uint64_t offset, size_t n) {
   return bytes;
 }
 
+Result<ByteView> ByteSource::view_exact(uint64_t offset, size_t n) {
+  SONITAG_ASSIGN(viewed_, read_exact(offset, n));
+  return ByteView(viewed_);
+}
+
 namespace {
 
 LibError unexpected_end() { return LibError::io(IoError::unexpected_eof()); }

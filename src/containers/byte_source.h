@@ -22,8 +22,12 @@ class ByteSource {
 
   // The same bytes as read_exact, as a view that stays valid until the next call on this source.
   // For a tag region that is parsed and let go: a span source hands out its own memory, a file
-  // source a buffer it reuses, so the region is neither allocated nor copied once more.
-  virtual Result<ByteView> view_exact(uint64_t offset, size_t n) = 0;
+  // source a buffer it reuses, so the region is neither allocated nor copied once more. Other
+  // sources read it through read_at and keep the copy until the next view.
+  virtual Result<ByteView> view_exact(uint64_t offset, size_t n);
+
+ private:
+  Bytes viewed_;
 };
 
 // A span of memory that outlives the source.
