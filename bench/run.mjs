@@ -40,15 +40,27 @@ function listFile(name, files, cover = manifest.replacement) {
   return { json: path, text };
 }
 
-function task(contender, name, inFlight, list) {
+// Reads leave the files as they were, so they run READ_RUNS times and the fastest run counts: the
+// machine may be busy with other work for part of a run, never faster than it can be.
+const READ_RUNS = 3;
+
+function runOnce(contender, name, inFlight, list) {
   const out = execFileSync(node, [join(benchDir, 'task.mjs'), contender, name, String(inFlight), list.json], {
     encoding: 'utf8', stdio: ['ignore', 'pipe', 'inherit'], maxBuffer: 1 << 24,
   });
   return JSON.parse(out.trim().split('\n').pop());
 }
 
+const fastest = (runs) => runs.reduce((best, run) => (run.seconds < best.seconds ? run : best));
+
+function task(contender, name, inFlight, list) {
+  if (name !== 'read') return runOnce(contender, name, inFlight, list);
+  return fastest(Array.from({ length: READ_RUNS }, () => runOnce(contender, name, inFlight, list)));
+}
+
 function limit(mode, list, extra = []) {
-  return JSON.parse(execFileSync(limits, [mode, list.text, ...extra], { encoding: 'utf8' }));
+  const once = () => JSON.parse(execFileSync(limits, [mode, list.text, ...extra], { encoding: 'utf8' }));
+  return mode === 'tags' ? fastest(Array.from({ length: READ_RUNS }, once)) : once();
 }
 
 // Fresh copies of `files` for one writing contender, so every writer starts from the same bytes.

@@ -1,7 +1,6 @@
 // The Markdown report of one run: reading, writing, the limits and the size-independence checks.
 import { fixed, markdownTable, mb, rate } from './tables.mjs';
 
-const kb = (value) => `${fixed(value / 1024, 0)} MB`.replace(' MB', ' MiB');
 const rssMiB = (maxRssKb) => `${fixed(maxRssKb / 1024, 0)} MiB`;
 const perFileMs = (r) => (r.seconds * 1000) / r.files;
 
@@ -41,6 +40,13 @@ function readingSection(results, { label, peers }) {
   ].join('\n');
 }
 
+// How sonitag's time compares with the fastest peer's, said the way round that reads as a speed-up.
+function against(peer, own, label) {
+  if (!peer) return '—';
+  const speedUp = perFileMs(peer) / perFileMs(own);
+  return speedUp >= 1 ? `${fixed(speedUp, 1)}× faster than ${label[peer.contender]}` : `${label[peer.contender]} ${fixed(1 / speedUp, 1)}× faster`;
+}
+
 function writingSection(results, { label }) {
   const dirs = [...new Set(results.writing.map((r) => r.dir))];
   const lines = [];
@@ -49,15 +55,13 @@ function writingSection(results, { label }) {
     for (const dir of dirs) {
       const copy = results.limits[`copy-${dir}`];
       const inDir = results.writing.filter((r) => r.task === task && r.dir === dir);
-      const own = inDir.find((r) => r.contender === 'sonitag');
       const peersInDir = inDir.filter((r) => r.contender !== 'sonitag').sort((a, b) => perFileMs(a) - perFileMs(b));
       for (const r of inDir) {
         rows.push([dir, label[r.contender], fixed(perFileMs(r), 2), fixed(rate(r.files, r.seconds)), rssMiB(r.maxRssKb),
-          r.contender === 'sonitag' ? (peersInDir[0] ? `${fixed(perFileMs(peersInDir[0]) / perFileMs(r), 1)}× faster than ${label[peersInDir[0].contender]}` : '—') : '',
+          r.contender === 'sonitag' ? against(peersInDir[0], r, label) : '',
           r.contender === 'sonitag' ? `${fixed(perFileMs(r) / perFileMs(copy), 2)}×` : '']);
       }
       rows.push([dir, 'C, copy the file once', fixed(perFileMs(copy), 2), fixed(rate(copy.files, copy.seconds)), '—', '', '1×']);
-      if (!own) continue;
     }
     lines.push(`## ${task === 'write-title' ? 'Writing a title' : 'Replacing the cover'} (${results.writing[0].files} files of each kind, one at a time)`, '',
       markdownTable(['files', 'contender', 'ms/file', 'files/s', 'peak RSS', 'sonitag against the fastest peer', 'time ÷ copying the file'], rows), '');
