@@ -1,5 +1,6 @@
 #include "containers/picture_block.h"
 
+#include "containers/byte_pool.h"
 #include "containers/picture_dimensions.h"
 #include "containers/text_encoding.h"
 
@@ -69,7 +70,7 @@ std::optional<EmbeddedPicture> decode_picture_block(ByteView block) {
   if (!data_length) return std::nullopt;
   auto data = in.take(*data_length);
   if (!data) return std::nullopt;
-  picture.data.assign(data->begin(), data->end());
+  picture.data = byte_pool::copy_of(*data);
   return picture;
 }
 

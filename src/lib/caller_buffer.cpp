@@ -1,7 +1,9 @@
 #include "lib/caller_buffer.h"
 
+#include <memory>
 #include <utility>
 
+#include "containers/byte_pool.h"
 #include "lib/custom_gc.h"
 #include "lib/internal_fault.h"
 
@@ -73,7 +75,11 @@ bool BufferView::release() {
 
 namespace {
 
-void free_owned_bytes(napi_env, void*, void* hint) { delete static_cast<Bytes*>(hint); }
+// The bytes of a collected Buffer go back to the pool, which hands them to the next cover read.
+void free_owned_bytes(napi_env, void*, void* hint) {
+  std::unique_ptr<Bytes> owned(static_cast<Bytes*>(hint));
+  byte_pool::give_back(std::move(*owned));
+}
 
 }  // namespace
 

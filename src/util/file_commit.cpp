@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace sonitag {
 
@@ -75,21 +77,49 @@ Expected<void, IoError> reserve(int fd, uint64_t length) {
   return fail(IoError::from_errno(err));
 }
 
+// A run of bytes to write: [begin, end) of the new content.
+struct Range {
+  size_t begin;
+  size_t end;
+};
+
+// Compared in blocks of this size: a tag that changes near the end of a file (an MP4 `moov` after
+// the media data, whose size field sits at its start) writes the blocks that differ, not every
+// byte from the first difference on.
+constexpr size_t kCompareBlock = 4096;
+
+// The ranges where the new content differs from the old over their common length, each from a
+// first to a last differing byte, then everything past the old end. Ranges less than a block
+// apart are joined: writing a few equal bytes costs less than another system call.
+std::vector<Range> differing_ranges(ByteView old_content, ByteView new_content) {
+  std::vector<Range> ranges;
+  auto add = [&ranges](size_t begin, size_t end) {
+    if (!ranges.empty() && begin - ranges.back().end < kCompareBlock) {
+      ranges.back().end = end;
+    } else {
+      ranges.push_back({begin, end});
+    }
+  };
+  size_t common = std::min(old_content.size(), new_content.size());
+  for (size_t block = 0; block < common; block += kCompareBlock) {
+    size_t block_end = std::min(common, block + kCompareBlock);
+    if (std::memcmp(old_content.data() + block, new_content.data() + block, block_end - block) == 0) continue;
+    size_t first = block;
+    while (old_content[first] == new_content[first]) ++first;
+    size_t last = block_end;
+    while (old_content[last - 1] == new_content[last - 1]) --last;
+    add(first, last);
+  }
+  if (new_content.size() > common) add(common, new_content.size());
+  return ranges;
+}
+
 }  // namespace
 
 Expected<void, IoError> commit_file(int fd, ByteView old_content, ByteView new_content) {
-  size_t common = std::min(old_content.size(), new_content.size());
-  size_t first = static_cast<size_t>(
-      std::mismatch(old_content.begin(), old_content.begin() + static_cast<std::ptrdiff_t>(common), new_content.begin())
-          .first -
-      old_content.begin());
-  if (first == common && old_content.size() == new_content.size()) return {};
-
-  // With an unchanged length only the range up to the last differing byte is written.
-  size_t end = new_content.size();
-  if (old_content.size() == new_content.size()) {
-    while (end > first && old_content[end - 1] == new_content[end - 1]) --end;
-  }
+  std::vector<Range> ranges = differing_ranges(old_content, new_content);
+  bool shrinks = new_content.size() < old_content.size();
+  if (ranges.empty() && !shrinks) return {};
 
   CommitTicket ticket;
   if (!ticket.granted()) return fail(IoError::with_message(IoKind::interrupted, "process is exiting"));
@@ -102,12 +132,24 @@ Expected<void, IoError> commit_file(int fd, ByteView old_content, ByteView new_c
       return reserved;
     }
   }
-  auto written = write_all(fd, new_content.subspan(first, end - first), first);
-  if (written.ok() && new_content.size() < old_content.size()) written = truncate_to(fd, new_content.size());
+  size_t written_ranges = 0;
+  Expected<void, IoError> written;
+  for (const Range& range : ranges) {
+    written = write_all(fd, new_content.subspan(range.begin, range.end - range.begin), range.begin);
+    if (!written.ok()) break;
+    ++written_ranges;
+  }
+  if (written.ok() && shrinks) written = truncate_to(fd, new_content.size());
   if (written.ok()) return {};
 
   // Put the old content back before reporting the failure; the old bytes are still in memory.
-  (void)write_all(fd, old_content.subspan(first), first);
+  // The range that failed may have been written in part, so it is restored too.
+  for (size_t i = 0; i <= written_ranges && i < ranges.size(); ++i) {
+    size_t begin = std::min(ranges[i].begin, old_content.size());
+    size_t end = std::min(ranges[i].end, old_content.size());
+    (void)write_all(fd, old_content.subspan(begin, end - begin), begin);
+  }
+  if (shrinks) (void)write_all(fd, old_content.subspan(new_content.size()), new_content.size());
   (void)truncate_to(fd, old_content.size());
   return written;
 }

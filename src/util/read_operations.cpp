@@ -15,7 +15,7 @@ Expected<ApiAudioTags, ReadAudioFailure> record_of(ByteSource& source) {
   auto set = read_audio(source);
   if (!set.ok()) return fail(std::move(set).error());
   GenericTag* primary = primary_tag(*set);
-  return primary ? tags_from_tag(*primary) : ApiAudioTags{};
+  return primary ? tags_from_tag(std::move(*primary)) : ApiAudioTags{};
 }
 
 OpResult<ApiAudioTags> record_or_message(ByteSource& source) {

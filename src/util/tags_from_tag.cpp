@@ -32,12 +32,32 @@ std::optional<uint32_t> year_of(const GenericTag& tag) {
   return text ? parse_year(*text) : std::nullopt;
 }
 
-std::optional<ApiImage> front_cover(const GenericTag& tag) {
-  for (const EmbeddedPicture& picture : tag.pictures()) {
-    if (picture.kind != kPictureFrontCover) continue;
-    return ApiImage{picture.data, mime_text_of(picture.format), picture.description};
+// Where the first front cover sits among the tag's pictures.
+std::optional<size_t> front_cover_at(const GenericTag& tag) {
+  const auto& pictures = tag.pictures();
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    if (pictures[i].kind == kPictureFrontCover) return i;
   }
   return std::nullopt;
+}
+
+ApiImage image_of(const EmbeddedPicture& picture, Bytes data) {
+  return ApiImage{std::move(data), mime_text_of(picture.format), picture.description};
+}
+
+// Every field but the image.
+ApiAudioTags text_fields(const GenericTag& tag) {
+  ApiAudioTags record;
+  record.title = first_item_text(tag, ItemKey::track_title);
+  record.artists = list_from_items(tag, ItemKey::track_artists);
+  record.album = first_item_text(tag, ItemKey::album_title);
+  record.year = year_of(tag);
+  record.genre = first_item_text(tag, ItemKey::genre);
+  record.track = position(tag, ItemKey::track_number, ItemKey::track_total);
+  record.album_artists = list_from_items(tag, ItemKey::album_artist);
+  record.comment = first_item_text(tag, ItemKey::comment);
+  record.disc = position(tag, ItemKey::disc_number, ItemKey::disc_total);
+  return record;
 }
 
 }  // namespace
@@ -58,17 +78,22 @@ std::vector<std::string> list_from_items(const GenericTag& tag, ItemKey key) {
 }
 
 ApiAudioTags tags_from_tag(const GenericTag& tag) {
-  ApiAudioTags record;
-  record.title = first_item_text(tag, ItemKey::track_title);
-  record.artists = list_from_items(tag, ItemKey::track_artists);
-  record.album = first_item_text(tag, ItemKey::album_title);
-  record.year = year_of(tag);
-  record.genre = first_item_text(tag, ItemKey::genre);
-  record.track = position(tag, ItemKey::track_number, ItemKey::track_total);
-  record.album_artists = list_from_items(tag, ItemKey::album_artist);
-  record.comment = first_item_text(tag, ItemKey::comment);
-  record.disc = position(tag, ItemKey::disc_number, ItemKey::disc_total);
-  record.image = front_cover(tag);
+  ApiAudioTags record = text_fields(tag);
+  if (auto at = front_cover_at(tag)) {
+    const EmbeddedPicture& cover = tag.pictures()[*at];
+    record.image = image_of(cover, cover.data);
+  }
+  return record;
+}
+
+ApiAudioTags tags_from_tag(GenericTag&& tag) {
+  ApiAudioTags record = text_fields(tag);
+  // The cover's bytes move out of the tag, which the caller drops: a cover of a few hundred
+  // kilobytes is then never copied on its way to JavaScript.
+  if (auto at = front_cover_at(tag)) {
+    EmbeddedPicture& cover = tag.pictures()[*at];
+    record.image = image_of(cover, std::move(cover.data));
+  }
   return record;
 }
 

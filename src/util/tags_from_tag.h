@@ -10,6 +10,8 @@
 namespace sonitag {
 
 ApiAudioTags tags_from_tag(const GenericTag& tag);
+// The same, using the tag up: its front cover's bytes move into the record.
+ApiAudioTags tags_from_tag(GenericTag&& tag);
 
 // Every item of `key` split at commas, each piece trimmed of white space, empty pieces kept.
 std::vector<std::string> list_from_items(const GenericTag& tag, ItemKey key);

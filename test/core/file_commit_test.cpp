@@ -57,6 +57,37 @@ TEST_F(FileCommit, AFailedWriteLeavesTheFileAsItWas) {
   EXPECT_EQ(on_disk(), old);
 }
 
+// 64 KiB of "audio" with a size field at the start and a tag at the end, as an MP4 file whose
+// `moov` follows the media data.
+Bytes moov_last_layout(uint8_t size_field, size_t tag_length) {
+  Bytes bytes(64 * 1024, 'a');
+  bytes[0] = size_field;
+  bytes.insert(bytes.end(), tag_length, 't');
+  return bytes;
+}
+
+// Only the blocks that differ are written, not everything from the first difference on: a byte
+// changed behind the commit's back in the middle stays as it is.
+TEST_F(FileCommit, WritesOnlyTheBlocksThatDiffer) {
+  const Bytes old = moov_last_layout(1, 100);
+  for (const Bytes& next : {moov_last_layout(2, 100), moov_last_layout(2, 300), moov_last_layout(2, 10)}) {
+    Bytes disk = old;
+    disk[32 * 1024] = 'X';
+    ASSERT_TRUE(commit(old, next, disk).ok());
+    Bytes expected = next;
+    expected[32 * 1024] = 'X';
+    EXPECT_EQ(on_disk(), expected);
+  }
+}
+
+TEST_F(FileCommit, AFailedWriteOfSeveralBlocksLeavesTheFileAsItWas) {
+  const Bytes old = moov_last_layout(1, 100);
+  for (const Bytes& next : {moov_last_layout(2, 300), moov_last_layout(2, 10)}) {
+    ASSERT_FALSE(commit(old, next, old, O_RDONLY).ok());
+    EXPECT_EQ(on_disk(), old);
+  }
+}
+
 TEST_F(FileCommit, RefusesToBeginOnceTheProcessIsExiting) {
   const Bytes old = bytes_of("before");
   test::write_file(path_, old);

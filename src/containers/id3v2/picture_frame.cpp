@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "containers/byte_pool.h"
 #include "containers/id3v2/text_codec.h"
 #include "containers/text_encoding.h"
 
@@ -55,7 +56,7 @@ Result<EmbeddedPicture> decode_picture_frame(ByteView body, bool v22_layout) {
   if (!description) return fail(LibError::of(LibErrorKind::bad_picture));
   if (!description->empty()) picture.description = std::move(*description);
   ByteView data = reader.rest();
-  picture.data.assign(data.begin(), data.end());
+  picture.data = byte_pool::copy_of(data);
   return picture;
 }
 

@@ -18,7 +18,7 @@ Result<std::optional<GenericTag>> read_leading_tag(ByteSource& source) {
   if (head.size() < kHeaderSize || !has_magic(head)) return std::optional<GenericTag>();
   SONITAG_ASSIGN(TagHeader header, parse_readable_header(head));
   // read_exact checks the declared size against the source before it allocates anything.
-  SONITAG_ASSIGN(Bytes tag, source.read_exact(0, static_cast<size_t>(header.total_size())));
+  SONITAG_ASSIGN(ByteView tag, source.view_exact(0, static_cast<size_t>(header.total_size())));
   SONITAG_ASSIGN(GenericTag parsed, parse_tag(tag));
   return std::optional(std::move(parsed));
 }

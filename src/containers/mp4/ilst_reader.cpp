@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "containers/byte_pool.h"
 #include "containers/genre_list.h"
 #include "containers/mp4/atom.h"
 #include "containers/mp4/cover_types.h"
@@ -132,7 +133,7 @@ void read_covers(GenericTag& tag, const ParsedItem& item) {
   for (const DataAtom& data : item.data) {
     auto format = cover_format(data.type);
     if (!format) return;
-    covers.push_back(EmbeddedPicture{Bytes(data.payload.begin(), data.payload.end()), std::nullopt, *format,
+    covers.push_back(EmbeddedPicture{byte_pool::copy_of(data.payload), std::nullopt, *format,
                                      kPictureOther});
   }
   for (EmbeddedPicture& cover : covers) tag.pictures().push_back(std::move(cover));

@@ -11,7 +11,7 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source) {
   std::vector<GenericTag> tags;
   if (!path.ilst) return tags;
   // The walk has checked the list against its parents and the file, so this is no blind allocation.
-  SONITAG_ASSIGN(Bytes body, source.read_exact(path.ilst->body_offset(), static_cast<size_t>(path.ilst->body_size())));
+  SONITAG_ASSIGN(ByteView body, source.view_exact(path.ilst->body_offset(), static_cast<size_t>(path.ilst->body_size())));
   SONITAG_ASSIGN(GenericTag tag, parse_ilst(body));
   tags.push_back(std::move(tag));
   return tags;

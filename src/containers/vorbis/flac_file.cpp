@@ -63,7 +63,7 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source) {
   std::vector<EmbeddedPicture> block_pictures;
   for (const BlockRef& block : layout.blocks) {
     if (block.type != kVorbisComment && block.type != kPicture) continue;
-    SONITAG_ASSIGN(Bytes body, source.read_exact(block.body_offset, block.length));
+    SONITAG_ASSIGN(ByteView body, source.view_exact(block.body_offset, block.length));
     if (block.type == kVorbisComment) {
       has_comment_block = true;
       if (auto parts = vorbis::split_comment_block(body)) vorbis::add_fields(*parts, comments);

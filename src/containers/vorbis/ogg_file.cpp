@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "containers/byte_pool.h"
 #include "containers/vorbis/ogg_headers.h"
 #include "containers/vorbis/ogg_paging.h"
 #include "containers/vorbis/vorbis_comments.h"
@@ -101,6 +102,7 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind
   // A comment block whose vendor string runs past its end yields no fields.
   if (auto block = vorbis::split_comment_block(*block_bytes)) vorbis::add_fields(*block, tag);
   tags.push_back(std::move(tag));
+  for (HeaderPacket& packet : scan.packets) byte_pool::give_back(std::move(packet.data));
   return tags;
 }
 

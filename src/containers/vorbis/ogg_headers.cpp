@@ -1,5 +1,9 @@
 #include "containers/vorbis/ogg_headers.h"
 
+#include <memory>
+
+#include "containers/byte_pool.h"
+
 namespace sonitag::ogg {
 
 namespace {
@@ -14,11 +18,36 @@ bool scan_done(const HeaderScan& scan, bool in_packet, ScanUntil until) {
   return until == ScanUntil::comment_packet || !in_packet;
 }
 
+// The pieces of a packet that spans pages, kept until its last piece is there: the packet is then
+// assembled once, at its size, where appending page after page to one buffer would copy a long
+// comment packet (a cover in base64 spread over a hundred pages) again each time it grew.
+class PacketPieces {
+ public:
+  void add(std::shared_ptr<const Bytes> body, ByteView piece) {
+    if (bodies_.empty() || bodies_.back() != body) bodies_.push_back(std::move(body));
+    pieces_.push_back(piece);
+    size_ += piece.size();
+  }
+  Bytes take() {
+    Bytes packet = byte_pool::with_capacity(size_);
+    for (ByteView piece : pieces_) packet.insert(packet.end(), piece.begin(), piece.end());
+    pieces_.clear();
+    bodies_.clear();
+    size_ = 0;
+    return packet;
+  }
+
+ private:
+  std::vector<std::shared_ptr<const Bytes>> bodies_;  // the page bodies the pieces point into
+  std::vector<ByteView> pieces_;
+  size_t size_ = 0;
+};
+
 }  // namespace
 
 Result<HeaderScan> scan_headers(ByteSource& source, ScanUntil until) {
   HeaderScan scan;
-  Bytes partial;
+  PacketPieces partial;
   bool in_packet = false;
   size_t partial_first_page = 0;
   uint32_t next_sequence = 0;
@@ -42,19 +71,18 @@ Result<HeaderScan> scan_headers(ByteSource& source, ScanUntil until) {
     }
     next_sequence = static_cast<uint32_t>(uint64_t{page.sequence} + 1);  // the numbers wrap at 2^32
 
-    SONITAG_ASSIGN(Bytes body, source.read_exact(page.body_offset(), static_cast<size_t>(page.body_size)));
+    SONITAG_ASSIGN(Bytes body_bytes, source.read_exact(page.body_offset(), static_cast<size_t>(page.body_size)));
+    auto body = std::make_shared<const Bytes>(std::move(body_bytes));
     size_t at = 0;
     for (uint8_t lace : page.lacing) {
       if (!in_packet) {
         in_packet = true;
         partial_first_page = index;
       }
-      partial.insert(partial.end(), body.begin() + static_cast<std::ptrdiff_t>(at),
-                     body.begin() + static_cast<std::ptrdiff_t>(at + lace));
+      partial.add(body, ByteView(*body).subspan(at, lace));
       at += lace;
       if (lace < kFullSegment) {
-        scan.packets.push_back({std::move(partial), partial_first_page, index});
-        partial.clear();
+        scan.packets.push_back({partial.take(), partial_first_page, index});
         in_packet = false;
       }
     }

@@ -1,5 +1,6 @@
 #include "containers/vorbis/ogg_page.h"
 
+#include <algorithm>
 #include <array>
 
 namespace sonitag::ogg {
@@ -19,6 +20,41 @@ constexpr std::array<uint32_t, 256> make_crc_table() {
   return table;
 }
 constexpr std::array<uint32_t, 256> kCrcTable = make_crc_table();
+
+// Slicing by eight: table k gives the CRC of a byte followed by k zero bytes, so eight bytes
+// cost eight lookups at once instead of eight dependent steps. A save renumbers every page after
+// grown header pages, and checks and computes the checksum of each.
+constexpr std::array<std::array<uint32_t, 256>, 8> make_sliced_tables() {
+  std::array<std::array<uint32_t, 256>, 8> tables{};
+  tables[0] = kCrcTable;
+  for (size_t k = 1; k < 8; ++k) {
+    for (size_t i = 0; i < 256; ++i) {
+      uint32_t previous = tables[k - 1][i];
+      tables[k][i] = (previous << 8) ^ kCrcTable[previous >> 24];
+    }
+  }
+  return tables;
+}
+constexpr std::array<std::array<uint32_t, 256>, 8> kSliced = make_sliced_tables();
+
+uint32_t crc_step(uint32_t crc, uint8_t byte) { return (crc << 8) ^ kCrcTable[((crc >> 24) ^ byte) & 0xFF]; }
+
+uint32_t be32_at(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+uint32_t crc_of(uint32_t crc, ByteView bytes) {
+  const uint8_t* p = bytes.data();
+  size_t n = bytes.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint32_t x = crc ^ be32_at(p);
+    uint32_t y = be32_at(p + 4);
+    crc = kSliced[7][x >> 24] ^ kSliced[6][(x >> 16) & 0xFF] ^ kSliced[5][(x >> 8) & 0xFF] ^ kSliced[4][x & 0xFF] ^
+          kSliced[3][y >> 24] ^ kSliced[2][(y >> 16) & 0xFF] ^ kSliced[1][(y >> 8) & 0xFF] ^ kSliced[0][y & 0xFF];
+  }
+  for (; n > 0; ++p, --n) crc = crc_step(crc, *p);
+  return crc;
+}
 
 void put_u32_le_at(std::span<uint8_t> bytes, size_t offset, uint32_t v) {
   for (size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
@@ -52,11 +88,11 @@ Result<PageHeader> read_page_header(ByteSource& source, uint64_t offset) {
 }
 
 uint32_t page_checksum(ByteView page) {
-  uint32_t crc = 0;
-  for (size_t i = 0; i < page.size(); ++i) {
-    uint8_t byte = (i >= kChecksumAt && i < kChecksumAt + 4) ? 0 : page[i];
-    crc = (crc << 8) ^ kCrcTable[((crc >> 24) ^ byte) & 0xFF];
-  }
+  // The checksum field counts as four zero bytes.
+  size_t head = std::min(page.size(), kChecksumAt);
+  uint32_t crc = crc_of(0, page.first(head));
+  for (size_t i = head; i < std::min(page.size(), kChecksumAt + 4); ++i) crc = crc_step(crc, 0);
+  if (page.size() > kChecksumAt + 4) crc = crc_of(crc, page.subspan(kChecksumAt + 4));
   return crc;
 }
 

@@ -1,6 +1,7 @@
 #include "containers/vorbis/vorbis_comments.h"
 
 #include "containers/base64.h"
+#include "containers/byte_pool.h"
 #include "containers/picture_block.h"
 #include "containers/text_encoding.h"
 
@@ -48,7 +49,9 @@ std::optional<EmbeddedPicture> legacy_cover(std::string_view value) {
 std::optional<EmbeddedPicture> picture_field(std::string_view value) {
   auto block = base64_decode(value);
   if (!block) return std::nullopt;
-  return decode_picture_block(*block);
+  auto picture = decode_picture_block(*block);
+  byte_pool::give_back(std::move(*block));
+  return picture;
 }
 
 // The key a field is written with, or nothing for items that make no field.

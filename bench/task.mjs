@@ -1,0 +1,40 @@
+// One timed task of one contender, in a process of its own so that its peak RSS is its own.
+// argv: contender task inFlight listFile; prints one JSON line with the measurement.
+import { readFileSync } from 'node:fs';
+
+const [contenderName, task, inFlightText, listFile] = process.argv.slice(2);
+const contender = await import(`./contenders/${contenderName}.mjs`);
+const { files, cover } = JSON.parse(readFileSync(listFile, 'utf8'));
+const inFlight = Number(inFlightText);
+const coverBytes = cover ? readFileSync(cover) : undefined;
+
+await contender.setup?.();
+
+const work = {
+  read: (file) => contender.read(file.path),
+  'write-title': (file, i) => contender.writeTitle(file.path, `A longer title written by the benchmark, number ${i}`),
+  'replace-cover': (file) => contender.replaceCover(file.path, coverBytes),
+}[task];
+
+async function pass(list) {
+  const results = new Array(list.length);
+  let next = 0;
+  const lane = async () => {
+    while (next < list.length) {
+      const i = next;
+      next += 1;
+      results[i] = await work(list[i], i);
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(inFlight, list.length) }, lane));
+  return results;
+}
+
+// Reads warm up on a few files first; writes change their files, so each is timed once.
+if (task === 'read') await pass(files.slice(0, 10));
+const started = process.hrtime.bigint();
+const results = await pass(files);
+const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+const withCover = task === 'read' ? results.filter((r) => r.coverBytes > 0 && r.title).length : files.length;
+const bytes = files.reduce((sum, file) => sum + file.size, 0);
+process.stdout.write(`${JSON.stringify({ files: files.length, bytes, seconds, maxRssKb: process.resourceUsage().maxRSS, withCover })}\n`);

@@ -1,0 +1,43 @@
+// The help texts: one per command, and all of them together for `sonitag --help`.
+
+export const commandHelp = {
+  read: `sonitag read FILE... [--cover-out PATH]
+  Prints the tags of each FILE as JSON. With one FILE the output is its record; with several, an
+  object that maps each FILE to its record. The cover is shown as its mime type and size.
+  --cover-out PATH  also writes the cover out: to PATH for one FILE (into PATH when PATH is a
+                    folder); for several FILEs into the folder PATH, named after each FILE.`,
+  write: `sonitag write FILE... [options]
+  Merges the given fields into the tags of each FILE; the fields left out keep their values.
+  --title T          the title
+  --artist A         an artist; repeat for several
+  --album A          the album
+  --year N           the year, a whole number
+  --genre G          the genre
+  --track N[/M]      the track number and, after a slash, the track count (N, N/M or /M)
+  --disc N[/M]       the disc number and count, as --track
+  --album-artist A   an album artist; repeat for several
+  --comment C        the comment
+  --cover IMAGE      the front cover, from an image file (JPEG, PNG, GIF, BMP, TIFF)`,
+  clear: `sonitag clear FILE...
+  Empties the primary tag of each FILE (its fields and pictures); the file's other tags are kept.`,
+  scan: `sonitag scan DIR [--csv] [--jobs N]
+  Reads every audio file under DIR, many at once, and prints one JSON line per file, or CSV rows
+  with --csv. On a terminal a progress bar shows on stderr; a summary of the files read, failed
+  and skipped (files whose names are not audio) ends the run on stderr.
+  --csv      prints CSV with a header row in place of JSON lines
+  --jobs N   how many files are read at once (default 16)`,
+};
+
+export const generalHelp = `Usage: sonitag COMMAND ...
+
+Reads, writes and clears the tags of audio files (MP3, AAC, FLAC, Ogg Vorbis, Opus, Speex, MP4 and
+M4A, WAV, AIFF, Monkey's Audio, WavPack, Musepack).
+
+${Object.values(commandHelp).join('\n\n')}
+
+sonitag --help, sonitag COMMAND --help
+  Prints this help, or the help of one command.
+
+A file that fails is reported on stderr as "FILE: message (code)" and the others go on. The exit
+status is 0 when every file succeeded, 1 when any file failed and 2 for a wrong command line.
+`;

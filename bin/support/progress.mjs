@@ -1,0 +1,44 @@
+// A one-line progress bar on a terminal: count, rate and time left, redrawn a few times a second.
+// On anything that is not a terminal it draws nothing.
+
+const REDRAW_MS = 100;
+
+function clock(seconds) {
+  if (!Number.isFinite(seconds)) return '--:--';
+  const s = Math.round(seconds);
+  const hours = Math.floor(s / 3600);
+  const mm = String(Math.floor((s % 3600) / 60)).padStart(2, '0');
+  const ss = String(s % 60).padStart(2, '0');
+  return hours > 0 ? `${hours}:${mm}:${ss}` : `${mm}:${ss}`;
+}
+
+export function progressLine(done, total, elapsedSeconds, columns) {
+  const rate = elapsedSeconds > 0 ? done / elapsedSeconds : 0;
+  const left = rate > 0 ? (total - done) / rate : Infinity;
+  const text = ` ${done}/${total} ${rate.toFixed(0)} files/s ${clock(left)} left`;
+  const width = Math.max(10, Math.min(40, columns - text.length - 3));
+  const filled = total > 0 ? Math.round((width * done) / total) : width;
+  return `[${'#'.repeat(filled)}${'-'.repeat(width - filled)}]${text}`;
+}
+
+export function createProgress(total, stream = process.stderr) {
+  if (!stream.isTTY) return { tick() {}, end() {} };
+  const started = process.hrtime.bigint();
+  let done = 0;
+  let drawnAt = 0;
+  const draw = () => {
+    const elapsed = Number(process.hrtime.bigint() - started) / 1e9;
+    stream.write(`\r${progressLine(done, total, elapsed, stream.columns ?? 80)}\x1b[K`);
+    drawnAt = Date.now();
+  };
+  draw();
+  return {
+    tick() {
+      done += 1;
+      if (Date.now() - drawnAt >= REDRAW_MS || done === total) draw();
+    },
+    end() {
+      stream.write('\r\x1b[K');
+    },
+  };
+}

@@ -1,0 +1,50 @@
+// Records as the tool prints them: the cover stands as its mime type and size, never its bytes.
+
+export function coverSummary(image, writtenTo) {
+  const summary = {};
+  if (image.mimeType !== undefined) summary.mimeType = image.mimeType;
+  summary.size = image.data.length;
+  if (image.description !== undefined) summary.description = image.description;
+  if (writtenTo !== undefined) summary.file = writtenTo;
+  return summary;
+}
+
+// The record with its image replaced by the summary; the other fields keep their order.
+export function printableRecord(record, writtenTo) {
+  if (record.image === undefined) return record;
+  return { ...record, image: coverSummary(record.image, writtenTo) };
+}
+
+const positionText = (position) =>
+  position === undefined ? '' : `${position.no ?? ''}${position.of === undefined ? '' : `/${position.of}`}`;
+
+const listText = (list) => (list === undefined ? '' : list.join('; '));
+
+// The CSV columns of `scan --csv`, in order, each with how a record fills it.
+export const csvColumns = [
+  ['file', (file) => file],
+  ['title', (file, r) => r.title ?? ''],
+  ['artists', (file, r) => listText(r.artists)],
+  ['album', (file, r) => r.album ?? ''],
+  ['year', (file, r) => (r.year === undefined ? '' : String(r.year))],
+  ['genre', (file, r) => r.genre ?? ''],
+  ['track', (file, r) => positionText(r.track)],
+  ['disc', (file, r) => positionText(r.disc)],
+  ['albumArtists', (file, r) => listText(r.albumArtists)],
+  ['comment', (file, r) => r.comment ?? ''],
+  ['coverMimeType', (file, r) => r.image?.mimeType ?? ''],
+  ['coverSize', (file, r) => (r.image === undefined ? '' : String(r.image.data.length))],
+];
+
+// RFC 4180: a field with a comma, a quotation mark or a line break is quoted, quotes doubled.
+function csvField(text) {
+  return /[",\r\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
+}
+
+export function csvHeader() {
+  return csvColumns.map(([name]) => name).join(',');
+}
+
+export function csvRow(file, record) {
+  return csvColumns.map(([, fill]) => csvField(fill(file, record))).join(',');
+}

@@ -1,0 +1,52 @@
+// The files under a folder, in a stable order, split into audio files (by name) and the others.
+import { readdir, stat } from 'node:fs/promises';
+import { extname, join } from 'node:path';
+
+// Names that the scan reads. The library tells containers apart by content; the names only keep
+// pictures, playlists and text files out of the scan.
+export const audioExtensions = new Set([
+  '.aac', '.aif', '.aifc', '.aiff', '.ape', '.flac', '.m4a', '.m4b', '.m4v', '.mp2', '.mp3',
+  '.mp4', '.mpc', '.mp+', '.oga', '.ogg', '.opus', '.spx', '.wav', '.wave', '.wv',
+]);
+
+export function isAudioName(name) {
+  return audioExtensions.has(extname(name).toLowerCase());
+}
+
+// Symbolic links to files are followed, links to folders are not, so a link loop ends the walk.
+// A folder that cannot be listed goes to `unreadable` with its error.
+export async function walk(root) {
+  const audio = [];
+  const others = [];
+  const unreadable = [];
+  const visit = async (dir) => {
+    let entries;
+    try {
+      entries = await readdir(dir, { withFileTypes: true });
+    } catch (error) {
+      unreadable.push({ path: dir, error });
+      return;
+    }
+    entries.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+    for (const entry of entries) {
+      const path = join(dir, entry.name);
+      if (entry.isDirectory()) {
+        await visit(path);
+      } else if (entry.isFile() || (entry.isSymbolicLink() && (await isFileTarget(path)))) {
+        (isAudioName(entry.name) ? audio : others).push(path);
+      } else {
+        others.push(path);
+      }
+    }
+  };
+  await visit(root);
+  return { audio, others, unreadable };
+}
+
+async function isFileTarget(path) {
+  try {
+    return (await stat(path)).isFile();
+  } catch {
+    return false;
+  }
+}

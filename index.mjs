@@ -1,0 +1,21 @@
+// The package entry for ES modules: the same ten functions as the CommonJS entry, from the one
+// loaded add-on, so `import` and `require` callers share it.
+import { createRequire } from 'node:module';
+
+const require = createRequire(import.meta.url);
+const sonitag = require('./index.js');
+
+export const {
+  readTags,
+  readTagsFromBuffer,
+  writeTags,
+  writeTagsToBuffer,
+  clearTags,
+  clearTagsToBuffer,
+  readCoverImageFromBuffer,
+  writeCoverImageToBuffer,
+  readCoverImageFromFile,
+  writeCoverImageToFile,
+} = sonitag;
+
+export default sonitag;

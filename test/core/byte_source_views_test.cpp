@@ -1,0 +1,60 @@
+// Views of a source: the same bytes as read_exact, from memory, the read-ahead window or the
+// reused buffer of a file source, and the same end-of-file error.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "containers/byte_source.h"
+#include "test_support.h"
+
+namespace sonitag {
+namespace {
+
+// Bytes that differ at every offset, so a view of the wrong place cannot pass.
+Bytes numbered(size_t n) {
+  Bytes bytes(n);
+  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  return bytes;
+}
+
+struct Span {
+  uint64_t offset;
+  size_t length;
+};
+
+// Small reads inside and across the window, large reads that reuse the buffer at growing and
+// shrinking sizes, and reads that end exactly at the end.
+const Span kSpans[] = {
+    {0, 10},       {5, 4000},     {60000, 8000}, {100, 300000}, {200000, 5000}, {7, 200000},
+    {65530, 100},  {0, 400000},   {399990, 10},  {1, 399999},   {123456, 4095},
+};
+
+TEST(ByteSourceViews, GiveTheBytesThatReadExactGives) {
+  const Bytes content = numbered(400000);
+  test::TempDir dir;
+  std::string path = dir.file("numbered.bin");
+  test::write_file(path, content);
+  int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  auto file = FileSource::open(fd);
+  ASSERT_TRUE(file.ok());
+  SpanSource span(content);
+  for (ByteSource* source : {static_cast<ByteSource*>(&*file), static_cast<ByteSource*>(&span)}) {
+    for (const Span& s : kSpans) {
+      auto view = source->view_exact(s.offset, s.length);
+      ASSERT_TRUE(view.ok()) << s.offset << "+" << s.length;
+      auto start = content.begin() + static_cast<std::ptrdiff_t>(s.offset);
+      EXPECT_TRUE(std::equal(view->begin(), view->end(), start, start + static_cast<std::ptrdiff_t>(s.length)))
+          << s.offset << "+" << s.length;
+    }
+    for (const Span& past : {Span{399999, 2}, Span{400001, 0}, Span{0, 400001}}) {
+      auto view = source->view_exact(past.offset, past.length);
+      ASSERT_FALSE(view.ok());
+      EXPECT_EQ(view.error().text(), "failed to fill whole buffer");
+    }
+  }
+  close(fd);
+}
+
+}  // namespace
+}  // namespace sonitag

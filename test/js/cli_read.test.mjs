@@ -1,0 +1,66 @@
+// `sonitag read`, run as a child process on the fixtures.
+import assert from 'node:assert/strict';
+import { readFileSync, readdirSync } from 'node:fs';
+import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { fixture, fixturePath, scratch } from './helpers/files.mjs';
+import { runNode } from './helpers/run_node.mjs';
+import sonitag from './helpers/sonitag.mjs';
+
+const cli = fileURLToPath(new URL('../../bin/sonitag.mjs', import.meta.url));
+const sonitagCli = (...args) => runNode([cli, ...args]);
+
+// The record as the tool prints it: the cover by its mime type, size and description.
+async function printedRecord(path) {
+  const { image, ...fields } = await sonitag.readTags(path);
+  if (image === undefined) return fields;
+  const { data, ...about } = image;
+  return { ...fields, image: { mimeType: about.mimeType, size: data.length, description: about.description } };
+}
+
+test('read prints the record of one file as JSON, the cover as its mime type and size', async () => {
+  for (const name of ['mutagen_v24.mp3', 'flac_mutagen.flac', 'alac_mutagen.m4a', 'wavpack_tagged.wv']) {
+    const run = await sonitagCli('read', fixturePath(name));
+    assert.equal(run.code, 0, run.stderr);
+    assert.equal(run.stderr, '');
+    assert.deepEqual(JSON.parse(run.stdout), JSON.parse(JSON.stringify(await printedRecord(fixturePath(name)))));
+  }
+  const mp3 = JSON.parse((await sonitagCli('read', fixturePath('mutagen_v24.mp3'))).stdout);
+  assert.equal(mp3.title, 'Mutagen Title \u00e9');
+  assert.deepEqual(mp3.image, { mimeType: 'image/png', size: fixture('cover.png').length, description: 'Front' });
+});
+
+test('read of several files maps each to its record and reports the ones that fail', async (t) => {
+  const dir = scratch(t);
+  const missing = dir.path('missing.mp3');
+  const notAudio = dir.write('notes.mp3', Buffer.from('not an audio file'));
+  const good = [fixturePath('mutagen_v24.mp3'), fixturePath('vorbis_oggenc.ogg')];
+  const run = await sonitagCli('read', good[0], missing, notAudio, good[1]);
+  assert.equal(run.code, 1);
+  const printed = JSON.parse(run.stdout);
+  assert.deepEqual(Object.keys(printed), good);
+  assert.equal(printed[good[1]].title, 'Oggenc Title');
+  assert.deepEqual(run.stderr.split('\n'), [
+    `${missing}: Failed to open file: No such file or directory (os error 2) (GenericFailure)`,
+    `${notAudio}: Failed to read audio file (GenericFailure)`,
+    '',
+  ]);
+});
+
+test('read --cover-out writes the cover to a file, or into a folder for several files', async (t) => {
+  const dir = scratch(t);
+  const one = await sonitagCli('read', fixturePath('mutagen_v24.mp3'), '--cover-out', dir.path('front.png'));
+  assert.equal(one.code, 0, one.stderr);
+  assert.deepEqual(readFileSync(dir.path('front.png')), fixture('cover.png'));
+  assert.equal(JSON.parse(one.stdout).image.file, dir.path('front.png'));
+
+  const covers = dir.path('covers');
+  const files = ['mutagen_v24.mp3', 'flac_mutagen.flac', 'plain.mp3'].map(fixturePath);
+  const several = await sonitagCli('read', ...files, '--cover-out', covers);
+  assert.equal(several.code, 0, several.stderr);
+  // plain.mp3 has no cover: nothing is written for it and its record has no image.
+  assert.deepEqual(readdirSync(covers).sort(), ['flac_mutagen.png', 'mutagen_v24.png']);
+  assert.deepEqual(readFileSync(`${covers}/flac_mutagen.png`), fixture('cover.png'));
+  assert.equal(JSON.parse(several.stdout)[files[2]].image, undefined);
+});

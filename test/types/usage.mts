@@ -1,0 +1,53 @@
+// The typed surface as an ES module caller sees it, through the package's own name.
+import { readFileSync } from 'node:fs';
+
+import sonitag, {
+  type ApiAudioTags,
+  type ApiImage,
+  type ApiPosition,
+  clearTags,
+  clearTagsToBuffer,
+  readCoverImageFromBuffer,
+  readCoverImageFromFile,
+  readTags,
+  readTagsFromBuffer,
+  writeCoverImageToBuffer,
+  writeCoverImageToFile,
+  writeTags,
+  writeTagsToBuffer,
+} from 'sonitag';
+
+const bytes: Buffer = readFileSync('song.mp3');
+const tags: ApiAudioTags = await readTags('song.mp3');
+const title: string | undefined = tags.title;
+const artists: string[] | undefined = tags.artists;
+const year: number | undefined = tags.year;
+const track: ApiPosition | undefined = tags.track;
+const image: ApiImage | undefined = tags.image;
+const mime: string | undefined = image?.mimeType;
+const cover: Buffer | undefined = image?.data;
+console.log(title, artists, year, track?.no, track?.of, mime, cover?.length);
+
+const fromBuffer: ApiAudioTags = await readTagsFromBuffer(bytes);
+const nothing: void = await writeTags('song.mp3', { title: 'T', disc: { no: 1 }, image: { data: bytes } });
+const changed: Buffer = await writeTagsToBuffer(bytes, { artists: ['A'], albumArtists: [] });
+await clearTags('song.mp3');
+const cleared: Buffer = await clearTagsToBuffer(changed);
+const front: Buffer | null = await readCoverImageFromBuffer(cleared);
+const withCover: Buffer = await writeCoverImageToBuffer(cleared, bytes);
+const frontOfFile: Buffer | null = await readCoverImageFromFile('song.mp3');
+await writeCoverImageToFile('song.mp3', bytes);
+await sonitag.readTags('song.mp3');
+console.log(fromBuffer, nothing, front, withCover, frontOfFile);
+
+// @ts-expect-error a path is a string
+await readTags(42);
+// @ts-expect-error the year is a number
+await writeTags('song.mp3', { year: '2024' });
+// @ts-expect-error an image needs its data
+await writeTags('song.mp3', { image: { mimeType: 'image/png' } });
+// @ts-expect-error artists are a list
+await writeTagsToBuffer(bytes, { artists: 'A' });
+// @ts-expect-error a cover may be missing
+const notNull: Buffer = await readCoverImageFromBuffer(bytes);
+console.log(notNull);
