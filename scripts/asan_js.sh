@@ -7,7 +7,9 @@ root=$PWD
 work=${ASAN_WORK:-$root/build-asan}
 rm -rf "$work/package"
 mkdir -p "$work/package"
-tar -c --exclude='./build*' --exclude=./node_modules --exclude=./.git . | tar -x -C "$work/package"
+# The benchmark's library and the fuzz corpora are large and play no part in the JavaScript suite.
+tar -c --exclude='./build*' --exclude=./node_modules --exclude=./.git --exclude=./bench --exclude=./fuzz . |
+  tar -x -C "$work/package"
 ln -s "$root/node_modules" "$work/package/node_modules"
 cd "$work/package"
 npx cmake-js compile --parallel "$(nproc)" --CDCMAKE_BUILD_TYPE=RelWithDebInfo --CDSONITAG_ASAN=ON >"$work/build.log" 2>&1 ||
@@ -16,9 +18,12 @@ runtime=$(g++ -print-file-name=libasan.so)
 # Node keeps some memory until exit on purpose, so leaks are not reported; every other error
 # (overflows, use after free, double frees) ends the run.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1:detect_odr_violation=0
-LD_PRELOAD=$runtime node --test test/js/ 2>&1 | tee "$work/test.log" | tail -9
-status=${PIPESTATUS[0]}
-nm -D build/Release/sonitag.node | grep -q __asan_report || { echo "the add-on was built without AddressSanitizer"; exit 1; }
+status=0
+LD_PRELOAD=$runtime node --test test/js/ >"$work/test.log" 2>&1 || status=$?
+tail -9 "$work/test.log"
+# Read whole, not through a pipe that grep may close early (nm would then fail with SIGPIPE).
+symbols=$(nm -D build/Release/sonitag.node)
+[[ $symbols == *__asan_report* ]] || { echo "the add-on was built without AddressSanitizer"; exit 1; }
 if grep -q 'ERROR: AddressSanitizer' "$work/test.log"; then
   grep -A30 -m1 'ERROR: AddressSanitizer' "$work/test.log"
   exit 1

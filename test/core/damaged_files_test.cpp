@@ -4,41 +4,14 @@
 // operations' fixed messages.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <set>
 
+#include "allocation_counter.h"
 #include "containers/byte_source.h"
 #include "test_support.h"
 #include "util/audio_input.h"
 #include "util/operations.h"
-
-// Counts the bytes the test binary holds through operator new, and the most it held at once.
-namespace {
-std::atomic<size_t> g_held{0};
-std::atomic<size_t> g_peak{0};
-constexpr size_t kHeader = alignof(std::max_align_t);
-}  // namespace
-
-void* operator new(size_t size) {
-  auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
-  if (!block) throw std::bad_alloc();
-  *reinterpret_cast<size_t*>(block) = size;
-  size_t held = g_held.fetch_add(size, std::memory_order_relaxed) + size;
-  size_t peak = g_peak.load(std::memory_order_relaxed);
-  while (held > peak && !g_peak.compare_exchange_weak(peak, held, std::memory_order_relaxed)) {
-  }
-  return block + kHeader;
-}
-void operator delete(void* pointer) noexcept {
-  if (!pointer) return;
-  auto* block = static_cast<unsigned char*>(pointer) - kHeader;
-  g_held.fetch_sub(*reinterpret_cast<size_t*>(block), std::memory_order_relaxed);
-  std::free(block);
-}
-void operator delete(void* pointer, size_t) noexcept { operator delete(pointer); }
 
 namespace sonitag {
 namespace {
@@ -69,10 +42,10 @@ bool has_fixed_prefix(const std::string& message) {
 // Runs one operation and checks its message and the most memory it held.
 template <class Operation>
 void run_checked(const Bytes& bytes, const std::string& what, Operation operation) {
-  size_t before = g_held.load();
-  g_peak.store(before);
+  size_t before = test::bytes_held();
+  test::reset_peak();
   auto result = operation(bytes);
-  size_t held = g_peak.load() - before;
+  size_t held = test::peak_bytes_held() - before;
   EXPECT_LE(held, kCopiesOfFile * bytes.size() + kFixedAllowance) << what << ": held " << held << " bytes";
   if (!result.ok()) {
     EXPECT_TRUE(has_fixed_prefix(result.error())) << what << ": " << result.error();
@@ -162,10 +135,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedFixture, ::testing::ValuesIn(audio_fix
 
 // The allowance is no blanket: a buffer that asks for far more than the file gives is noticed.
 TEST(AllocationBound, NoticesAnOperationThatHoldsMoreThanTheFile) {
-  size_t before = g_held.load();
-  g_peak.store(before);
+  size_t before = test::bytes_held();
+  test::reset_peak();
   { Bytes large(kCopiesOfFile * 1000 + kFixedAllowance + 1); }
-  EXPECT_GT(g_peak.load() - before, kCopiesOfFile * 1000 + kFixedAllowance);
+  EXPECT_GT(test::peak_bytes_held() - before, kCopiesOfFile * 1000 + kFixedAllowance);
 }
 
 }  // namespace
