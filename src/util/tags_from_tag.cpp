@@ -49,7 +49,9 @@ ApiImage image_of(const EmbeddedPicture& picture, Bytes data) {
 ApiAudioTags text_fields(const GenericTag& tag) {
   ApiAudioTags record;
   record.title = first_item_text(tag, ItemKey::track_title);
-  record.artists = list_from_items(tag, ItemKey::track_artists);
+  // The artist list when the tag has one; most files carry only the single-artist key, whose
+  // artists would otherwise read as none at all.
+  record.artists = list_from_items(tag, tag.first(ItemKey::track_artists) ? ItemKey::track_artists : ItemKey::track_artist);
   record.album = first_item_text(tag, ItemKey::album_title);
   record.year = year_of(tag);
   record.genre = first_item_text(tag, ItemKey::genre);

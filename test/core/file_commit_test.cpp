@@ -60,9 +60,9 @@ TEST_F(FileCommit, AFailedWriteLeavesTheFileAsItWas) {
 // 64 KiB of "audio" with a size field at the start and a tag at the end, as an MP4 file whose
 // `moov` follows the media data.
 Bytes moov_last_layout(uint8_t size_field, size_t tag_length) {
-  Bytes bytes(64 * 1024, 'a');
+  Bytes bytes(64 * 1024 + tag_length, 'a');
   bytes[0] = size_field;
-  bytes.insert(bytes.end(), tag_length, 't');
+  std::fill(bytes.end() - static_cast<std::ptrdiff_t>(tag_length), bytes.end(), 't');
   return bytes;
 }
 

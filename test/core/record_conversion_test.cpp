@@ -66,10 +66,21 @@ TEST(TagsFromTag, FirstItemDecidesAndListsAreAlwaysPresent) {
   tag.push(TagItem::of_text(ItemKey::track_total, "12"));
   ApiAudioTags record = tags_from_tag(tag);
   EXPECT_FALSE(record.title.has_value());  // a later item is not consulted
-  EXPECT_EQ(record.artists, std::vector<std::string>{});  // the single-artist key is not read
+  EXPECT_EQ(record.artists, std::vector<std::string>{"Solo"});  // no artist list: the single artist
   EXPECT_EQ(record.comment, "");
   EXPECT_EQ(record.track, (ApiPosition{std::nullopt, 12}));
   EXPECT_FALSE(record.disc.has_value());
+}
+
+TEST(TagsFromTag, TheArtistListWinsOverSingleArtists) {
+  using List = std::vector<std::string>;
+  EXPECT_EQ(tags_from_tag(tag_with({{ItemKey::track_artist, "A"}, {ItemKey::track_artists, "A, B"}})).artists,
+            (List{"A", "B"}));
+  EXPECT_EQ(tags_from_tag(tag_with({{ItemKey::track_artist, "A"}, {ItemKey::track_artist, "B, C"}})).artists,
+            (List{"A", "B", "C"}));
+  GenericTag empty_list = tag_with({{ItemKey::track_artist, "A"}});
+  empty_list.push(binary_item(ItemKey::track_artists));
+  EXPECT_EQ(tags_from_tag(empty_list).artists, (List{""}));
 }
 
 TEST(TagsFromTag, YearFallsBackToRecordingDateOnlyWithoutAYearText) {

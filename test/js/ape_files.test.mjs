@@ -30,7 +30,7 @@ const expectedRecords = {
   },
   'plain.mpc': {},
   'musepack_tagged.mpc': {
-    title: 'MPC Title', artists: [], album: 'MPC Album', year: 1998, genre: 'Jazz', track: { no: 5 }, albumArtists: [],
+    title: 'MPC Title', artists: ['MPC Artist'], album: 'MPC Album', year: 1998, genre: 'Jazz', track: { no: 5 }, albumArtists: [],
   },
   'built.ape': { title: 'MAC Title', artists: [], track: { no: 1, of: 4 }, albumArtists: [] },
 };

@@ -14,7 +14,7 @@ const png = fixture('cover.png');
 const jpg = fixture('cover.jpg');
 const bigPng = fixture('cover_big.png');
 const oggenc = {
-  title: 'Oggenc Title', artists: [], album: 'Oggenc Album', year: 2011, genre: 'Pop', track: { no: 4 },
+  title: 'Oggenc Title', artists: ['Oggenc Artist'], album: 'Oggenc Album', year: 2011, genre: 'Pop', track: { no: 4 },
   albumArtists: [], comment: 'Oggenc comment',
 };
 const metaflac = {
@@ -31,19 +31,19 @@ const expectedRecords = {
     track: { no: 7, of: 9 }, albumArtists: [], disc: { of: 3 },
     image: { data: png, mimeType: 'image/png', description: 'Block front' },
   },
-  'flac_no_padding.flac': { title: 'No Padding', artists: [], albumArtists: [] },
+  'flac_no_padding.flac': { title: 'No Padding', artists: ['Flac Artist'], albumArtists: [] },
   'flac_pictures_only.flac': { artists: [], albumArtists: [], image: { data: png, mimeType: 'image/png', description: 'Front' } },
   'ffmpeg.flac': {
-    title: 'FF Title', artists: [], album: 'FF Album', year: 2010, genre: 'Rock', albumArtists: [],
+    title: 'FF Title', artists: ['FF Artist'], album: 'FF Album', year: 2010, genre: 'Rock', albumArtists: [],
     image: { data: jpg, mimeType: 'image/jpeg' },
   },
   'vorbis_oggenc.ogg': oggenc,
   'vorbis_coverart.ogg': oggenc,
   'vorbis_chained.ogg': oggenc,
   'vorbis_big_picture.ogg': { ...oggenc, image: { data: bigPng, mimeType: 'image/png', description: 'Big' } },
-  'ffmpeg.ogg': { title: 'FF Vorbis', artists: [], albumArtists: [] },
+  'ffmpeg.ogg': { title: 'FF Vorbis', artists: ['FF Artist'], albumArtists: [] },
   'opus_opusenc.opus': {
-    title: 'Opusenc Title', artists: [], album: 'Opusenc Album', year: 2012, genre: 'Ambient', track: { no: 5 },
+    title: 'Opusenc Title', artists: ['Opusenc Artist'], album: 'Opusenc Album', year: 2012, genre: 'Ambient', track: { no: 5 },
     albumArtists: [], image: { data: bigPng, mimeType: 'image/png', description: 'Big front' },
   },
   'opus_plain.opus': { artists: [], albumArtists: [] },

@@ -13,7 +13,7 @@ const png = fixture('cover.png');
 const jpg = fixture('cover.jpg');
 
 const ffmpegRecord = {
-  title: 'FF Title', artists: [], album: 'FF Album', year: 2010, genre: 'Jazz', track: { no: 2, of: 5 },
+  title: 'FF Title', artists: ['FF Artist'], album: 'FF Album', year: 2010, genre: 'Jazz', track: { no: 2, of: 5 },
   albumArtists: ['FF Album Artist'], comment: 'FF comment', disc: { no: 1, of: 2 },
   image: { data: jpg, mimeType: 'image/jpeg' },
 };

@@ -29,7 +29,7 @@ const mutagenRecord = {
   image: { data: png, mimeType: 'image/png', description: 'Front' },
 };
 // ffmpeg puts the comment in a TXXX frame, which is no comment.
-const ffmpegRecord = { title: 'FF Title', artists: [], album: 'FF Album', albumArtists: [] };
+const ffmpegRecord = { title: 'FF Title', artists: ['FF Artist'], album: 'FF Album', albumArtists: [] };
 
 const expectedRecords = {
   'plain.wav': {},
