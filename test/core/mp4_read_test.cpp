@@ -50,7 +50,7 @@ TEST(Mp4Read, FfmpegFilesInBothLayouts) {
     SCOPED_TRACE(name);
     ApiAudioTags record = tags_from_tag(read_fixture(name));
     EXPECT_EQ(record.title, "FF Title");
-    EXPECT_EQ(record.artists, std::vector<std::string>{});  // ffmpeg writes no artist list
+    EXPECT_EQ(record.artists, std::vector<std::string>{"FF Artist"});  // no artist list: the single artist
     EXPECT_EQ(record.album, "FF Album");
     EXPECT_EQ(record.year, 2010u);
     EXPECT_EQ(record.genre, "Jazz");
