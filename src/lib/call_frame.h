@@ -34,15 +34,15 @@ struct PathArgument {
 };
 
 struct BufferArgument {
-  using Held = BufferView;
-  static NapiResult<Held> from_js(napi_env env, napi_value value) { return BufferView::from_js(env, value); }
-  static Bytes take(Held& held) { return held.take_copy(); }
+  using Held = Bytes;
+  static NapiResult<Held> from_js(napi_env env, napi_value value) { return buffer_copy_from_js(env, value); }
+  static Bytes take(Held& held) { return std::move(held); }
 };
 
 struct TagsArgument {
-  using Held = CallerTags;
+  using Held = ApiAudioTags;
   static NapiResult<Held> from_js(napi_env env, napi_value value) { return tags_from_js(env, value); }
-  static ApiAudioTags take(Held& held) { return held.take(); }
+  static ApiAudioTags take(Held& held) { return std::move(held); }
 };
 
 template <class R>

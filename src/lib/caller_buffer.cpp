@@ -4,73 +4,22 @@
 #include <utility>
 
 #include "containers/byte_pool.h"
-#include "lib/custom_gc.h"
-#include "lib/internal_fault.h"
 
 namespace sonitag::lib {
 
-BufferView::BufferView(BufferView&& other) noexcept
-    : env_(std::exchange(other.env_, nullptr)),
-      reference_(std::exchange(other.reference_, nullptr)),
-      data_(std::exchange(other.data_, nullptr)),
-      length_(std::exchange(other.length_, 0)),
-      custom_gc_(std::move(other.custom_gc_)) {}
-
-BufferView& BufferView::operator=(BufferView&& other) noexcept {
-  if (this != &other) {
-    release();
-    env_ = std::exchange(other.env_, nullptr);
-    reference_ = std::exchange(other.reference_, nullptr);
-    data_ = std::exchange(other.data_, nullptr);
-    length_ = std::exchange(other.length_, 0);
-    custom_gc_ = std::move(other.custom_gc_);
+NapiResult<Bytes> buffer_copy_from_js(napi_env env, napi_value value) {
+  // Only objects can be Buffers; other values are refused with the text callers have always seen.
+  napi_valuetype type = napi_undefined;
+  SONITAG_TRY(check(napi_typeof(env, value, &type), "Failed to create reference from Buffer"));
+  if (type != napi_object && type != napi_function && type != napi_symbol) {
+    return host_error(napi_invalid_arg, "Failed to create reference from Buffer");
   }
-  return *this;
-}
-
-BufferView::~BufferView() { release(); }
-
-NapiResult<BufferView> BufferView::from_js(napi_env env, napi_value value) {
-  BufferView view;
-  SONITAG_TRY(check(napi_create_reference(env, value, 1, &view.reference_), "Failed to create reference from Buffer"));
-  view.env_ = env;
-  view.custom_gc_ = current_custom_gc();
   void* data = nullptr;
   size_t length = 0;
-  // A failure here deletes the reference again, through the view's destructor.
   SONITAG_TRY(check(napi_get_buffer_info(env, value, &data, &length), "Failed to get Buffer pointer and length"));
-  if (data != nullptr && length != 0) {
-    view.data_ = static_cast<const uint8_t*>(data);
-    view.length_ = length;
-  }
-  return view;
-}
-
-Bytes BufferView::take_copy() {
-  Bytes copy;
-  // The bytes belong to the caller's environment, which a worker thread may see torn down at any
-  // moment: they are read only while it is known to be alive.
-  bool alive = custom_gc_ != nullptr && custom_gc_->while_open([&] { copy.assign(data_, data_ + length_); });
-  if (!alive) throw InternalFault("The environment of the Buffer is gone");
-  if (!release()) throw InternalFault("Failed to release Buffer reference");
-  return copy;
-}
-
-bool BufferView::release() {
-  napi_ref reference = std::exchange(reference_, nullptr);
-  std::shared_ptr<GuardedTsfn> custom_gc = std::move(custom_gc_);
-  data_ = nullptr;
-  length_ = 0;
-  if (reference == nullptr) return true;
-  if (custom_gc != nullptr && custom_gc->closed()) return true;  // the environment is gone
-  if (on_js_thread()) {
-    delete_buffer_reference(env_, reference, "Failed to unref Buffer reference in drop",
-                            "Failed to delete Buffer reference in drop");
-    return true;
-  }
-  if (custom_gc == nullptr) return false;
-  napi_status status = custom_gc->send(reference);
-  return status == napi_ok || status == napi_closing;
+  if (data == nullptr || length == 0) return Bytes{};
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  return Bytes(bytes, bytes + length);
 }
 
 namespace {

@@ -36,11 +36,10 @@ NapiResult<ApiPosition> position_from_js(napi_env env, napi_value value) {
   return position;
 }
 
-NapiResult<CallerImage> image_from_js(napi_env env, napi_value value) {
-  SONITAG_ASSIGN(std::optional<BufferView> data, read_field(env, value, "ApiImage", "data", BufferView::from_js));
+NapiResult<ApiImage> image_from_js(napi_env env, napi_value value) {
+  SONITAG_ASSIGN(std::optional<Bytes> data, read_field(env, value, "ApiImage", "data", buffer_copy_from_js));
   if (!data.has_value()) return host_error(napi_invalid_arg, "Missing field `data`");
-  CallerImage image{std::move(*data), std::nullopt, std::nullopt};
-  // A failure from here on gives the view up with `image`.
+  ApiImage image{std::move(*data), std::nullopt, std::nullopt};
   SONITAG_ASSIGN(image.mime_type, read_field(env, value, "ApiImage", "mimeType", string_from_js));
   SONITAG_ASSIGN(image.description, read_field(env, value, "ApiImage", "description", string_from_js));
   return image;
@@ -77,19 +76,9 @@ NapiResult<napi_value> image_to_js(napi_env env, ApiImage image) {
 
 }  // namespace
 
-ApiAudioTags CallerTags::take() {
-  ApiAudioTags tags = std::move(fields);
-  if (image.has_value()) {
-    tags.image = ApiImage{image->data.take_copy(), std::move(image->mime_type), std::move(image->description)};
-    image.reset();
-  }
-  return tags;
-}
-
-NapiResult<CallerTags> tags_from_js(napi_env env, napi_value value) {
+NapiResult<ApiAudioTags> tags_from_js(napi_env env, napi_value value) {
   constexpr const char* kRecord = "ApiAudioTags";
-  CallerTags tags;
-  ApiAudioTags& fields = tags.fields;
+  ApiAudioTags fields;
   SONITAG_ASSIGN(fields.title, read_field(env, value, kRecord, "title", string_from_js));
   SONITAG_ASSIGN(fields.artists, read_field(env, value, kRecord, "artists", string_list_from_js));
   SONITAG_ASSIGN(fields.album, read_field(env, value, kRecord, "album", string_from_js));
@@ -99,8 +88,8 @@ NapiResult<CallerTags> tags_from_js(napi_env env, napi_value value) {
   SONITAG_ASSIGN(fields.album_artists, read_field(env, value, kRecord, "albumArtists", string_list_from_js));
   SONITAG_ASSIGN(fields.comment, read_field(env, value, kRecord, "comment", string_from_js));
   SONITAG_ASSIGN(fields.disc, read_field(env, value, kRecord, "disc", position_from_js));
-  SONITAG_ASSIGN(tags.image, read_field(env, value, kRecord, "image", image_from_js));
-  return tags;
+  SONITAG_ASSIGN(fields.image, read_field(env, value, kRecord, "image", image_from_js));
+  return fields;
 }
 
 NapiResult<napi_value> tags_to_js(napi_env env, ApiAudioTags tags) {

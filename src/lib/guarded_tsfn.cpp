@@ -26,11 +26,6 @@ void GuardedTsfn::finalize(napi_env, void* finalize_data, void*) {
   delete share;
 }
 
-bool GuardedTsfn::closed() {
-  std::shared_lock lock(mutex_);
-  return closed_;
-}
-
 napi_status GuardedTsfn::send(void* data) {
   std::shared_lock lock(mutex_);
   if (closed_) return napi_closing;

@@ -1,9 +1,8 @@
 // A thread-safe function that worker threads can keep sending to after its environment is gone.
 //
 // The host frees a thread-safe function when its environment is torn down, even while other
-// threads still hold the handle, and with the environment go the bytes of its Buffers. The
-// finalizer sets `closed` under the lock that every send (and every read of the environment's
-// memory) holds shared, so these either run while the environment is alive or see `closed`.
+// threads still hold the handle. The finalizer sets `closed` under the lock that every send holds
+// shared, so a send either runs while the environment is alive or sees `closed`.
 #pragma once
 
 #include <node_api.h>
@@ -22,19 +21,8 @@ class GuardedTsfn {
                             std::shared_ptr<GuardedTsfn>& out);
 
   napi_threadsafe_function handle() const { return handle_; }
-  bool closed();
   // A blocking call into the unlimited queue, so it never waits; napi_closing once closed.
   napi_status send(void* data);
-
-  // Runs `use` unless closed, keeping the environment from finishing its teardown meanwhile.
-  // False when closed.
-  template <class F>
-  bool while_open(F&& use) {
-    std::shared_lock lock(mutex_);
-    if (closed_) return false;
-    use();
-    return true;
-  }
 
  private:
   static void finalize(napi_env env, void* finalize_data, void* hint);

@@ -7,11 +7,10 @@
 #include <thread>
 
 #include "lib/call_error.h"
-#include "lib/custom_gc.h"
 #include "lib/error_object.h"
 #include "lib/export_table.h"
 #include "lib/worker_pool.h"
-#include "util/file_commit.h"
+#include "util/commit_gate.h"
 
 namespace sonitag::lib {
 
@@ -40,8 +39,6 @@ napi_value register_module(napi_env env, napi_value exports) {
     while (!ready.load()) std::this_thread::yield();
   }
   for_each_export([&](const ExportEntry& entry) { define_export(env, exports, entry); });
-  create_custom_gc(env);
-  mark_js_thread();
   ensure_worker_pool();
   ready.store(true);
   return exports;

@@ -1,19 +1,19 @@
 // Changing a file once, at the end of a save, without ever leaving it half-written.
 #pragma once
 
-#include "containers/bytes.h"
-#include "containers/io_error.h"
-#include "containers/result.h"
+#include "containers/byte_source.h"
+#include "containers/edit.h"
+#include "util/locked_file.h"
 
 namespace sonitag {
 
-// Makes the file behind `fd` (opened for reading and writing) hold `new_content` instead of
-// `old_content`: space is reserved first, only the range that differs is written, and when a
-// write fails the old content is written back before the error is returned.
-Expected<void, IoError> commit_file(int fd, ByteView old_content, ByteView new_content);
-
-// Called once at process exit: commits that have not begun writing are refused from now on, and
-// the call returns when the ones that have begun are finished.
-void finish_commits_for_exit();
+// Makes the locked file hold the new content of `edit`, an edit of `old`, the file's content read
+// under the lock:
+// - in place, with one write, when every kept range stays where it is, the file does not shrink
+//   and the changed bytes are one run of modest size;
+// - else by replacing the file with a new one, renamed over it once it is complete and durable;
+// - else, where a replacement would lose something a user sees, by moving the bytes in place.
+// A failure leaves the file as it was.
+fs::IoResult<void> commit(const LockedFile& file, ByteSource& old, const Edit& edit);
 
 }  // namespace sonitag

@@ -1,5 +1,7 @@
 // readTags, readTagsFromBuffer and the two cover readers.
 #include "util/audio_input.h"
+#include "util/file_source.h"
+#include "util/open_file.h"
 #include "util/operations.h"
 #include "util/tags_from_tag.h"
 
@@ -32,11 +34,14 @@ std::optional<Bytes> cover_of(ApiAudioTags record) {
 }  // namespace
 
 OpResult<ApiAudioTags> read_tags(const std::string& path) {
-  auto file = open_for_reading(path);
-  if (!file.ok()) return fail(kOpenPrefix + file.error().text());
-  auto source = FileSource::open(file->fd());
-  if (!source.ok()) return fail(std::string("Failed to guess file type"));
-  return record_or_message(*source);
+  auto file = open_regular(path, fs::Access::read);
+  if (!file.ok()) {
+    // What is not a regular file fails as a directory does, where the first read fails.
+    if (file.error().not_regular) return fail(std::string("Failed to guess file type"));
+    return fail(kOpenPrefix + file.error().io.text());
+  }
+  FileSource source(file->file, file->info.size);
+  return record_or_message(source);
 }
 
 OpResult<ApiAudioTags> read_tags_from_buffer(Bytes audio) {
@@ -53,11 +58,10 @@ OpResult<std::optional<Bytes>> read_cover_image_from_buffer(Bytes audio) {
 // Reads only the tag regions of the file, like readTags, but reports a failure of the file itself
 // the way a whole-file read would: "Failed to read file: " and the system's text.
 OpResult<std::optional<Bytes>> read_cover_image_from_file(const std::string& path) {
-  auto file = open_for_reading(path);
-  if (!file.ok()) return fail(kReadFilePrefix + file.error().text());
-  auto source = FileSource::open(file->fd());
-  if (!source.ok()) return fail(kReadFilePrefix + source.error().text());
-  auto record = record_of(*source);
+  auto file = open_regular(path, fs::Access::read);
+  if (!file.ok()) return fail(kReadFilePrefix + file.error().io.text());
+  FileSource source(file->file, file->info.size);
+  auto record = record_of(source);
   if (!record.ok()) {
     const auto& io = record.error().io;
     if (io && io->os_error() != 0) return fail(kReadFilePrefix + io->text());

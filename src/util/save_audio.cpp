@@ -4,13 +4,14 @@
 
 namespace sonitag {
 
-Result<Bytes> save_audio(const AudioTagSet& set, const Bytes& destination) {
-  std::optional<Bytes> saved;
+Result<Edit> save_audio(const AudioTagSet& set, ByteSource& file) {
+  Edit saved = Edit::unchanged(file.size());
   for (const GenericTag& tag : set.tags) {
-    SONITAG_ASSIGN(Bytes next, save_tag(tag, saved ? *saved : destination));
-    saved = std::move(next);
+    EditSource current(file, saved);
+    SONITAG_ASSIGN(Edit next, save_tag(tag, current));
+    saved = Edit::compose(std::move(saved), std::move(next));
   }
-  return saved ? std::move(*saved) : destination;
+  return saved;
 }
 
 }  // namespace sonitag

@@ -1,8 +1,12 @@
-// writeTags, clearTags and the cover writers: the tags are changed in memory, saved in memory,
-// and a file is changed once, at the end.
+// writeTags, clearTags and the cover writers: the tags are changed in memory and saved as an edit
+// of the file; a file is changed once, at the end, while no other save may write it.
+#include <cerrno>
+
 #include "util/apply_tags.h"
 #include "util/audio_input.h"
 #include "util/file_commit.h"
+#include "util/file_source.h"
+#include "util/locked_file.h"
 #include "util/operations.h"
 #include "util/save_audio.h"
 
@@ -43,27 +47,39 @@ struct SaveKind {
 const SaveKind kWrite{merge_record, kWritePrefix};
 const SaveKind kClear{empty_primary, kClearPrefix};
 
-// Reads the tags of `audio`, changes them and saves every tag into a copy of the bytes.
-OpResult<Bytes> saved_bytes(const Bytes& audio, const SaveKind& kind, const ApiAudioTags* record) {
-  SpanSource source(audio);
+// The failure of reading the tags, with its message.
+struct ReadOrSaveFailure {
+  std::optional<ReadAudioFailure> read;
+  std::string message;
+};
+
+// Reads the tags of `source`, changes them and saves every tag, as an edit of the source.
+Expected<Edit, ReadOrSaveFailure> saved_edit(ByteSource& source, const SaveKind& kind, const ApiAudioTags* record) {
   auto set = read_audio(source);
-  if (!set.ok()) return fail(set.error().message());
-  SONITAG_TRY(kind.change(*set, record));
-  auto saved = save_audio(*set, audio);
-  if (!saved.ok()) return fail(kind.save_prefix + saved.error().text());
+  if (!set.ok()) return fail(ReadOrSaveFailure{set.error(), set.error().message()});
+  auto changed = kind.change(*set, record);
+  if (!changed.ok()) return fail(ReadOrSaveFailure{std::nullopt, changed.error()});
+  auto saved = save_audio(*set, source);
+  if (!saved.ok()) return fail(ReadOrSaveFailure{std::nullopt, kind.save_prefix + saved.error().text()});
   return std::move(saved).value();
 }
 
-// Opens the path twice (a source to read, a destination to write) and changes the file once.
+OpResult<Bytes> saved_bytes(const Bytes& audio, const SaveKind& kind, const ApiAudioTags* record) {
+  SpanSource source(audio);
+  auto edit = saved_edit(source, kind, record);
+  if (!edit.ok()) return fail(edit.error().message);
+  auto bytes = edit->apply(source);
+  if (!bytes.ok()) return fail(kind.save_prefix + bytes.error().text());
+  return std::move(bytes).value();
+}
+
 OpResult<void> save_file(const std::string& path, const SaveKind& kind, const ApiAudioTags* record) {
-  auto source = open_for_reading(path);
-  if (!source.ok()) return fail(kOpenPrefix + source.error().text());
-  auto destination = open_for_saving(path);
-  if (!destination.ok()) return fail(kOpenPrefix + destination.error().text());
-  auto audio = read_whole_file(source->fd());
-  if (!audio.ok()) return fail(std::string("Failed to guess file type"));
-  SONITAG_ASSIGN(Bytes saved, saved_bytes(*audio, kind, record));
-  auto committed = commit_file(destination->fd(), *audio, saved);
+  auto locked = open_locked(path);
+  if (!locked.ok()) return fail(kOpenPrefix + locked.error().io.text());
+  FileSource source(locked->opened.file, locked->opened.info.size);
+  auto edit = saved_edit(source, kind, record);
+  if (!edit.ok()) return fail(edit.error().message);
+  auto committed = commit(*locked, source, *edit);
   if (!committed.ok()) return fail(kind.save_prefix + committed.error().text());
   return {};
 }
@@ -72,6 +88,16 @@ ApiAudioTags cover_record(Bytes image) {
   ApiAudioTags record;
   record.image = ApiImage{std::move(image), std::nullopt, std::nullopt};
   return record;
+}
+
+// The cover written into the tags of a file, with the messages of the cover writer: a failure of
+// the file itself as "Failed to read file: " and the system's text.
+OpResult<Edit> cover_edit(ByteSource& source, const ApiAudioTags& record) {
+  auto edit = saved_edit(source, kWrite, &record);
+  if (edit.ok()) return std::move(edit).value();
+  const std::optional<ReadAudioFailure>& read = edit.error().read;
+  if (read && read->io && read->io->os_error() != 0) return fail(kReadFilePrefix + read->io->text());
+  return fail(kCoverPrefix + edit.error().message);
 }
 
 }  // namespace
@@ -91,21 +117,26 @@ OpResult<Bytes> write_cover_image_to_buffer(Bytes audio, Bytes image) {
   return std::move(saved).value();
 }
 
-// Unlike writeTags, the file is read whole first and opened for writing only once the new bytes
-// exist; the change itself goes through the same commit.
+// The file is opened once, for reading and writing, and saved under its lock like writeTags. A
+// file that may be read but not written is still read, so that a failure of the cover or of the
+// file is reported before the refusal to write.
 OpResult<void> write_cover_image_to_file(const std::string& path, Bytes image) {
-  auto source = open_for_reading(path);
-  if (!source.ok()) return fail(kReadFilePrefix + source.error().text());
-  auto audio = read_whole_file(source->fd());
-  if (!audio.ok()) return fail(kReadFilePrefix + audio.error().text());
   ApiAudioTags record = cover_record(std::move(image));
-  auto saved = saved_bytes(*audio, kWrite, &record);
-  if (!saved.ok()) return fail(kCoverPrefix + saved.error());
-  auto destination = open_or_create(path);
-  if (!destination.ok()) return fail(kWriteFilePrefix + destination.error().text());
-  auto committed = commit_file(destination->fd(), *audio, *saved);
-  if (!committed.ok()) return fail(kWriteFilePrefix + committed.error().text());
-  return {};
+  auto locked = open_locked(path);
+  if (locked.ok()) {
+    FileSource source(locked->opened.file, locked->opened.info.size);
+    SONITAG_ASSIGN(Edit edit, cover_edit(source, record));
+    auto committed = commit(*locked, source, edit);
+    if (!committed.ok()) return fail(kWriteFilePrefix + committed.error().text());
+    return {};
+  }
+  const OpenFailure& refused = locked.error();
+  if (refused.not_regular || refused.io.os_error() == EISDIR) return fail(kReadFilePrefix + refused.io.text());
+  auto readable = open_regular(path, fs::Access::read);
+  if (!readable.ok()) return fail(kReadFilePrefix + readable.error().io.text());
+  FileSource source(readable->file, readable->info.size);
+  SONITAG_TRY(cover_edit(source, record));
+  return fail(kWriteFilePrefix + refused.io.text());
 }
 
 }  // namespace sonitag

@@ -10,6 +10,7 @@
 #include "riff_test_chunks.h"
 #include "util/audio_input.h"
 #include "util/save_audio.h"
+#include "saved_bytes.h"
 
 namespace sonitag {
 namespace {

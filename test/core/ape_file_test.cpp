@@ -10,6 +10,8 @@
 #include "containers/save_tag.h"
 #include "util/audio_input.h"
 #include "util/save_audio.h"
+#include "counting_source.h"
+#include "saved_bytes.h"
 
 namespace sonitag {
 namespace {
@@ -265,7 +267,7 @@ TEST(ApeFiles, AReadTouchesOnlyTheHeadersAndTheTags) {
   Bytes tag = ape_tag({ape_item("Title", "Long"), ape_item("Comment", std::string(4000, 'c'))});
   Bytes file = bytes_of(wavpack, Bytes(4 * 1024 * 1024, 0x33), tag, id3v1_block("V1"));
   SpanSource memory(file);
-  CountingSource source(memory);
+  test::CountingSource source(memory);
   auto set = read_audio(source);
   ASSERT_TRUE(set.ok());
   ASSERT_EQ(set->tags.size(), 2u);

@@ -6,6 +6,7 @@
 #include "containers/ape/ape_fields.h"
 #include "containers/ape/ape_file.h"
 #include "containers/ape/ape_tag.h"
+#include "saved_bytes.h"
 
 namespace sonitag {
 namespace {

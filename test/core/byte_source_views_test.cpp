@@ -1,10 +1,8 @@
 // Views of a source: the same bytes as read_exact, from memory, the read-ahead window or the
 // reused buffer of a file source, and the same end-of-file error.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include "containers/byte_source.h"
+#include "util/file_source.h"
 #include "test_support.h"
 
 namespace sonitag {
@@ -34,12 +32,11 @@ TEST(ByteSourceViews, GiveTheBytesThatReadExactGives) {
   test::TempDir dir;
   std::string path = dir.file("numbered.bin");
   test::write_file(path, content);
-  int fd = open(path.c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  auto file = FileSource::open(fd);
-  ASSERT_TRUE(file.ok());
+  auto opened = fs::open_existing(path, fs::Access::read);
+  ASSERT_TRUE(opened.ok());
+  FileSource file(*opened, content.size());
   SpanSource span(content);
-  for (ByteSource* source : {static_cast<ByteSource*>(&*file), static_cast<ByteSource*>(&span)}) {
+  for (ByteSource* source : {static_cast<ByteSource*>(&file), static_cast<ByteSource*>(&span)}) {
     for (const Span& s : kSpans) {
       auto view = source->view_exact(s.offset, s.length);
       ASSERT_TRUE(view.ok()) << s.offset << "+" << s.length;
@@ -53,7 +50,6 @@ TEST(ByteSourceViews, GiveTheBytesThatReadExactGives) {
       EXPECT_EQ(view.error().text(), "failed to fill whole buffer");
     }
   }
-  close(fd);
 }
 
 }  // namespace

@@ -1,102 +1,210 @@
+// Committing an edit to a file: in place with one write when nothing moves, by replacement when
+// the audio moves, by moving bytes in place where a replacement would lose a hard link.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "test_support.h"
+#include "util/commit_gate.h"
 #include "util/file_commit.h"
+#include "util/file_source.h"
 
 namespace sonitag {
 namespace {
 
 using test::bytes_of;
 
+// Bytes that differ at every offset, so that a range copied to the wrong place shows.
+Bytes numbered(size_t n) {
+  Bytes bytes(n);
+  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  return bytes;
+}
+
+struct stat stat_of(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// The names in a directory, to see that no new file was left behind.
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 class FileCommit : public ::testing::Test {
  protected:
-  // Commits `next` over a file that holds `on_disk`, believed to hold `old`.
-  Expected<void, IoError> commit(const Bytes& old, const Bytes& next, const Bytes& on_disk, int flags = O_RDWR) {
-    test::write_file(path_, on_disk);
-    int fd = open(path_.c_str(), flags);
-    auto result = commit_file(fd, old, next);
-    close(fd);
-    return result;
+  // Commits `edit` of the content at `path` through the lock, as a save does.
+  fs::IoResult<void> commit_edit(const Edit& edit, const std::string& path) {
+    auto locked = open_locked(path);
+    EXPECT_TRUE(locked.ok());
+    if (!locked.ok()) return fail(locked.error().io);
+    FileSource source(locked->opened.file, locked->opened.info.size);
+    return commit(*locked, source, edit);
   }
-  Bytes on_disk() const { return test::read_file(path_); }
+  fs::IoResult<void> commit_edit(const Edit& edit) { return commit_edit(edit, path_); }
+
+  // What the edit makes of `old`.
+  static Bytes applied(const Edit& edit, const Bytes& old) {
+    SpanSource source(old);
+    return *edit.apply(source);
+  }
+
+  std::string dir_path() const { return std::filesystem::path(path_).parent_path().string(); }
 
   test::TempDir dir_;
   std::string path_ = dir_.file("audio.bin");
 };
 
-TEST_F(FileCommit, GrowsAndShrinksTheFile) {
-  const Bytes old = bytes_of("ID3 tag, then audio");
-  for (const Bytes& next : {bytes_of("ID3 longer tag, then audio"), bytes_of("ID3 tag"), bytes_of("X"), Bytes{}}) {
-    ASSERT_TRUE(commit(old, next, old).ok());
-    EXPECT_EQ(on_disk(), next);
+// Edits of a 3 MiB file: each moves, removes or adds ranges in a way of its own. Moves cross the
+// parts the file is moved in.
+std::vector<Edit> moving_edits(uint64_t size) {
+  std::vector<Edit> edits;
+  edits.push_back(Edit::splice(size, 0, 100, Bytes(5000, 'g')));     // a tag at the start grows
+  edits.push_back(Edit::splice(size, 0, 70000, Bytes(10, 's')));     // and shrinks
+  edits.push_back(Edit::splice(size, 10, 0, Bytes(1, 'x')));         // one byte in: everything moves by one
+  Edit both(size);                                                   // one tag goes, one at the end grows
+  both.keep(0, 10);
+  both.keep(2000, size - 2000 - 300);
+  both.add(Bytes(9000, 'e'));
+  edits.push_back(std::move(both));
+  Edit out_and_in(size);                                             // ranges that move both ways
+  out_and_in.add(Bytes(300, 'a'));
+  out_and_in.keep(0, 1 << 20);
+  out_and_in.keep((1 << 20) + 5000, size - (1 << 20) - 5000);
+  edits.push_back(std::move(out_and_in));
+  return edits;
+}
+
+TEST_F(FileCommit, ChangesBytesInPlaceWhenNothingMoves) {
+  const Bytes old = numbered(200000);
+  const struct {
+    const char* what;
+    Edit edit;
+  } rows[] = {
+      {"a tag rewritten in its room", Edit::splice(old.size(), 1000, 20, bytes_of("twenty new bytes...."))},
+      {"a tag at the end grows", Edit::splice(old.size(), old.size() - 100, 100, Bytes(3000, 't'))},
+  };
+  for (const auto& row : rows) {
+    test::write_file(path_, old);
+    const ino_t inode = stat_of(path_).st_ino;
+    ASSERT_TRUE(commit_edit(row.edit).ok()) << row.what;
+    EXPECT_EQ(test::read_file(path_), applied(row.edit, old)) << row.what;
+    EXPECT_EQ(stat_of(path_).st_ino, inode) << row.what << ": the file was replaced";
   }
 }
 
-// Bytes outside the changed range are not written: a byte changed behind the commit's back there
-// stays as it is on disk.
-TEST_F(FileCommit, WritesOnlyTheRangeThatDiffers) {
-  const Bytes old = bytes_of("head-middle-tail");
-  ASSERT_TRUE(commit(old, bytes_of("head-MIDDLE-tail"), bytes_of("HEAD-middle-TAIL")).ok());
-  EXPECT_EQ(on_disk(), bytes_of("HEAD-MIDDLE-TAIL"));
-
-  // A longer file is written from the first difference to its end.
-  ASSERT_TRUE(commit(old, bytes_of("head-middle-tail+more"), bytes_of("HEAD-middle-tail")).ok());
-  EXPECT_EQ(on_disk(), bytes_of("HEAD-middle-tail+more"));
-
-  ASSERT_TRUE(commit(old, old, bytes_of("untouched-by-us!")).ok());
-  EXPECT_EQ(on_disk(), bytes_of("untouched-by-us!"));
+// The bytes between two changes far apart are part of the one write, but a file whose changes
+// are further apart than the largest run is replaced instead.
+TEST_F(FileCommit, ReplacesTheFileWhenTheChangesAreFarApart) {
+  const Bytes old = numbered(3 << 20);
+  Edit edit(old.size());
+  edit.keep(0, 4);
+  edit.add(bytes_of("SIZE"));
+  edit.keep(8, old.size() - 108);
+  edit.add(Bytes(100, 't'));
+  test::write_file(path_, old);
+  const ino_t inode = stat_of(path_).st_ino;
+  ASSERT_TRUE(commit_edit(edit).ok());
+  EXPECT_EQ(test::read_file(path_), applied(edit, old));
+  EXPECT_NE(stat_of(path_).st_ino, inode);
 }
 
-TEST_F(FileCommit, AFailedWriteLeavesTheFileAsItWas) {
-  const Bytes old = bytes_of("original content");
-  auto result = commit(old, bytes_of("original content, grown"), old, O_RDONLY);
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().text(), "Bad file descriptor (os error 9)");
-  EXPECT_EQ(on_disk(), old);
-}
-
-// 64 KiB of "audio" with a size field at the start and a tag at the end, as an MP4 file whose
-// `moov` follows the media data.
-Bytes moov_last_layout(uint8_t size_field, size_t tag_length) {
-  Bytes bytes(64 * 1024 + tag_length, 'a');
-  bytes[0] = size_field;
-  std::fill(bytes.end() - static_cast<std::ptrdiff_t>(tag_length), bytes.end(), 't');
-  return bytes;
-}
-
-// Only the blocks that differ are written, not everything from the first difference on: a byte
-// changed behind the commit's back in the middle stays as it is.
-TEST_F(FileCommit, WritesOnlyTheBlocksThatDiffer) {
-  const Bytes old = moov_last_layout(1, 100);
-  for (const Bytes& next : {moov_last_layout(2, 100), moov_last_layout(2, 300), moov_last_layout(2, 10)}) {
-    Bytes disk = old;
-    disk[32 * 1024] = 'X';
-    ASSERT_TRUE(commit(old, next, disk).ok());
-    Bytes expected = next;
-    expected[32 * 1024] = 'X';
-    EXPECT_EQ(on_disk(), expected);
+TEST_F(FileCommit, ReplacesTheFileWhenTheAudioMovesOrTheFileShrinks) {
+  const Bytes old = numbered(3 << 20);
+  std::vector<Edit> edits = moving_edits(old.size());
+  edits.push_back(Edit::splice(old.size(), old.size() - 200, 200, Bytes(50, 'e')));  // an end tag shrinks
+  for (const Edit& edit : edits) {
+    test::write_file(path_, old);
+    ASSERT_EQ(chmod(path_.c_str(), 0640), 0);
+    const std::vector<std::string> before = names_in(dir_path());
+    const ino_t inode = stat_of(path_).st_ino;
+    ASSERT_TRUE(commit_edit(edit).ok());
+    EXPECT_EQ(test::read_file(path_), applied(edit, old));
+    struct stat now = stat_of(path_);
+    EXPECT_NE(now.st_ino, inode);
+    EXPECT_EQ(now.st_mode & 07777, 0640u);
+    EXPECT_EQ(names_in(dir_path()), before) << "a new file was left in the directory";
   }
 }
 
-TEST_F(FileCommit, AFailedWriteOfSeveralBlocksLeavesTheFileAsItWas) {
-  const Bytes old = moov_last_layout(1, 100);
-  for (const Bytes& next : {moov_last_layout(2, 300), moov_last_layout(2, 10)}) {
-    ASSERT_FALSE(commit(old, next, old, O_RDONLY).ok());
-    EXPECT_EQ(on_disk(), old);
+// A file with another hard link keeps its inode, so both names see the saved file.
+TEST_F(FileCommit, MovesTheBytesInPlaceForAFileWithTwoLinks) {
+  const Bytes old = numbered(3 << 20);
+  const std::string other = dir_.file("other name.bin");
+  for (const Edit& edit : moving_edits(old.size())) {
+    test::write_file(path_, old);
+    std::filesystem::remove(other);
+    ASSERT_EQ(link(path_.c_str(), other.c_str()), 0);
+    const ino_t inode = stat_of(path_).st_ino;
+    ASSERT_TRUE(commit_edit(edit).ok());
+    EXPECT_EQ(test::read_file(path_), applied(edit, old));
+    EXPECT_EQ(stat_of(path_).st_ino, inode);
+    EXPECT_EQ(test::read_file(other), applied(edit, old));
+  }
+}
+
+TEST_F(FileCommit, SavesTheTargetOfASymbolicLinkAndKeepsTheLink) {
+  const Bytes old = numbered(100000);
+  const std::string link_path = dir_.file("link.bin");
+  test::write_file(path_, old);
+  ASSERT_EQ(symlink(path_.c_str(), link_path.c_str()), 0);
+  const Edit edit = Edit::splice(old.size(), 0, 10, Bytes(500, 'n'));
+  ASSERT_TRUE(commit_edit(edit, link_path).ok());
+  struct stat link_stat {};
+  ASSERT_EQ(lstat(link_path.c_str(), &link_stat), 0);
+  EXPECT_TRUE(S_ISLNK(link_stat.st_mode));
+  EXPECT_EQ(test::read_file(path_), applied(edit, old));
+}
+
+// The holes of a sparse file are not copied: the new file holds only the data of the old one.
+TEST_F(FileCommit, KeepsTheHolesOfASparseFile) {
+  constexpr off_t kSize = 256 << 20;
+  {
+    int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, kSize), 0);
+    Bytes data = numbered(100000);
+    ASSERT_EQ(pwrite(fd, data.data(), data.size(), 0), static_cast<ssize_t>(data.size()));
+    ASSERT_EQ(pwrite(fd, data.data(), data.size(), kSize - 100000), static_cast<ssize_t>(data.size()));
+    close(fd);
+  }
+  if (stat_of(path_).st_blocks * 512 > (16 << 20)) GTEST_SKIP() << "this file system has no holes";
+  const Bytes old = test::read_file(path_);
+  const Edit edit = Edit::splice(old.size(), 0, 50, Bytes(20000, 'i'));
+  ASSERT_TRUE(commit_edit(edit).ok());
+  EXPECT_EQ(test::read_file(path_), applied(edit, old));
+  EXPECT_LT(stat_of(path_).st_blocks * 512, 16 << 20);
+}
+
+TEST_F(FileCommit, AnEditThatChangesNothingWritesNothing) {
+  const Bytes old = numbered(1000);
+  test::write_file(path_, old);
+  const struct timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path_.c_str(), long_ago, 0), 0);
+  // New bytes equal to the old ones are no change either.
+  for (const Edit& edit : {Edit::unchanged(old.size()), Edit::splice(old.size(), 10, 5, Bytes(old.begin() + 10, old.begin() + 15))}) {
+    ASSERT_TRUE(commit_edit(edit).ok());
+    EXPECT_EQ(stat_of(path_).st_mtim.tv_sec, 1000000000);
   }
 }
 
 TEST_F(FileCommit, RefusesToBeginOnceTheProcessIsExiting) {
-  const Bytes old = bytes_of("before");
+  const Bytes old = bytes_of("before, and some audio");
   test::write_file(path_, old);
   EXPECT_EXIT(
       {
         finish_commits_for_exit();
-        int fd = open(path_.c_str(), O_RDWR);
-        bool refused = !commit_file(fd, old, bytes_of("after")).ok();
-        _exit(refused && test::read_file(path_) == old ? 0 : 1);
+        bool in_place = !commit_edit(Edit::splice(old.size(), 0, 6, bytes_of("after!"))).ok();
+        bool replaced = !commit_edit(Edit::splice(old.size(), 0, 6, bytes_of("longer after"))).ok();
+        bool nothing_left = names_in(dir_path()).size() == 1;
+        _exit(in_place && replaced && nothing_left && test::read_file(path_) == old ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

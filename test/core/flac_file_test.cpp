@@ -8,6 +8,8 @@
 #include "containers/vorbis/flac_file.h"
 #include "containers/vorbis/vorbis_comments.h"
 #include "flac_test_support.h"
+#include "counting_source.h"
+#include "saved_bytes.h"
 
 namespace sonitag {
 namespace {
@@ -284,7 +286,7 @@ TEST(FlacRead, OnlyTheMetadataBlocksAreRead) {
                               {flac::kPadding, repeated(4096, 0)}},
                              repeated(4 << 20, 0x5A));
   SpanSource memory(stream);
-  CountingSource source(memory);
+  test::CountingSource source(memory);
   auto tags = flac::read_tags(source);
   ASSERT_TRUE(tags.ok());
   // A look for an ID3v2 header, the marker, five block headers and the comment block; skipped

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "id3v2_test_util.h"
+#include "counting_source.h"
+#include "saved_bytes.h"
 
 namespace sonitag::id3v2::testing {
 namespace {
@@ -48,7 +50,7 @@ TEST(Id3v2TagSize, LooksAtTheGivenOffsetOnly) {
 TEST(Id3v2LeadingTag, ReadsOnlyTheTagBytes) {
   Bytes file = concat({kTag, Bytes(100000, 0x55)});
   SpanSource inner(file);
-  CountingSource source(inner);
+  test::CountingSource source(inner);
   Result<std::optional<GenericTag>> tag = read_leading_tag(source);
   ASSERT_TRUE(tag.ok() && tag->has_value());
   EXPECT_EQ(texts_of(**tag, ItemKey::track_title), std::vector<std::string>{"Old"});
@@ -82,7 +84,7 @@ class Id3v2LeadingTagRefused : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(Id3v2LeadingTagRefused, FailsWithItsText) {
   SpanSource inner(GetParam().file);
-  CountingSource source(inner);
+  test::CountingSource source(inner);
   Result<std::optional<GenericTag>> tag = read_leading_tag(source);
   ASSERT_FALSE(tag.ok());
   EXPECT_EQ(tag.error().text(), GetParam().text);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mp4_test_atoms.h"
+#include "saved_bytes.h"
 
 namespace sonitag {
 namespace {

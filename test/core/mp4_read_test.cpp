@@ -4,6 +4,7 @@
 
 #include "mp4_test_atoms.h"
 #include "util/tags_from_tag.h"
+#include "counting_source.h"
 
 namespace sonitag {
 namespace {
@@ -221,7 +222,7 @@ TEST(Mp4Read, SeeksPastTheMediaDataWhereverTheMoovSits) {
   for (bool moov_first : {true, false}) {
     Bytes file = test::mp4_file(udta, {.moov_first = moov_first, .chunks = 1024, .chunk_size = media_size / 1024});
     SpanSource memory(file);
-    CountingSource counting(memory);
+    test::CountingSource counting(memory);
     auto tags = mp4::read_tags(counting);
     ASSERT_TRUE(tags.ok()) << tags.error().text();
     ASSERT_EQ(tags->size(), 1u);

@@ -7,6 +7,7 @@
 #include "mp4_test_atoms.h"
 #include "util/apply_tags.h"
 #include "util/tags_from_tag.h"
+#include "saved_bytes.h"
 
 namespace sonitag {
 namespace {

@@ -7,7 +7,9 @@
 #include "containers/vorbis/ogg_file.h"
 #include "containers/vorbis/ogg_headers.h"
 #include "containers/vorbis/ogg_paging.h"
+#include "counting_source.h"
 #include "test_support.h"
+#include "saved_bytes.h"
 
 namespace sonitag {
 namespace {
@@ -425,7 +427,7 @@ TEST(OggRead, OnlyTheHeaderPagesAreRead) {
     stream.insert(stream.end(), audio.begin(), audio.end());
   }
   SpanSource memory(stream);
-  CountingSource source(memory);
+  test::CountingSource source(memory);
   auto tags = ogg::read_tags(source, ContainerKind::opus);
   ASSERT_TRUE(tags.ok());
   EXPECT_EQ(source.bytes_read(), header_bytes);

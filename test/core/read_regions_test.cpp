@@ -1,12 +1,12 @@
 // A read hands out only the bytes that hold tags, however much audio a file has.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "containers/id3v1/id3v1.h"
 #include "containers/id3v2/id3v2.h"
+#include "counting_source.h"
 #include "test_support.h"
 #include "util/audio_input.h"
+#include "util/file_source.h"
 
 namespace sonitag {
 namespace {
@@ -40,7 +40,7 @@ TaggedMp3 large_mp3() {
 constexpr uint64_t kProbeBytes = 36 + 4 + 1024 + 64;
 
 void expect_only_tag_bytes_read(ByteSource& inner, size_t id3v2_size) {
-  CountingSource source(inner);
+  test::CountingSource source(inner);
   auto set = read_audio(source);
   ASSERT_TRUE(set.ok());
   ASSERT_EQ(set->tags.size(), 2u);
@@ -56,11 +56,10 @@ TEST(ReadRegions, AnMp3WithMegabytesOfAudio) {
   test::TempDir dir;
   std::string path = dir.file("long.mp3");
   test::write_file(path, mp3.bytes);
-  int fd = open(path.c_str(), O_RDONLY);
-  auto file = FileSource::open(fd);
-  ASSERT_TRUE(file.ok());
-  expect_only_tag_bytes_read(*file, mp3.id3v2_size);
-  close(fd);
+  auto opened = fs::open_existing(path, fs::Access::read);
+  ASSERT_TRUE(opened.ok());
+  FileSource file(*opened, mp3.bytes.size());
+  expect_only_tag_bytes_read(file, mp3.id3v2_size);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "containers/riff/iff_chunks.h"
 #include "riff_test_chunks.h"
+#include "counting_source.h"
+#include "saved_bytes.h"
 
 namespace sonitag {
 namespace {
@@ -123,7 +125,7 @@ TEST(ChunkWalk, StopsAtAnAbsurdNumberOfChunks) {
 TEST(ChunkWalk, ReadsOnlyTheChunkHeaders) {
   Bytes file = test::wav({kFmt, test::data_chunk(1 << 20), le_chunk("LIST", bytes_of("adtl"))});
   SpanSource memory(file);
-  CountingSource source(memory);
+  test::CountingSource source(memory);
   auto layout = chunks::read_layout(source, ContainerKind::wav);
   ASSERT_TRUE(layout.ok());
   EXPECT_EQ(layout->chunks.size(), 3u);
@@ -135,30 +137,30 @@ chunks::ChunkLayout layout_of(const Bytes& file, ContainerKind kind = ContainerK
   return *chunks::read_layout(source, kind);
 }
 
-TEST(ChunkEdit, RemovesInsertsAndSetsTheContainerSize) {
+TEST(ChunkChanges, RemovesInsertsAndSetsTheContainerSize) {
   const Bytes data = test::data_chunk(6);
   Bytes file = test::wav({kFmt, le_chunk("odd ", bytes_of("abc")), data});
   chunks::ChunkLayout layout = layout_of(file);
-  chunks::ChunkEdit edit = chunks::edit_of(layout);
+  chunks::ChunkChanges edit = chunks::no_changes(layout);
   edit.removed[1] = true;
   edit.insert_before = 1;
   chunks::put_chunk(edit.inserted, "new ", bytes_of("12345"), false);
-  auto edited = chunks::apply_edit(file, layout, edit);
+  auto edited = chunks::apply_changes(file, layout, edit);
   ASSERT_TRUE(edited.ok());
   EXPECT_EQ(*edited, test::wav({kFmt, le_chunk("new ", bytes_of("12345")), data}));
 }
 
-TEST(ChunkEdit, KeepsTheBytesAfterTheChunksOutsideTheContainer) {
+TEST(ChunkChanges, KeepsTheBytesAfterTheChunksOutsideTheContainer) {
   Bytes file = bytes_of(test::wav({kFmt, test::data_chunk(4)}), "LIS");
   chunks::ChunkLayout layout = layout_of(file);
-  chunks::ChunkEdit edit = chunks::edit_of(layout);
+  chunks::ChunkChanges edit = chunks::no_changes(layout);
   chunks::put_chunk(edit.inserted, "ID3 ", bytes_of("tag"), false);
-  auto edited = chunks::apply_edit(file, layout, edit);
+  auto edited = chunks::apply_changes(file, layout, edit);
   ASSERT_TRUE(edited.ok());
   EXPECT_EQ(*edited, bytes_of(test::wav({kFmt, test::data_chunk(4), le_chunk("ID3 ", bytes_of("tag"))}), "LIS"));
 }
 
-TEST(ChunkEdit, MakesTheLastChunkWholeBeforeAppendingAfterIt) {
+TEST(ChunkChanges, MakesTheLastChunkWholeBeforeAppendingAfterIt) {
   const Bytes tag_chunk = le_chunk("ID3 ", bytes_of("tag"));
   const Bytes cut = test::wav({kFmt, test::chunk("data", repeated(10, 1), false, 0xFFFFFFF0)}, 0xFFFFFFFF);
   const Bytes unpadded = test::wav({kFmt, test::chunk("data", repeated(9, 1), false, {}, false)});
@@ -168,15 +170,15 @@ TEST(ChunkEdit, MakesTheLastChunkWholeBeforeAppendingAfterIt) {
   };
   for (const auto& [file, expected] : rows) {
     chunks::ChunkLayout layout = layout_of(file);
-    chunks::ChunkEdit edit = chunks::edit_of(layout);
+    chunks::ChunkChanges edit = chunks::no_changes(layout);
     chunks::put_chunk(edit.inserted, "ID3 ", bytes_of("tag"), false);
-    auto edited = chunks::apply_edit(file, layout, edit);
+    auto edited = chunks::apply_changes(file, layout, edit);
     ASSERT_TRUE(edited.ok());
     EXPECT_EQ(*edited, expected);
     EXPECT_EQ(walk_of(*edited).chunks.back().id, "ID3 ");
 
     // Nothing appended: the cut chunk stays as it is, only the container size becomes true.
-    auto resized = chunks::apply_edit(file, layout, chunks::edit_of(layout));
+    auto resized = chunks::apply_changes(file, layout, chunks::no_changes(layout));
     ASSERT_TRUE(resized.ok());
     EXPECT_EQ(test::u32_at(*resized, 4, false), file.size() - 8);
     EXPECT_TRUE(std::equal(file.begin() + 8, file.end(), resized->begin() + 8));

@@ -3,6 +3,7 @@
 
 #include "containers/save_tag.h"
 #include "test_support.h"
+#include "saved_bytes.h"
 
 namespace sonitag {
 namespace {

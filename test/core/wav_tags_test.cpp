@@ -9,6 +9,8 @@
 #include "riff_test_chunks.h"
 #include "util/audio_input.h"
 #include "util/save_audio.h"
+#include "counting_source.h"
+#include "saved_bytes.h"
 
 namespace sonitag {
 namespace {
@@ -219,7 +221,7 @@ TEST(WavTags, ReadingNeverTouchesTheAudio) {
   const Bytes list = info_list({info_item("INAM", bytes_of("T", {0}))});
   Bytes file = test::wav({test::fmt_chunk(), test::data_chunk(1 << 20), le_chunk("ID3 ", tag), list});
   SpanSource memory(file);
-  CountingSource source(memory);
+  test::CountingSource source(memory);
   auto tags = wav::read_tags(source);
   ASSERT_TRUE(tags.ok());
   EXPECT_EQ(tags->size(), 2u);

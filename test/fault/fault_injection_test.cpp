@@ -1,12 +1,16 @@
-// Saves through a disk that fails: with the shim loaded, each pread, pwrite, fallocate and
-// ftruncate of the file fails in turn (EIO, ENOSPC, or a short count). A save then either
-// succeeds with the file as a clean save leaves it, or rejects with the system's text and leaves
-// the file byte for byte as it was. Never anything in between.
+// Saves through a disk that fails: with the shim loaded, each call of a save on the file and on a
+// new file beside it (read, write, reservation, truncation, copy, sync, rename) fails in turn
+// (EIO, ENOSPC, or a short count). A save then either succeeds with the file as a clean save
+// leaves it, or rejects with the system's text and leaves the file byte for byte as it was, and
+// nothing else in its directory. Never anything in between. Files with a second hard link are
+// saved without a new file, by moving their bytes in place, and are held to the same.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "fault_shim.h"
@@ -28,45 +32,68 @@ std::string os_text(int number) { return std::string(std::strerror(number)) + " 
 struct Operation {
   const char* name;
   std::function<OpResult<void>(const std::string&)> run;
-  // The message when reading the file fails with the error number given: the saves report it as
-  // the identification of the file failing, the cover write with the system's text.
-  std::function<std::string(int)> read_failure;
+  // The messages when reading the tags fails with the error number given: the saves report the
+  // step that failed, the cover write the system's text.
+  std::function<std::vector<std::string>(int)> read_failures;
   std::string write_prefix;  // before the system's text when changing the file fails
 };
 
 Bytes cover() { return test::read_file(test::fixture("cover_big.png")); }
+
+std::vector<std::string> step_failures(int) { return {"Failed to guess file type", "Failed to read audio file"}; }
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 std::vector<Operation> operations() {
   ApiAudioTags grow;
   grow.title = "A title long enough to move the audio";
   grow.image = ApiImage{cover(), std::nullopt, std::nullopt};
   return {
-      {"writeTags", [grow](const std::string& p) { return write_tags(p, grow); },
-       [](int) { return std::string("Failed to guess file type"); }, "Failed to write audio to buffer: "},
-      {"clearTags", [](const std::string& p) { return clear_tags(p); },
-       [](int) { return std::string("Failed to guess file type"); }, "Failed to write audio file: "},
+      {"writeTags", [grow](const std::string& p) { return write_tags(p, grow); }, step_failures,
+       "Failed to write audio to buffer: "},
+      {"clearTags", [](const std::string& p) { return clear_tags(p); }, step_failures, "Failed to write audio file: "},
       {"writeCoverImageToFile", [](const std::string& p) { return write_cover_image_to_file(p, cover()); },
-       [](int number) { return "Failed to read file: " + os_text(number); }, "Failed to write file: "},
+       [](int number) { return std::vector<std::string>{"Failed to read file: " + os_text(number)}; },
+       "Failed to write file: "},
   };
 }
 
-constexpr fault_call kCalls[] = {FAULT_PREAD, FAULT_PWRITE, FAULT_WRITE, FAULT_FALLOCATE, FAULT_FTRUNCATE};
-constexpr const char* kCallNames[] = {"pread", "pwrite", "write", "fallocate", "ftruncate"};
+constexpr fault_call kCalls[] = {FAULT_PREAD, FAULT_PWRITE,     FAULT_WRITE, FAULT_FALLOCATE,
+                                 FAULT_FTRUNCATE, FAULT_COPY, FAULT_FSYNC, FAULT_RENAME};
+constexpr const char* kCallNames[] = {"pread",     "pwrite",          "write", "fallocate",
+                                      "ftruncate", "copy_file_range", "fsync", "rename"};
 constexpr fault_kind kKinds[] = {FAULT_EIO, FAULT_ENOSPC, FAULT_SHORT};
 constexpr const char* kKindNames[] = {"EIO", "ENOSPC", "short count"};
 
-class FaultedSave : public ::testing::TestWithParam<std::string> {};
+struct Layout {
+  std::string fixture;
+  bool hard_linked;  // a second link, in another directory, keeps the file from being replaced
+};
+
+class FaultedSave : public ::testing::TestWithParam<Layout> {};
 
 TEST_P(FaultedSave, EveryCallFailsInTurn) {
   Shim shim;
   if (!shim.loaded()) GTEST_SKIP() << "the fault shim is not loaded: run with LD_PRELOAD=libsonitag_fault.so";
-  const Bytes before = test::read_file(test::fixture(GetParam()));
-  test::TempDir dir;
+  const Bytes before = test::read_file(test::fixture(GetParam().fixture));
+  test::TempDir dir, elsewhere;
   const std::string path = dir.file("audio");
+  const std::string dir_path = std::filesystem::path(path).parent_path().string();
+  auto prepare = [&] {
+    test::write_file(path, before);
+    if (!GetParam().hard_linked) return;
+    std::filesystem::remove(elsewhere.file("link"));
+    std::filesystem::create_hard_link(path, elsewhere.file("link"));
+  };
 
   for (const Operation& op : operations()) {
     // A clean save, counted: what the file becomes, and how many calls of each kind it takes.
-    test::write_file(path, before);
+    prepare();
     ASSERT_EQ(shim.arm(path.c_str(), FAULT_PREAD, 0, FAULT_EIO), 0);
     auto clean = op.run(path);
     long counts[FAULT_CALL_COUNT];
@@ -75,16 +102,11 @@ TEST_P(FaultedSave, EveryCallFailsInTurn) {
     ASSERT_TRUE(clean.ok()) << op.name << ": " << clean.error();
     const Bytes after = test::read_file(path);
     ASSERT_GT(counts[FAULT_PREAD], 0) << op.name << ": the shim saw no read";
-    // What the commit must have done, so that the faults below meet every step of it.
-    bool cut_only = after.size() < before.size() && std::equal(after.begin(), after.end(), before.begin());
-    if (after != before && !cut_only) {
-      ASSERT_GT(counts[FAULT_PWRITE], 0) << op.name << ": the shim saw no write";
+    if (after != before) {
+      ASSERT_GT(counts[FAULT_PWRITE] + counts[FAULT_COPY], 0) << op.name << ": the shim saw no write";
     }
-    if (after.size() > before.size()) {
-      ASSERT_GT(counts[FAULT_FALLOCATE], 0) << op.name << ": no space was reserved";
-    }
-    if (after.size() < before.size()) {
-      ASSERT_GT(counts[FAULT_FTRUNCATE], 0) << op.name << ": the file was not cut";
+    if (GetParam().hard_linked) {
+      EXPECT_EQ(counts[FAULT_RENAME], 0) << op.name << ": a file with two links was replaced";
     }
 
     for (fault_call call : kCalls) {
@@ -92,12 +114,13 @@ TEST_P(FaultedSave, EveryCallFailsInTurn) {
         for (fault_kind kind : kKinds) {
           std::string what = std::string(op.name) + ", " + kCallNames[call] + " " + std::to_string(nth) + " of " +
                              std::to_string(counts[call]) + ", " + kKindNames[kind];
-          test::write_file(path, before);
+          prepare();
           ASSERT_EQ(shim.arm(path.c_str(), call, nth, kind), 0);
           auto result = op.run(path);
           shim.disarm();
           const Bytes now = test::read_file(path);
-          bool moves_bytes = call == FAULT_PREAD || call == FAULT_PWRITE || call == FAULT_WRITE;
+          EXPECT_EQ(names_in(dir_path), std::vector<std::string>{"audio"}) << what << ": a file was left behind";
+          bool moves_bytes = call == FAULT_PREAD || call == FAULT_PWRITE || call == FAULT_WRITE || call == FAULT_COPY;
           if (kind == FAULT_SHORT && moves_bytes) {
             // A short count is no error: the rest is asked for again.
             EXPECT_TRUE(result.ok()) << what << ": " << result.error();
@@ -107,8 +130,10 @@ TEST_P(FaultedSave, EveryCallFailsInTurn) {
           if (kind == FAULT_SHORT) continue;
           ASSERT_FALSE(result.ok()) << what << ": the save reported success";
           int number = kind == FAULT_ENOSPC ? ENOSPC : EIO;
-          std::string expected = call == FAULT_PREAD ? op.read_failure(number) : op.write_prefix + os_text(number);
-          EXPECT_EQ(result.error(), expected) << what;
+          std::vector<std::string> expected = op.read_failures(number);
+          expected.push_back(op.write_prefix + os_text(number));
+          EXPECT_NE(std::find(expected.begin(), expected.end(), result.error()), expected.end())
+              << what << ": " << result.error();
           EXPECT_TRUE(now == before) << what << ": the file changed (" << now.size() << " bytes, was " << before.size()
                                      << ")";
         }
@@ -118,17 +143,23 @@ TEST_P(FaultedSave, EveryCallFailsInTurn) {
 }
 
 // Files that grow, shrink, or change in place, of every layout a save rewrites differently.
-INSTANTIATE_TEST_SUITE_P(Fixtures, FaultedSave,
-                         ::testing::Values("plain.mp3", "mutagen_v24.mp3", "flac_mutagen.flac", "m4a_moov_end.m4a",
-                                           "m4a_faststart.m4a", "ffmpeg_info.wav", "sox_comt_mutagen.aiff",
-                                           "vorbis_oggenc.ogg", "wavpack_tagged.wv"),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
-                         });
+std::vector<Layout> layouts() {
+  std::vector<Layout> all;
+  for (const char* name : {"plain.mp3", "mutagen_v24.mp3", "flac_mutagen.flac", "m4a_moov_end.m4a", "m4a_faststart.m4a",
+                           "ffmpeg_info.wav", "sox_comt_mutagen.aiff", "vorbis_oggenc.ogg", "wavpack_tagged.wv"}) {
+    all.push_back({name, false});
+  }
+  for (const char* name : {"mutagen_v24.mp3", "m4a_faststart.m4a", "vorbis_oggenc.ogg"}) all.push_back({name, true});
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FaultedSave, ::testing::ValuesIn(layouts()), [](const auto& info) {
+  std::string name = info.param.fixture + (info.param.hard_linked ? "_hard_linked" : "");
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+});
 
 }  // namespace
 }  // namespace sonitag

@@ -1,6 +1,7 @@
 // A real full disk: a small tmpfs that scripts/full_disk.sh mounts and names in
-// SONITAG_FULL_DISK_DIR. A save that needs more room fails before any byte of the file changed;
-// one that needs less still succeeds.
+// SONITAG_FULL_DISK_DIR. A save that needs room (a tag that grows, or a new file for a save that
+// moves the audio) fails and leaves the file as it was; one that changes bytes in place still
+// succeeds.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -38,10 +39,13 @@ TEST(FullDisk, SavesThatNeedRoomFailAndLeaveTheFile) {
   if (!dir) GTEST_SKIP() << "no small file system mounted: scripts/full_disk.sh runs this test on one";
   const std::string path = std::string(dir) + "/audio.mp3";
   const std::string filler = std::string(dir) + "/filler";
-  const Bytes before = test::read_file(test::fixture("mutagen_v24.mp3"));
   const Bytes cover = test::read_file(test::fixture("cover_big.png"));
-  test::write_file(path, before);
-  ASSERT_EQ(test::read_file(path), before);
+  test::write_file(path, test::read_file(test::fixture("mutagen_v24.mp3")));
+  // Saved once while there is room, so that the tag has the layout of our saves.
+  ApiAudioTags titled;
+  titled.title = "Before";
+  ASSERT_TRUE(write_tags(path, titled).ok());
+  const Bytes before = test::read_file(path);
   ASSERT_TRUE(fill(filler)) << "the file system did not fill";
 
   ApiAudioTags record;
@@ -56,12 +60,18 @@ TEST(FullDisk, SavesThatNeedRoomFailAndLeaveTheFile) {
   EXPECT_EQ(covered.error(), "Failed to write file: " + kNoSpace);
   EXPECT_EQ(test::read_file(path), before);
 
-  // Clearing makes the file shorter, so it needs no new room.
+  // Clearing moves the audio: the new file needs room as well.
   auto cleared = clear_tags(path);
-  ASSERT_TRUE(cleared.ok()) << cleared.error();
-  auto read = read_tags(path);
-  ASSERT_TRUE(read.ok()) << read.error();
-  EXPECT_EQ(*read, ApiAudioTags{});
+  ASSERT_FALSE(cleared.ok());
+  EXPECT_EQ(cleared.error(), "Failed to write audio file: " + kNoSpace);
+  EXPECT_EQ(test::read_file(path), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
+
+  // A title of the same length is written where the old one is.
+  titled.title = "Behind";
+  auto retitled = write_tags(path, titled);
+  ASSERT_TRUE(retitled.ok()) << retitled.error();
+  EXPECT_EQ(read_tags(path)->title, titled.title);
 
   std::filesystem::remove(filler);
   ASSERT_TRUE(write_tags(path, record).ok());

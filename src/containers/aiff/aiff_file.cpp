@@ -28,18 +28,17 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source) {
   return tags;
 }
 
-Result<Bytes> save_text_chunks(const GenericTag& tag, const Bytes& destination) {
-  SpanSource source(destination);
-  SONITAG_ASSIGN(chunks::ChunkLayout layout, chunks::read_layout(source, ContainerKind::aiff));
-  chunks::ChunkEdit edit = chunks::edit_of(layout);
-  edit.inserted = aiff_text::build_chunks(tag);
+Result<Edit> save_text_chunks(const GenericTag& tag, ByteSource& file) {
+  SONITAG_ASSIGN(chunks::ChunkLayout layout, chunks::read_layout(file, ContainerKind::aiff));
+  chunks::ChunkChanges changes = chunks::no_changes(layout);
+  changes.inserted = aiff_text::build_chunks(tag);
   // The new chunks take the place of the first old one; without any they follow the last chunk.
   for (size_t i = layout.chunks.size(); i-- > 0;) {
     if (!aiff_text::is_text_chunk(layout.chunks[i])) continue;
-    edit.removed[i] = true;
-    edit.insert_before = i;
+    changes.removed[i] = true;
+    changes.insert_before = i;
   }
-  return chunks::apply_edit(destination, layout, edit);
+  return chunks::apply_changes(layout, std::move(changes));
 }
 
 }  // namespace sonitag::aiff

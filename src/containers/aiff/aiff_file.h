@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "containers/byte_source.h"
+#include "containers/edit.h"
 #include "containers/generic_tag.h"
 
 namespace sonitag::aiff {
@@ -11,7 +12,7 @@ namespace sonitag::aiff {
 // The tags of an AIFF file, in file order.
 Result<std::vector<GenericTag>> read_tags(ByteSource& source);
 
-// The destination with its text chunks rebuilt from the tag.
-Result<Bytes> save_text_chunks(const GenericTag& tag, const Bytes& destination);
+// The file with its text chunks rebuilt from the tag.
+Result<Edit> save_text_chunks(const GenericTag& tag, ByteSource& file);
 
 }  // namespace sonitag::aiff

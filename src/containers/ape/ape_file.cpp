@@ -10,11 +10,6 @@ namespace sonitag::ape {
 
 namespace {
 
-bool carries_ape(ContainerKind kind) {
-  return kind == ContainerKind::ape || kind == ContainerKind::mpeg || kind == ContainerKind::musepack ||
-         kind == ContainerKind::wavpack;
-}
-
 // The tag that reading reports and writing replaces: the one at the end wins.
 const FoundTag* current_tag(const TagPlaces& places) {
   if (places.end) return &*places.end;
@@ -69,22 +64,29 @@ Result<std::optional<GenericTag>> read_tag(ByteSource& source, uint64_t leading_
   return std::optional(generic_from_items(found->items));
 }
 
-Result<Bytes> save(const GenericTag& tag, const Bytes& destination, ContainerKind kind) {
-  if (!carries_ape(kind)) return fail(LibError::tag_not_supported());
-  SpanSource source(destination);
-  SONITAG_ASSIGN(uint64_t leading_end, leading_id3v2_end(source));
-  SONITAG_ASSIGN(TagPlaces places, locate_tags(source, leading_end));
+Result<Edit> save(const GenericTag& tag, ByteSource& file, ContainerKind kind) {
+  if (!supports(kind, TagFormat::ape)) return fail(LibError::tag_not_supported());
+  SONITAG_ASSIGN(uint64_t leading_end, leading_id3v2_end(file));
+  SONITAG_ASSIGN(TagPlaces places, locate_tags(file, leading_end));
 
   const FoundTag* old = current_tag(places);
   bool read_only = old && old->read_only;
   SONITAG_ASSIGN(Bytes tag_bytes, build_tag(items_from_generic(tag, read_only_items(places)), read_only));
 
   // The new tag takes the place of the end tag, or goes before an ID3v1 tag; one after the
-  // leading ID3v2 tag is removed from there. The end is spliced first so the start keeps its offset.
-  Bytes out = places.end ? splice(destination, places.end->offset, places.end->length, tag_bytes)
-                         : splice(destination, places.audio_end, 0, tag_bytes);
-  if (places.start) out = splice(out, places.start->offset, places.start->length, {});
-  return out;
+  // leading ID3v2 tag is removed from there.
+  uint64_t replaced_from = places.end ? places.end->offset : places.audio_end;
+  uint64_t replaced_to = places.end ? places.end->end() : places.audio_end;
+  Edit edit(file.size());
+  if (places.start) {
+    edit.keep(0, places.start->offset);
+    edit.keep(places.start->end(), replaced_from - places.start->end());
+  } else {
+    edit.keep(0, replaced_from);
+  }
+  edit.add(std::move(tag_bytes));
+  edit.keep_rest(replaced_to);
+  return edit;
 }
 
 }  // namespace sonitag::ape

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "containers/byte_source.h"
+#include "containers/edit.h"
 #include "containers/generic_tag.h"
 
 namespace sonitag::ape {
@@ -17,7 +18,7 @@ Result<std::vector<GenericTag>> read_file_tags(ByteSource& source, ContainerKind
 // the stream, else one right after the ID3v2 tag.
 Result<std::optional<GenericTag>> read_tag(ByteSource& source, uint64_t leading_end);
 
-// The destination with its APE tag replaced, inserted or removed.
-Result<Bytes> save(const GenericTag& tag, const Bytes& destination, ContainerKind kind);
+// The file with its APE tag replaced, inserted or removed.
+Result<Edit> save(const GenericTag& tag, ByteSource& file, ContainerKind kind);
 
 }  // namespace sonitag::ape

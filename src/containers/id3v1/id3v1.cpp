@@ -113,11 +113,16 @@ std::optional<Bytes> build_tag(const GenericTag& tag) {
   return block;
 }
 
-Bytes save(const GenericTag& tag, const Bytes& destination) {
-  size_t audio_end = destination.size() - (ends_with_tag(destination) ? kTagSize : 0);
-  Bytes out(destination.begin(), destination.begin() + static_cast<std::ptrdiff_t>(audio_end));
-  if (auto block = build_tag(tag)) out.insert(out.end(), block->begin(), block->end());
-  return out;
+Result<Edit> save(const GenericTag& tag, ByteSource& file) {
+  bool has_tag = false;
+  if (file.size() >= kTagSize) {
+    SONITAG_ASSIGN(ByteView last, file.view_exact(file.size() - kTagSize, kTagSize));
+    has_tag = ends_with_tag(last);
+  }
+  Edit edit(file.size());
+  edit.keep(0, file.size() - (has_tag ? kTagSize : 0));
+  if (auto block = build_tag(tag)) edit.add(*block);
+  return edit;
 }
 
 }  // namespace sonitag::id3v1

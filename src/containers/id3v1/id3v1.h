@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "containers/byte_source.h"
+#include "containers/edit.h"
 #include "containers/generic_tag.h"
 
 namespace sonitag::id3v1 {
@@ -31,8 +32,8 @@ GenericTag parse_tag(ByteView block);
 // The 128 bytes for a generic tag, or nothing when it holds none of the ID3v1 fields.
 std::optional<Bytes> build_tag(const GenericTag& tag);
 
-// The destination with its ID3v1 tag written over the existing one, appended, or removed when the
-// generic tag holds none of the ID3v1 fields.
-Bytes save(const GenericTag& tag, const Bytes& destination);
+// The file with its ID3v1 tag written over the existing one, appended, or removed when the generic
+// tag holds none of the ID3v1 fields.
+Result<Edit> save(const GenericTag& tag, ByteSource& file);
 
 }  // namespace sonitag::id3v1

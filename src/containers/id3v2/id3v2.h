@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "containers/byte_source.h"
+#include "containers/edit.h"
 #include "containers/generic_tag.h"
 
 namespace sonitag::id3v2 {
@@ -27,8 +28,8 @@ Result<GenericTag> parse_tag(ByteView tag);
 // tag has no frames. Fails with `oversized` when frames and padding reach 2^28 bytes.
 Result<Bytes> build_tag(const GenericTag& tag);
 
-// `destination` with its leading ID3v2 tag (only one at offset 0) replaced by `tag_bytes`, which
-// may be empty to remove it.
-Result<Bytes> replace_leading_tag(ByteView tag_bytes, const Bytes& destination);
+// The file with its leading ID3v2 tag (only one at offset 0) replaced by `tag_bytes`, which may be
+// empty to remove it.
+Result<Edit> replace_leading_tag(Bytes tag_bytes, ByteSource& file);
 
 }  // namespace sonitag::id3v2

@@ -12,12 +12,11 @@ Result<std::optional<uint64_t>> tag_size_at(ByteSource& source, uint64_t offset)
   return std::optional<uint64_t>(header->total_size());
 }
 
-Result<Bytes> replace_leading_tag(ByteView tag_bytes, const Bytes& destination) {
-  SpanSource source(destination);
-  SONITAG_ASSIGN(std::optional<uint64_t> old_size, tag_size_at(source, 0));
+Result<Edit> replace_leading_tag(Bytes tag_bytes, ByteSource& file) {
+  SONITAG_ASSIGN(std::optional<uint64_t> old_size, tag_size_at(file, 0));
   // A tag that claims more bytes than the file holds would take the audio with it.
-  if (old_size && *old_size > destination.size()) return fail(LibError::io(IoError::unexpected_eof()));
-  return splice(destination, 0, static_cast<size_t>(old_size.value_or(0)), tag_bytes);
+  if (old_size && *old_size > file.size()) return fail(LibError::io(IoError::unexpected_eof()));
+  return Edit::splice(file.size(), 0, old_size.value_or(0), std::move(tag_bytes));
 }
 
 }  // namespace sonitag::id3v2

@@ -75,7 +75,7 @@ Status shift_table(Bytes& bytes, const Atom& table, Shift shift) {
 
 // Calls `visit` for every child of `parent` with identifier `id`.
 template <class Visit>
-Status for_each_child(SpanSource& source, const Atom& parent, std::string_view id, Visit visit) {
+Status for_each_child(ByteSource& source, const Atom& parent, std::string_view id, Visit visit) {
   AtomCursor cursor(source, parent.body_offset(), parent.end());
   while (true) {
     SONITAG_ASSIGN(std::optional<Atom> atom, cursor.next());
@@ -98,11 +98,12 @@ Status shift_track(Bytes& bytes, SpanSource& source, const Atom& trak, Shift shi
 }
 
 // A track fragment header with flag 0x000001 carries an absolute base data offset.
-Status refuse_absolute_base(const Bytes& bytes, const Atom& tfhd) {
-  ByteReader reader(body_of(bytes, tfhd));
-  if (!reader.skip(1)) return fail(size_mismatch(4, tfhd.body_size()));
+Status refuse_absolute_base(ByteSource& file, const Atom& tfhd) {
+  if (tfhd.body_size() < 4) return fail(size_mismatch(4, tfhd.body_size()));
+  SONITAG_ASSIGN(Bytes head, file.read_exact(tfhd.body_offset(), 4));
+  ByteReader reader(head);
+  reader.skip(1);
   auto flags = reader.read_u24_be();
-  if (!flags) return fail(size_mismatch(4, tfhd.body_size()));
   if (*flags & 0x000001) return fail(LibError::decode(ContainerKind::mp4, "Found an extended `tfhd` atom"));
   return {};
 }
@@ -135,20 +136,26 @@ Status shift_chunk_offsets(Bytes& moov_bytes, uint64_t moved_from, int64_t delta
                         [&](const Atom& trak) { return shift_track(moov_bytes, source, trak, shift); });
 }
 
-Status shift_fragment_offsets(Bytes& file, uint64_t begin, uint64_t moved_from, int64_t delta) {
-  SpanSource source(file);
+Result<std::vector<ShiftedAtom>> shift_fragment_offsets(ByteSource& file, uint64_t begin, uint64_t moved_from,
+                                                        int64_t delta) {
   Shift shift{moved_from, delta};
-  AtomCursor cursor(source, begin, file.size(), AtomCursor::Overrun::end_walk);
+  std::vector<ShiftedAtom> shifted;
+  AtomCursor cursor(file, begin, file.size(), AtomCursor::Overrun::end_walk);
   while (true) {
     SONITAG_ASSIGN(std::optional<Atom> atom, cursor.next());
-    if (!atom) return {};
+    if (!atom) return shifted;
     if (atom->is("moof")) {
-      SONITAG_TRY(for_each_child(source, *atom, "traf", [&](const Atom& traf) {
-        return for_each_child(source, traf, "tfhd", [&](const Atom& tfhd) { return refuse_absolute_base(file, tfhd); });
+      SONITAG_TRY(for_each_child(file, *atom, "traf", [&](const Atom& traf) {
+        return for_each_child(file, traf, "tfhd", [&](const Atom& tfhd) { return refuse_absolute_base(file, tfhd); });
       }));
     } else if (atom->is("mfra")) {
-      SONITAG_TRY(for_each_child(source, *atom, "tfra",
-                                 [&](const Atom& tfra) { return shift_random_access(file, tfra, shift); }));
+      // The random access index is small: it is rebuilt whole, its atoms found again in the copy.
+      SONITAG_ASSIGN(Bytes bytes, file.read_exact(atom->offset, static_cast<size_t>(atom->size)));
+      SpanSource copy(bytes);
+      Atom mfra = *atom;
+      mfra.offset = 0;
+      SONITAG_TRY(for_each_child(copy, mfra, "tfra", [&](const Atom& tfra) { return shift_random_access(bytes, tfra, shift); }));
+      shifted.push_back({atom->offset, atom->size, std::move(bytes)});
     }
   }
 }

@@ -4,8 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-#include "containers/bytes.h"
+#include "containers/byte_source.h"
 #include "containers/lib_error.h"
 
 namespace sonitag::mp4 {
@@ -14,8 +15,17 @@ namespace sonitag::mp4 {
 // of a whole "moov" atom.
 Status shift_chunk_offsets(Bytes& moov, uint64_t moved_from, int64_t delta);
 
-// Adds `delta` to the fragment offsets at or after `moved_from` in the top-level atoms of `file`
-// from `begin` on. A track fragment whose header holds an absolute base data offset is refused.
-Status shift_fragment_offsets(Bytes& file, uint64_t begin, uint64_t moved_from, int64_t delta);
+// A top-level atom of the file, rebuilt with its offsets shifted.
+struct ShiftedAtom {
+  uint64_t offset;
+  uint64_t size;
+  Bytes bytes;
+};
+
+// The top-level atoms of `file` from `begin` on whose fragment offsets at or after `moved_from`
+// change by `delta`, rebuilt. A track fragment whose header holds an absolute base data offset is
+// refused.
+Result<std::vector<ShiftedAtom>> shift_fragment_offsets(ByteSource& file, uint64_t begin, uint64_t moved_from,
+                                                        int64_t delta);
 
 }  // namespace sonitag::mp4

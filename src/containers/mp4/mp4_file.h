@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "containers/byte_source.h"
+#include "containers/edit.h"
 #include "containers/generic_tag.h"
 
 namespace sonitag::mp4 {
@@ -11,7 +12,7 @@ namespace sonitag::mp4 {
 // The item list of an MP4 file.
 Result<std::vector<GenericTag>> read_tags(ByteSource& source);
 
-// The destination with its ilst atom replaced or created.
-Result<Bytes> save(const GenericTag& tag, const Bytes& destination);
+// The file with its ilst atom replaced or created.
+Result<Edit> save(const GenericTag& tag, ByteSource& file);
 
 }  // namespace sonitag::mp4

@@ -44,10 +44,9 @@ Status check_atoms_after(ByteSource& source, const Atom& ilst, const Atom& meta)
 // The "moov" atom with its item list replaced, removed or added, and the size of every atom
 // around it updated.
 // An empty `ilst` stores nothing.
-Result<Bytes> rebuilt_moov(const Bytes& file, const ItemListPath& path, const Bytes& ilst) {
+Result<Bytes> rebuilt_moov(ByteSource& file, const ItemListPath& path, const Bytes& ilst) {
   const Atom& moov = path.moov;
-  Bytes rebuilt(file.begin() + static_cast<std::ptrdiff_t>(moov.offset),
-                file.begin() + static_cast<std::ptrdiff_t>(moov.end()));
+  SONITAG_ASSIGN(Bytes rebuilt, file.read_exact(moov.offset, static_cast<size_t>(moov.size)));
   uint64_t at = 0, removed = 0;
   Bytes inserted;
   if (path.ilst) {
@@ -78,21 +77,32 @@ Result<Bytes> rebuilt_moov(const Bytes& file, const ItemListPath& path, const By
 
 }  // namespace
 
-Result<Bytes> save(const GenericTag& tag, const Bytes& destination) {
-  SpanSource source(destination);
-  SONITAG_ASSIGN(std::optional<Atom> moov, find_moov(source));
+Result<Edit> save(const GenericTag& tag, ByteSource& file) {
+  SONITAG_ASSIGN(std::optional<Atom> moov, find_moov(file));
   if (!moov) return fail(LibError::decode(ContainerKind::mp4, "Could not find \"moov\" atom in target file"));
-  SONITAG_ASSIGN(ItemListPath path, locate_item_list(source, *moov));
+  SONITAG_ASSIGN(ItemListPath path, locate_item_list(file, *moov));
   SONITAG_ASSIGN(Bytes ilst, build_ilst(tag));
-  if (path.ilst && ilst.empty()) SONITAG_TRY(check_atoms_after(source, *path.ilst, *path.meta));
-  SONITAG_ASSIGN(Bytes moov_bytes, rebuilt_moov(destination, path, ilst));
+  if (path.ilst && ilst.empty()) SONITAG_TRY(check_atoms_after(file, *path.ilst, *path.meta));
+  SONITAG_ASSIGN(Bytes moov_bytes, rebuilt_moov(file, path, ilst));
 
   int64_t delta = static_cast<int64_t>(moov_bytes.size()) - static_cast<int64_t>(moov->size);
-  if (delta != 0) SONITAG_TRY(shift_chunk_offsets(moov_bytes, moov->end(), delta));
-  Bytes saved = splice(destination, static_cast<size_t>(moov->offset), static_cast<size_t>(moov->size), moov_bytes);
-  // Whatever follows the "moov" atom has moved with it.
-  if (delta != 0) SONITAG_TRY(shift_fragment_offsets(saved, moov->offset + moov_bytes.size(), moov->end(), delta));
-  return saved;
+  std::vector<ShiftedAtom> shifted;
+  if (delta != 0) {
+    SONITAG_TRY(shift_chunk_offsets(moov_bytes, moov->end(), delta));
+    // Whatever follows the "moov" atom moves with it.
+    SONITAG_ASSIGN(shifted, shift_fragment_offsets(file, moov->end(), moov->end(), delta));
+  }
+  Edit edit(file.size());
+  edit.keep(0, moov->offset);
+  edit.add(std::move(moov_bytes));
+  uint64_t position = moov->end();
+  for (ShiftedAtom& atom : shifted) {
+    edit.keep(position, atom.offset - position);
+    edit.add(std::move(atom.bytes));
+    position = atom.offset + atom.size;
+  }
+  edit.keep_rest(position);
+  return edit;
 }
 
 }  // namespace sonitag::mp4

@@ -39,14 +39,13 @@ Result<std::optional<GenericTag>> read_id3v2_chunk(ByteSource& source, const Chu
   return std::optional<GenericTag>(std::move(tag));
 }
 
-Result<Bytes> save_id3v2_chunk(ByteView tag_bytes, const Bytes& destination, ContainerKind kind) {
-  SpanSource source(destination);
-  SONITAG_ASSIGN(ChunkLayout layout, read_layout(source, kind));
-  ChunkEdit edit = edit_of(layout);
+Result<Edit> save_id3v2_chunk(ByteView tag_bytes, ByteSource& file, ContainerKind kind) {
+  SONITAG_ASSIGN(ChunkLayout layout, read_layout(file, kind));
+  ChunkChanges changes = no_changes(layout);
   // Every ID3 chunk goes, not only the first: one left behind would be read instead of the new one.
-  for (size_t i = 0; i < layout.chunks.size(); ++i) edit.removed[i] = is_id3_chunk(layout.chunks[i]);
-  if (!tag_bytes.empty()) put_chunk(edit.inserted, "ID3 ", tag_bytes, layout.big_endian);
-  return apply_edit(destination, layout, edit);
+  for (size_t i = 0; i < layout.chunks.size(); ++i) changes.removed[i] = is_id3_chunk(layout.chunks[i]);
+  if (!tag_bytes.empty()) put_chunk(changes.inserted, "ID3 ", tag_bytes, layout.big_endian);
+  return apply_changes(layout, std::move(changes));
 }
 
 }  // namespace sonitag::chunks

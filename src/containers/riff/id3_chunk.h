@@ -17,8 +17,8 @@ bool is_id3_chunk(const Chunk& chunk);
 // itself longer than its chunk is read as far as the chunk goes.
 Result<std::optional<GenericTag>> read_id3v2_chunk(ByteSource& source, const Chunk& chunk, ContainerKind kind);
 
-// The destination with its "ID3 " and "id3 " chunks removed and, when `tag_bytes` is not empty,
-// an "ID3 " chunk holding them appended to the container.
-Result<Bytes> save_id3v2_chunk(ByteView tag_bytes, const Bytes& destination, ContainerKind kind);
+// The file with its "ID3 " and "id3 " chunks removed and, when `tag_bytes` is not empty, an "ID3 "
+// chunk holding them appended to the container.
+Result<Edit> save_id3v2_chunk(ByteView tag_bytes, ByteSource& file, ContainerKind kind);
 
 }  // namespace sonitag::chunks

@@ -102,43 +102,62 @@ void put_chunk(Bytes& out, std::string_view id, ByteView data, bool big_endian) 
   if (data.size() & 1) writer.put_u8(0);
 }
 
-ChunkEdit edit_of(const ChunkLayout& layout) {
-  ChunkEdit edit;
-  edit.removed.assign(layout.chunks.size(), false);
-  edit.insert_before = layout.chunks.size();
-  return edit;
+ChunkChanges no_changes(const ChunkLayout& layout) {
+  ChunkChanges changes;
+  changes.removed.assign(layout.chunks.size(), false);
+  changes.insert_before = layout.chunks.size();
+  return changes;
 }
 
-Result<Bytes> apply_edit(const Bytes& destination, const ChunkLayout& layout, const ChunkEdit& edit) {
+Result<Edit> apply_changes(const ChunkLayout& layout, ChunkChanges changes) {
   const size_t count = layout.chunks.size();
-  auto slice = [&](uint64_t from, uint64_t to) {
-    return ByteView(destination).subspan(static_cast<size_t>(from), static_cast<size_t>(to - from));
-  };
-  Bytes out;
-  out.reserve(destination.size() + edit.inserted.size());
-  ByteWriter writer(out);
-  writer.put_bytes(slice(0, kContainerHeaderSize));
-  for (size_t i = 0; i < count; ++i) {
-    if (i == edit.insert_before) writer.put_bytes(edit.inserted);
-    if (edit.removed[i]) continue;
+  const bool appends = changes.insert_before >= count && !changes.inserted.empty();
+  // Only the last chunk can be cut short or miss its pad byte; chunks appended after it are found
+  // again only when it says how long it really is.
+  auto made_whole = [&](size_t i) {
     const Chunk& chunk = layout.chunks[i];
-    const size_t header_at = out.size();
-    writer.put_bytes(slice(chunk.offset, chunk.end()));
-    // Only the last chunk can be cut short or miss its pad byte; chunks appended after it are found
-    // again only when it says how long it really is.
-    const bool appended_after = i + 1 == count && edit.insert_before == count && !edit.inserted.empty();
-    if (appended_after && (chunk.open || chunk.pad_missing)) {
-      if (chunk.data_size > std::numeric_limits<uint32_t>::max()) return fail(LibError::oversized());
-      patch_u32(out, header_at + 4, static_cast<uint32_t>(chunk.data_size), layout.big_endian);
-      if (chunk.data_size & 1) writer.put_u8(0);
-    }
+    return appends && i + 1 == count && (chunk.open || chunk.pad_missing);
+  };
+  uint64_t length = kContainerHeaderSize + changes.inserted.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (changes.removed[i]) continue;
+    const Chunk& chunk = layout.chunks[i];
+    length += made_whole(i) ? kChunkHeaderSize + chunk.data_size + (chunk.data_size & 1) : chunk.end() - chunk.offset;
   }
-  if (edit.insert_before >= count) writer.put_bytes(edit.inserted);
-  const uint64_t container_size = out.size() - 8;
+  const uint64_t container_size = length - 8;
   if (container_size > std::numeric_limits<uint32_t>::max()) return fail(LibError::oversized());
-  patch_u32(out, 4, static_cast<uint32_t>(container_size), layout.big_endian);
-  writer.put_bytes(slice(layout.chunks_end, layout.file_size));
-  return out;
+
+  Edit edit(layout.file_size);
+  auto put_size = [&](uint64_t size) {
+    Bytes field;
+    ByteWriter writer(field);
+    if (layout.big_endian) {
+      writer.put_u32_be(static_cast<uint32_t>(size));
+    } else {
+      writer.put_u32_le(static_cast<uint32_t>(size));
+    }
+    edit.add(field);
+  };
+  edit.keep(0, 4);
+  put_size(container_size);
+  edit.keep(8, kContainerHeaderSize - 8);
+  for (size_t i = 0; i < count; ++i) {
+    if (i == changes.insert_before) edit.add(std::move(changes.inserted));
+    if (changes.removed[i]) continue;
+    const Chunk& chunk = layout.chunks[i];
+    if (!made_whole(i)) {
+      edit.keep(chunk.offset, chunk.end() - chunk.offset);
+      continue;
+    }
+    if (chunk.data_size > std::numeric_limits<uint32_t>::max()) return fail(LibError::oversized());
+    edit.keep(chunk.offset, 4);
+    put_size(chunk.data_size);
+    edit.keep(chunk.data_offset(), chunk.data_size);
+    if (chunk.data_size & 1) edit.add(Bytes{0});
+  }
+  if (changes.insert_before >= count) edit.add(std::move(changes.inserted));
+  edit.keep(layout.chunks_end, layout.file_size - layout.chunks_end);
+  return edit;
 }
 
 }  // namespace sonitag::chunks

@@ -10,6 +10,7 @@
 
 #include "containers/byte_source.h"
 #include "containers/container_kind.h"
+#include "containers/edit.h"
 
 namespace sonitag::chunks {
 
@@ -60,17 +61,18 @@ void put_chunk(Bytes& out, std::string_view id, ByteView data, bool big_endian);
 
 // A change to the chunks of a container: chunks taken out (with their pad bytes) and whole chunks
 // put in before the chunk at `insert_before`, or after the last chunk when it is the chunk count.
-struct ChunkEdit {
+struct ChunkChanges {
   std::vector<bool> removed;  // one flag per chunk of the layout
   size_t insert_before = 0;
   Bytes inserted;
 };
 
-ChunkEdit edit_of(const ChunkLayout& layout);
+// No chunk removed, nothing inserted.
+ChunkChanges no_changes(const ChunkLayout& layout);
 
-// The container rebuilt with the edit applied and its size set to the length of its chunks. A last
-// chunk that was cut short or misses its pad byte is made whole when chunks are appended after it,
-// so that they can be found. The bytes after the chunks are kept after them.
-Result<Bytes> apply_edit(const Bytes& destination, const ChunkLayout& layout, const ChunkEdit& edit);
+// The file with the changes made to its container and the container size set to the length of
+// its chunks. A last chunk that was cut short or misses its pad byte is made whole when chunks are
+// appended after it, so that they can be found. The bytes after the chunks are kept after them.
+Result<Edit> apply_changes(const ChunkLayout& layout, ChunkChanges changes);
 
 }  // namespace sonitag::chunks

@@ -49,18 +49,17 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source) {
   return tags;
 }
 
-Result<Bytes> save_riff_info(const GenericTag& tag, const Bytes& destination) {
-  SpanSource source(destination);
-  SONITAG_ASSIGN(chunks::ChunkLayout layout, chunks::read_layout(source, ContainerKind::wav));
-  SONITAG_ASSIGN(std::optional<size_t> info, find_info_list(source, layout));
-  chunks::ChunkEdit edit = chunks::edit_of(layout);
-  SONITAG_ASSIGN(edit.inserted, riff_info::build_list(tag));
+Result<Edit> save_riff_info(const GenericTag& tag, ByteSource& file) {
+  SONITAG_ASSIGN(chunks::ChunkLayout layout, chunks::read_layout(file, ContainerKind::wav));
+  SONITAG_ASSIGN(std::optional<size_t> info, find_info_list(file, layout));
+  chunks::ChunkChanges changes = chunks::no_changes(layout);
+  SONITAG_ASSIGN(changes.inserted, riff_info::build_list(tag));
   // The list keeps its place in the file; a file without one gets it after its last chunk.
   if (info) {
-    edit.removed[*info] = true;
-    edit.insert_before = *info;
+    changes.removed[*info] = true;
+    changes.insert_before = *info;
   }
-  return chunks::apply_edit(destination, layout, edit);
+  return chunks::apply_changes(layout, std::move(changes));
 }
 
 }  // namespace sonitag::wav

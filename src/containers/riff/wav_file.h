@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "containers/byte_source.h"
+#include "containers/edit.h"
 #include "containers/generic_tag.h"
 
 namespace sonitag::wav {
@@ -11,7 +12,7 @@ namespace sonitag::wav {
 // The tags of a WAV file, in file order.
 Result<std::vector<GenericTag>> read_tags(ByteSource& source);
 
-// The destination with its LIST INFO chunk replaced, appended or removed.
-Result<Bytes> save_riff_info(const GenericTag& tag, const Bytes& destination);
+// The file with its LIST INFO chunk replaced, appended or removed.
+Result<Edit> save_riff_info(const GenericTag& tag, ByteSource& file);
 
 }  // namespace sonitag::wav

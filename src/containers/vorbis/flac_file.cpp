@@ -19,10 +19,6 @@ Result<uint64_t> marker_offset(ByteSource& source) {
   return id3v2_size.value_or(0);
 }
 
-ByteView body_of(ByteView stream, const BlockRef& block) {
-  return stream.subspan(static_cast<size_t>(block.body_offset), block.length);
-}
-
 // A leading ID3v2 tag that does not parse is stepped over: every save removes it anyway.
 Status add_leading_id3v2(ByteSource& source, std::vector<GenericTag>& tags) {
   auto tag = id3v2::read_leading_tag(source);
@@ -34,9 +30,12 @@ Status add_leading_id3v2(ByteSource& source, std::vector<GenericTag>& tags) {
   return {};
 }
 
+// A block of the new metadata: an old one, whose body stays where the file has it, or a new one.
 struct OutBlock {
   uint8_t type;
-  ByteView body;
+  std::optional<BlockRef> old;
+  Bytes body;
+  uint64_t length() const { return old ? old->length : body.size(); }
 };
 
 // The vendor string of the new comment block: the old block's when it is UTF-8, else the first
@@ -77,61 +76,64 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source) {
   return tags;
 }
 
-Result<Bytes> save(const GenericTag& tag, const Bytes& destination) {
-  SpanSource source(destination);
-  SONITAG_ASSIGN(uint64_t marker, marker_offset(source));
-  SONITAG_ASSIGN(StreamLayout layout, walk_blocks(source, marker));
+Result<Edit> save(const GenericTag& tag, ByteSource& file) {
+  SONITAG_ASSIGN(uint64_t marker, marker_offset(file));
+  SONITAG_ASSIGN(StreamLayout layout, walk_blocks(file, marker));
 
   // Comment and picture blocks go, and so does every PADDING block but a last one; the new blocks
   // take the place of the first block removed.
   std::vector<OutBlock> blocks;
   std::optional<size_t> insert_at;
-  std::optional<ByteView> old_comments;
+  std::optional<BlockRef> old_comments;
   for (size_t i = 0; i < layout.blocks.size(); ++i) {
     const BlockRef& block = layout.blocks[i];
     bool is_last = i + 1 == layout.blocks.size();
     if (block.type == kVorbisComment || block.type == kPicture || (block.type == kPadding && !is_last)) {
       if (!insert_at) insert_at = blocks.size();
-      if (block.type == kVorbisComment) old_comments = body_of(destination, block);
+      if (block.type == kVorbisComment) old_comments = block;
       continue;
     }
-    blocks.push_back({block.type, body_of(destination, block)});
+    blocks.push_back({block.type, block, {}});
   }
 
-  struct NewBlock {
-    uint8_t type;
-    Bytes body;
-  };
-  std::vector<NewBlock> new_blocks;
+  std::vector<OutBlock> inserted;
   if (vorbis::has_fields(tag)) {
-    SONITAG_ASSIGN(Bytes body, vorbis::build_comment_block(tag, vendor_for(tag, old_comments), vorbis::Pictures::elsewhere));
-    new_blocks.push_back({kVorbisComment, std::move(body)});
+    std::optional<ByteView> old_body;
+    if (old_comments) {
+      SONITAG_ASSIGN(old_body, file.view_exact(old_comments->body_offset, old_comments->length));
+    }
+    SONITAG_ASSIGN(Bytes body, vorbis::build_comment_block(tag, vendor_for(tag, old_body), vorbis::Pictures::elsewhere));
+    inserted.push_back({kVorbisComment, std::nullopt, std::move(body)});
   }
   for (const EmbeddedPicture& picture : tag.pictures()) {
     SONITAG_ASSIGN(Bytes body, encode_picture_block(picture));
-    new_blocks.push_back({kPicture, std::move(body)});
+    inserted.push_back({kPicture, std::nullopt, std::move(body)});
   }
-  std::vector<OutBlock> inserted;
-  for (const NewBlock& block : new_blocks) {
+  for (const OutBlock& block : inserted) {
     if (block.body.size() > kLargestBlock) return fail(LibError::oversized());
-    inserted.push_back({block.type, block.body});
   }
-  blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(insert_at.value_or(1)), inserted.begin(), inserted.end());
-  const Bytes padding(kAddedPadding, 0);
-  if (blocks.back().type != kPadding) blocks.push_back({kPadding, padding});
+  blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(insert_at.value_or(1)), std::make_move_iterator(inserted.begin()),
+                std::make_move_iterator(inserted.end()));
+  if (blocks.back().type != kPadding) blocks.push_back({kPadding, std::nullopt, Bytes(kAddedPadding, 0)});
 
-  ByteView audio = ByteView(destination).subspan(static_cast<size_t>(layout.audio_start));
-  Bytes out;
-  ByteWriter writer(out);
-  writer.put_text("fLaC");
+  Edit edit(file.size());
+  edit.add(view_of("fLaC"));
   for (size_t i = 0; i < blocks.size(); ++i) {
+    OutBlock& block = blocks[i];
     bool is_last = i + 1 == blocks.size();
-    writer.put_u8(static_cast<uint8_t>(blocks[i].type | (is_last ? kLastBlockFlag : 0)));
-    writer.put_u24_be(static_cast<uint32_t>(blocks[i].body.size()));
-    writer.put_bytes(blocks[i].body);
+    Bytes header;
+    ByteWriter writer(header);
+    writer.put_u8(static_cast<uint8_t>(block.type | (is_last ? kLastBlockFlag : 0)));
+    writer.put_u24_be(static_cast<uint32_t>(block.length()));
+    edit.add(header);
+    if (block.old) {
+      edit.keep(block.old->body_offset, block.old->length);
+    } else {
+      edit.add(std::move(block.body));
+    }
   }
-  writer.put_bytes(audio);
-  return out;
+  edit.keep_rest(layout.audio_start);
+  return edit;
 }
 
 }  // namespace sonitag::flac

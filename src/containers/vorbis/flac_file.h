@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "containers/byte_source.h"
+#include "containers/edit.h"
 #include "containers/generic_tag.h"
 
 namespace sonitag::flac {
@@ -11,7 +12,8 @@ namespace sonitag::flac {
 // The tags of a FLAC file: a leading ID3v2 tag, and the Vorbis comments with the pictures.
 Result<std::vector<GenericTag>> read_tags(ByteSource& source);
 
-// The destination with its VORBIS_COMMENT and PICTURE blocks rebuilt from the tag.
-Result<Bytes> save(const GenericTag& tag, const Bytes& destination);
+// The file with its VORBIS_COMMENT and PICTURE blocks rebuilt from the tag; a leading ID3v2 tag
+// goes with the old blocks.
+Result<Edit> save(const GenericTag& tag, ByteSource& file);
 
 }  // namespace sonitag::flac

@@ -59,33 +59,55 @@ Result<Bytes> new_comment_packet(const GenericTag& tag, const vorbis::CommentBlo
   return packet;
 }
 
-// Appends the pages after the rebuilt header pages: those of the stream get their sequence
-// numbers moved by `shift` and their checksums again, up to the stream's last page; everything
-// else, and bytes that are no valid page, are copied as they are.
-void append_renumbered(ByteView tail, uint32_t serial, uint32_t shift, Bytes& out) {
-  SpanSource source(tail);
-  uint64_t position = 0;
-  while (shift != 0 && position < tail.size()) {
+// Where the next capture pattern starts after `from`, or the end of the source.
+Result<uint64_t> next_capture(ByteSource& source, uint64_t from) {
+  constexpr std::string_view capture = "OggS";
+  constexpr size_t kPart = 64 * 1024;
+  for (uint64_t at = from; at < source.size(); at += kPart - (capture.size() - 1)) {
+    SONITAG_ASSIGN(Bytes part, source.read_at(at, kPart));
+    auto found = std::search(part.begin(), part.end(), capture.begin(), capture.end());
+    if (found != part.end()) return at + static_cast<uint64_t>(found - part.begin());
+    if (part.size() < kPart) break;
+  }
+  return source.size();
+}
+
+// Keeps the pages after the rebuilt header pages: those of the stream get their sequence numbers
+// moved by `shift` and their checksums again, up to the stream's last page; everything else, and
+// bytes that are no valid page, stay as they are.
+Status keep_renumbered(ByteSource& source, uint64_t position, uint32_t serial, uint32_t shift, Edit& edit) {
+  // A renumbered page differs in its sequence number and its checksum.
+  constexpr size_t kChangedBytes = kChecksumAt + 4 - kSequenceAt;
+  Bytes page_copy;
+  while (shift != 0 && position < source.size()) {
     auto page = read_page_header(source, position);
-    ByteView bytes;
-    if (page.ok()) bytes = tail.subspan(static_cast<size_t>(position), static_cast<size_t>(page->end() - position));
-    if (!page.ok() || !has_valid_checksum(bytes)) {
+    bool valid = page.ok();
+    if (valid) {
+      SONITAG_ASSIGN(ByteView bytes, source.view_exact(position, static_cast<size_t>(page->end() - position)));
+      valid = has_valid_checksum(bytes);
+      if (valid) page_copy.assign(bytes.begin(), bytes.end());
+    }
+    if (!valid) {
       // Resynchronise on the next capture pattern.
-      auto from = tail.begin() + static_cast<std::ptrdiff_t>(position) + 1;
-      std::string_view capture = "OggS";
-      auto next = std::search(from, tail.end(), capture.begin(), capture.end());
-      out.insert(out.end(), tail.begin() + static_cast<std::ptrdiff_t>(position), next);
-      position = static_cast<uint64_t>(next - tail.begin());
+      SONITAG_ASSIGN(uint64_t next, next_capture(source, position + 1));
+      edit.keep(position, next - position);
+      position = next;
       continue;
     }
-    size_t start = out.size();
-    out.insert(out.end(), bytes.begin(), bytes.end());
+    if (page->serial != serial) {
+      edit.keep(position, page->end() - position);
+      position = page->end();
+      continue;
+    }
+    renumber_page(page_copy, static_cast<uint32_t>(uint64_t{page->sequence} + shift));
+    edit.keep(position, kSequenceAt);
+    edit.add(ByteView(page_copy).subspan(kSequenceAt, kChangedBytes));
+    edit.keep(position + kSequenceAt + kChangedBytes, page->end() - position - kSequenceAt - kChangedBytes);
     position = page->end();
-    if (page->serial != serial) continue;
-    renumber_page(std::span<uint8_t>(out).subspan(start), static_cast<uint32_t>(uint64_t{page->sequence} + shift));
     if (page->flags & kLastPageOfStream) break;
   }
-  out.insert(out.end(), tail.begin() + static_cast<std::ptrdiff_t>(position), tail.end());
+  edit.keep_rest(position);
+  return {};
 }
 
 }  // namespace
@@ -106,9 +128,8 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind
   return tags;
 }
 
-Result<Bytes> save(const GenericTag& tag, const Bytes& destination, ContainerKind kind) {
-  SpanSource source(destination);
-  SONITAG_ASSIGN(HeaderScan scan, scan_headers(source, ScanUntil::clean_page_end));
+Result<Edit> save(const GenericTag& tag, ByteSource& file, ContainerKind kind) {
+  SONITAG_ASSIGN(HeaderScan scan, scan_headers(file, ScanUntil::clean_page_end));
   SONITAG_TRY(check_identification_packet(scan.packets[0].data, kind));
   SONITAG_ASSIGN(ByteView block_bytes, comment_block_bytes(scan.packets[1].data, kind));
   auto old_block = vorbis::split_comment_block(block_bytes);
@@ -130,26 +151,24 @@ Result<Bytes> save(const GenericTag& tag, const Bytes& destination, ContainerKin
                   (region_end.flags & kLastPageOfStream) != 0, region_end.granule};
   std::vector<Bytes> new_pages = paginate(packets, plan);
 
-  ByteView bytes(destination);
-  Bytes out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(region_start.offset));
-  for (const Bytes& page : new_pages) out.insert(out.end(), page.begin(), page.end());
+  Edit edit(file.size());
+  edit.keep(0, region_start.offset);
+  for (Bytes& page : new_pages) edit.add(std::move(page));
   // Pages of other streams between the rebuilt ones keep their order, after them.
   uint32_t old_page_count = 0;
   for (size_t i = first_page; i < scan.pages.size(); ++i) {
     const PageHeader& page = scan.pages[i];
     if (page.serial == scan.serial) {
       ++old_page_count;
-      continue;
+    } else {
+      edit.keep(page.offset, page.end() - page.offset);
     }
-    auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(page.offset);
-    out.insert(out.end(), begin, begin + static_cast<std::ptrdiff_t>(page.end() - page.offset));
   }
-  ByteView tail = bytes.subspan(static_cast<size_t>(region_end.end()));
   // Page numbers count modulo 2^32, so a stream that lost pages moves its numbers down by wrapping.
   uint32_t shift = static_cast<uint32_t>(static_cast<int64_t>(new_pages.size()) - static_cast<int64_t>(old_page_count));
   if (plan.last_of_stream) shift = 0;
-  append_renumbered(tail, scan.serial, shift, out);
-  return out;
+  SONITAG_TRY(keep_renumbered(file, region_end.end(), scan.serial, shift, edit));
+  return edit;
 }
 
 }  // namespace sonitag::ogg

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "containers/byte_source.h"
+#include "containers/edit.h"
 #include "containers/generic_tag.h"
 
 namespace sonitag::ogg {
@@ -11,7 +12,7 @@ namespace sonitag::ogg {
 // The Vorbis comments of an Ogg stream.
 Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind);
 
-// The destination with its comment packet rebuilt from the tag.
-Result<Bytes> save(const GenericTag& tag, const Bytes& destination, ContainerKind kind);
+// The file with its comment packet rebuilt from the tag.
+Result<Edit> save(const GenericTag& tag, ByteSource& file, ContainerKind kind);
 
 }  // namespace sonitag::ogg

@@ -7,9 +7,6 @@ namespace sonitag::ogg {
 
 namespace {
 
-constexpr size_t kSequenceAt = 18;
-constexpr size_t kChecksumAt = 22;
-
 constexpr std::array<uint32_t, 256> make_crc_table() {
   std::array<uint32_t, 256> table{};
   for (uint32_t i = 0; i < 256; ++i) {

@@ -13,6 +13,9 @@ inline constexpr uint8_t kContinuedPacket = 0x01;
 inline constexpr uint8_t kFirstPageOfStream = 0x02;
 inline constexpr uint8_t kLastPageOfStream = 0x04;
 inline constexpr size_t kPageHeaderSize = 27;
+// Where the sequence number and, right after it, the checksum sit in a page header.
+inline constexpr size_t kSequenceAt = 18;
+inline constexpr size_t kChecksumAt = 22;
 inline constexpr size_t kMaxSegments = 255;
 inline constexpr uint8_t kFullSegment = 255;  // a lacing value that does not end a packet
 // The granule position of a page on which no packet ends.

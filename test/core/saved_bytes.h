@@ -1,0 +1,96 @@
+// The writers read a byte source and return an edit; these forms take the bytes of a file and give
+// the bytes saved, so that the tests of the writers compare whole files.
+#pragma once
+
+#include "containers/aiff/aiff_file.h"
+#include "containers/ape/ape_file.h"
+#include "containers/id3v1/id3v1.h"
+#include "containers/id3v2/id3v2.h"
+#include "containers/mp4/mp4_file.h"
+#include "containers/riff/id3_chunk.h"
+#include "containers/riff/iff_chunks.h"
+#include "containers/riff/wav_file.h"
+#include "containers/save_tag.h"
+#include "containers/vorbis/flac_file.h"
+#include "containers/vorbis/ogg_file.h"
+#include "util/save_audio.h"
+
+namespace sonitag {
+
+namespace test {
+
+// The file after the edit that `writer` makes of it.
+template <class Writer>
+Result<Bytes> saved(const Bytes& file, Writer writer) {
+  SpanSource source(file);
+  SONITAG_ASSIGN(Edit edit, writer(source));
+  return edit.apply(source);
+}
+
+}  // namespace test
+
+inline Result<Bytes> save_tag(const GenericTag& tag, const Bytes& file) {
+  return test::saved(file, [&](ByteSource& source) { return save_tag(tag, source); });
+}
+inline Result<Bytes> save_audio(const AudioTagSet& set, const Bytes& file) {
+  return test::saved(file, [&](ByteSource& source) { return save_audio(set, source); });
+}
+
+namespace id3v2 {
+inline Result<Bytes> replace_leading_tag(ByteView tag_bytes, const Bytes& file) {
+  return test::saved(file, [&](ByteSource& source) { return replace_leading_tag(Bytes(tag_bytes.begin(), tag_bytes.end()), source); });
+}
+}  // namespace id3v2
+
+namespace id3v1 {
+inline Result<Bytes> save(const GenericTag& tag, const Bytes& file) {
+  return test::saved(file, [&](ByteSource& source) { return save(tag, source); });
+}
+}  // namespace id3v1
+
+namespace ape {
+inline Result<Bytes> save(const GenericTag& tag, const Bytes& file, ContainerKind kind) {
+  return test::saved(file, [&](ByteSource& source) { return save(tag, source, kind); });
+}
+}  // namespace ape
+
+namespace flac {
+inline Result<Bytes> save(const GenericTag& tag, const Bytes& file) {
+  return test::saved(file, [&](ByteSource& source) { return save(tag, source); });
+}
+}  // namespace flac
+
+namespace ogg {
+inline Result<Bytes> save(const GenericTag& tag, const Bytes& file, ContainerKind kind) {
+  return test::saved(file, [&](ByteSource& source) { return save(tag, source, kind); });
+}
+}  // namespace ogg
+
+namespace mp4 {
+inline Result<Bytes> save(const GenericTag& tag, const Bytes& file) {
+  return test::saved(file, [&](ByteSource& source) { return save(tag, source); });
+}
+}  // namespace mp4
+
+namespace wav {
+inline Result<Bytes> save_riff_info(const GenericTag& tag, const Bytes& file) {
+  return test::saved(file, [&](ByteSource& source) { return save_riff_info(tag, source); });
+}
+}  // namespace wav
+
+namespace aiff {
+inline Result<Bytes> save_text_chunks(const GenericTag& tag, const Bytes& file) {
+  return test::saved(file, [&](ByteSource& source) { return save_text_chunks(tag, source); });
+}
+}  // namespace aiff
+
+namespace chunks {
+inline Result<Bytes> save_id3v2_chunk(ByteView tag_bytes, const Bytes& file, ContainerKind kind) {
+  return test::saved(file, [&](ByteSource& source) { return save_id3v2_chunk(tag_bytes, source, kind); });
+}
+inline Result<Bytes> apply_changes(const Bytes& file, const ChunkLayout& layout, const ChunkChanges& changes) {
+  return test::saved(file, [&](ByteSource&) { return apply_changes(layout, changes); });
+}
+}  // namespace chunks
+
+}  // namespace sonitag
