@@ -8,12 +8,7 @@
 namespace sonitag {
 namespace {
 
-// Bytes that differ at every offset, so a view of the wrong place cannot pass.
-Bytes numbered(size_t n) {
-  Bytes bytes(n);
-  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
-  return bytes;
-}
+using test::numbered;
 
 struct Span {
   uint64_t offset;

@@ -16,26 +16,12 @@ namespace sonitag {
 namespace {
 
 using test::bytes_of;
-
-// Bytes that differ at every offset, so that a range copied to the wrong place shows.
-Bytes numbered(size_t n) {
-  Bytes bytes(n);
-  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
-  return bytes;
-}
+using test::numbered;
 
 struct stat stat_of(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
   return st;
-}
-
-// The names in a directory, to see that no new file was left behind.
-std::vector<std::string> names_in(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class FileCommit : public ::testing::Test {
@@ -123,14 +109,14 @@ TEST_F(FileCommit, ReplacesTheFileWhenTheAudioMovesOrTheFileShrinks) {
   for (const Edit& edit : edits) {
     test::write_file(path_, old);
     ASSERT_EQ(chmod(path_.c_str(), 0640), 0);
-    const std::vector<std::string> before = names_in(dir_path());
+    const std::vector<std::string> before = test::names_in(dir_path());
     const ino_t inode = stat_of(path_).st_ino;
     ASSERT_TRUE(commit_edit(edit).ok());
     EXPECT_EQ(test::read_file(path_), applied(edit, old));
     struct stat now = stat_of(path_);
     EXPECT_NE(now.st_ino, inode);
     EXPECT_EQ(now.st_mode & 07777, 0640u);
-    EXPECT_EQ(names_in(dir_path()), before) << "a new file was left in the directory";
+    EXPECT_EQ(test::names_in(dir_path()), before) << "a new file was left in the directory";
   }
 }
 
@@ -203,7 +189,7 @@ TEST_F(FileCommit, RefusesToBeginOnceTheProcessIsExiting) {
         finish_commits_for_exit();
         bool in_place = !commit_edit(Edit::splice(old.size(), 0, 6, bytes_of("after!"))).ok();
         bool replaced = !commit_edit(Edit::splice(old.size(), 0, 6, bytes_of("longer after"))).ok();
-        bool nothing_left = names_in(dir_path()).size() == 1;
+        bool nothing_left = test::names_in(dir_path()).size() == 1;
         _exit(in_place && replaced && nothing_left && test::read_file(path_) == old ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

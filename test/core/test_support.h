@@ -3,12 +3,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "containers/bytes.h"
 
@@ -38,6 +40,12 @@ inline Bytes bytes_of(Piece a, Piece b = {}, Piece c = {}, Piece d = {}, Piece e
   return out;
 }
 inline Bytes repeated(size_t count, uint8_t value) { return Bytes(count, value); }
+// Bytes that differ at every offset, so that a range read or copied from the wrong place shows.
+inline Bytes numbered(size_t n) {
+  Bytes bytes(n);
+  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  return bytes;
+}
 
 // A directory of its own for one test, removed with the object.
 class TempDir {
@@ -66,6 +74,14 @@ inline Bytes read_file(const std::string& path) {
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<size_t>(in.gcount()));
   return bytes;
+}
+
+// The names in a directory, sorted: a test sees that a save left no file behind.
+inline std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 inline std::string fixture(std::string_view name) { return std::string(SONITAG_FIXTURES) + "/" + std::string(name); }

@@ -42,13 +42,6 @@ Bytes cover() { return test::read_file(test::fixture("cover_big.png")); }
 
 std::vector<std::string> step_failures(int) { return {"Failed to guess file type", "Failed to read audio file"}; }
 
-std::vector<std::string> names_in(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::vector<Operation> operations() {
   ApiAudioTags grow;
   grow.title = "A title long enough to move the audio";
@@ -119,7 +112,7 @@ TEST_P(FaultedSave, EveryCallFailsInTurn) {
           auto result = op.run(path);
           shim.disarm();
           const Bytes now = test::read_file(path);
-          EXPECT_EQ(names_in(dir_path), std::vector<std::string>{"audio"}) << what << ": a file was left behind";
+          EXPECT_EQ(test::names_in(dir_path), std::vector<std::string>{"audio"}) << what << ": a file was left behind";
           bool moves_bytes = call == FAULT_PREAD || call == FAULT_PWRITE || call == FAULT_WRITE || call == FAULT_COPY;
           if (kind == FAULT_SHORT && moves_bytes) {
             // A short count is no error: the rest is asked for again.

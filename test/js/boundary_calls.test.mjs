@@ -99,9 +99,8 @@ test('process.exit with calls in flight exits cleanly', async () => {
 });
 
 test('Buffers are released once their calls are done with them', async () => {
-  // Every caller Buffer is held by a reference until its operation has copied it; a reference
-  // that is never deleted keeps the Buffer alive for good. Checked on the main thread and in a
-  // worker, whose references are deleted on its own thread.
+  // A call copies its Buffers when it is made and holds nothing of them afterwards, so they can be
+  // collected while the call is still running. Checked on the main thread and in a worker.
   const script = fileURLToPath(new URL('./helpers/buffers_released.mjs', import.meta.url));
   const { code, stdout, stderr } = await runNode(['--expose-gc', script]);
   assert.equal(stderr, '');

@@ -18,8 +18,9 @@ const packageDir = fileURLToPath(new URL('../../', import.meta.url));
 const cli = `${packageDir}bin/sonitag.mjs`;
 const sonitagCli = (...args) => runNode([cli, ...args]);
 
-// A tree of audio files in nested folders, a picture that is skipped, a damaged MP3 that fails,
-// and a link to a folder above, which the walk must not follow round and round.
+// A tree of audio files in nested folders, a picture and the copy a killed save left behind that
+// are skipped, a damaged MP3 that fails, and a link to a folder above, which the walk must not
+// follow round and round.
 function library(t) {
   const dir = scratch(t);
   mkdirSync(dir.path('a/b'), { recursive: true });
@@ -30,6 +31,7 @@ function library(t) {
     dir.copy('opus_mutagen.opus', 'a/b/four.opus'),
   ];
   dir.copy('cover.jpg', 'a/cover.jpg');
+  dir.copy('mutagen_v24.mp3', 'a/.one.mp3.sonitag-Qx81Zp.tmp');
   const damaged = dir.write('a/b/damaged.mp3', Buffer.from('ID3 and then nothing'));
   symlinkSync(dir.path(''), dir.path('a/b/loop'));
   return { root: dir.path(''), audio, damaged };
@@ -50,7 +52,7 @@ test('scan prints one JSON line per audio file and a summary of read, failed and
   const stderr = run.stderr.split('\n');
   assert.equal(stderr[0], `${damaged}: Failed to read audio file (GenericFailure)`);
   // Not a terminal: no progress bar, only the failure and the summary.
-  assert.match(stderr[1], /^4 read, 1 failed, 2 skipped in \d+\.\d\d s$/);
+  assert.match(stderr[1], /^4 read, 1 failed, 3 skipped in \d+\.\d\d s$/);
   assert.deepEqual(stderr.slice(2), ['']);
 });
 
@@ -80,7 +82,7 @@ test('scan shows a progress bar on a terminal', { skip: !hasScript() && 'no scri
   const { root } = library(t);
   const run = spawnSync('script', ['-qec', `${process.execPath} ${cli} scan ${root} --jobs 2 >/dev/null`, '/dev/null'], { encoding: 'utf8' });
   assert.match(run.stdout, /\[#+\] 5\/5 \d+ files\/s [\d:]+ left/);
-  assert.match(run.stdout, /4 read, 1 failed, 2 skipped/);
+  assert.match(run.stdout, /4 read, 1 failed, 3 skipped/);
 });
 
 test('scan of a folder that does not exist fails with its error', async (t) => {

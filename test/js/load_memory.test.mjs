@@ -1,6 +1,6 @@
 // 20,000 calls one after another in a child process: after a warm-up its resident memory stays
-// flat, so no call leaks its copies, its result, the reference to the caller's Buffer or its
-// thread-safe function; and the process ends by itself, with nothing left holding its loop.
+// flat, so no call leaks its copies, its result or its thread-safe function; and the process ends
+// by itself, with nothing left holding its loop.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';

@@ -2,21 +2,18 @@
 // as an unprivileged user (root ignores permission bits): each fails with its open or write
 // message and the system's text, and leaves the file as it was.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { chmodSync, readFileSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { describe, test } from 'node:test';
 
 import { fixture, scratch } from './helpers/files.mjs';
 import { packageEntryPath } from './helpers/sonitag.mjs';
+import { runUnprivileged, unprivilegedOptions as options } from './helpers/unprivileged.mjs';
 
 const EACCES = 'Permission denied (os error 13)';
-const root = process.getuid?.() === 0;
-const setpriv = spawnSync('setpriv', ['--version']).status === 0;
-const options = root && !setpriv ? { skip: 'setpriv is not available to drop root' } : {};
 
-// Runs the path functions one after another on each path, as user 65534 when we are root, and
-// gives back how each call settled.
+// Runs the path functions one after another on each path, unprivileged, and gives back how each
+// call settled.
 function settleAsUnprivileged(paths) {
   const script = `
     const sonitag = require(${JSON.stringify(packageEntryPath)});
@@ -37,11 +34,7 @@ function settleAsUnprivileged(paths) {
       }
       console.log(JSON.stringify(out));
     })();`;
-  const command = root ? 'setpriv' : process.execPath;
-  const args = root ? ['--reuid=65534', '--regid=65534', '--clear-groups', process.execPath, '-e', script] : ['-e', script];
-  const run = spawnSync(command, args, { encoding: 'utf8' });
-  assert.equal(run.status, 0, run.stderr);
-  return JSON.parse(run.stdout);
+  return JSON.parse(runUnprivileged(script));
 }
 
 describe('permissions', () => {
@@ -81,7 +74,7 @@ describe('permissions', () => {
     }
   });
 
-  // Saves change the file in place, so a directory without write permission does not stop them.
+  // A save that cannot put a new file beside the old one changes the file in place.
   test('a writable file in a read-only directory is saved in place', options, (t) => {
     const dir = scratch(t);
     const path = dir.copy('mutagen_v24.mp3');
