@@ -47,20 +47,20 @@ struct SaveKind {
 const SaveKind kWrite{merge_record, kWritePrefix};
 const SaveKind kClear{empty_primary, kClearPrefix};
 
-// The failure of reading the tags, with its message.
-struct ReadOrSaveFailure {
+// Why a save failed: its message, and how reading failed when it was the reading.
+struct SaveFailure {
   std::optional<ReadAudioFailure> read;
   std::string message;
 };
 
 // Reads the tags of `source`, changes them and saves every tag, as an edit of the source.
-Expected<Edit, ReadOrSaveFailure> saved_edit(ByteSource& source, const SaveKind& kind, const ApiAudioTags* record) {
+Expected<Edit, SaveFailure> saved_edit(ByteSource& source, const SaveKind& kind, const ApiAudioTags* record) {
   auto set = read_audio(source);
-  if (!set.ok()) return fail(ReadOrSaveFailure{set.error(), set.error().message()});
+  if (!set.ok()) return fail(SaveFailure{set.error(), set.error().message()});
   auto changed = kind.change(*set, record);
-  if (!changed.ok()) return fail(ReadOrSaveFailure{std::nullopt, changed.error()});
+  if (!changed.ok()) return fail(SaveFailure{std::nullopt, changed.error()});
   auto saved = save_audio(*set, source);
-  if (!saved.ok()) return fail(ReadOrSaveFailure{std::nullopt, kind.save_prefix + saved.error().text()});
+  if (!saved.ok()) return fail(SaveFailure{std::nullopt, kind.save_prefix + saved.error().text()});
   return std::move(saved).value();
 }
 
