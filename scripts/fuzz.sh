@@ -9,7 +9,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build-fuzz
-targets=(identify id3v2 id3v1 ape vorbis_comments mp4_ilst riff_info aiff_text read_modify_write clear)
+# One target per fuzz/NAME_fuzzer.cpp, as fuzz/CMakeLists.txt builds them.
+targets=()
+for source in "$root"/fuzz/*_fuzzer.cpp; do
+  name=${source##*/}
+  targets+=("${name%_fuzzer.cpp}")
+done
 max_len=65536
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

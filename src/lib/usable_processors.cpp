@@ -32,7 +32,7 @@ std::optional<std::string> read_first_line(const std::string& path) {
   return line;
 }
 
-std::optional<long long> parse_number(std::string_view text) {
+std::optional<long long> parse_integer(std::string_view text) {
   long long value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -53,7 +53,7 @@ std::optional<size_t> cgroup_v2_quota(const std::string& dir) {
   std::string quota;
   std::string period;
   fields >> quota >> period;
-  return quota_processors(parse_number(quota), parse_number(period));
+  return quota_processors(parse_integer(quota), parse_integer(period));
 }
 
 // cgroup v1: cpu.cfs_quota_us (-1 when unlimited) and cpu.cfs_period_us.
@@ -61,7 +61,7 @@ std::optional<size_t> cgroup_v1_quota(const std::string& dir) {
   auto quota = read_first_line(dir + "/cpu.cfs_quota_us");
   auto period = read_first_line(dir + "/cpu.cfs_period_us");
   if (!quota || !period) return std::nullopt;
-  return quota_processors(parse_number(*quota), parse_number(*period));
+  return quota_processors(parse_integer(*quota), parse_integer(*period));
 }
 
 // The cgroup v2 directory of this process, from its "0::<path>" line.

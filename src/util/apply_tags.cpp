@@ -16,21 +16,13 @@ std::string joined(const std::vector<std::string>& entries) {
 }
 
 void replace_text(GenericTag& tag, ItemKey key, const std::optional<std::string>& text) {
-  if (!text) return;
-  tag.drop_items(key);
-  tag.set_item(key, *text);
+  if (text) tag.set_item(key, *text);
 }
 
 void replace_position(GenericTag& tag, const std::optional<ApiPosition>& position, ItemKey number, ItemKey total) {
   if (!position) return;
-  if (position->no) {
-    tag.drop_items(number);
-    tag.set_item(number, std::to_string(*position->no));
-  }
-  if (position->of) {
-    tag.drop_items(total);
-    tag.set_item(total, std::to_string(*position->of));
-  }
+  if (position->no) tag.set_item(number, std::to_string(*position->no));
+  if (position->of) tag.set_item(total, std::to_string(*position->of));
 }
 
 }  // namespace
@@ -46,8 +38,6 @@ void apply_tags(const ApiAudioTags& record, GenericTag& tag) {
   replace_text(tag, ItemKey::album_title, record.album);
   if (record.year) {
     std::string year = std::to_string(*record.year);
-    tag.drop_items(ItemKey::year);
-    tag.drop_items(ItemKey::recording_date);
     tag.set_item(ItemKey::year, year);
     tag.set_item(ItemKey::recording_date, year);
   }

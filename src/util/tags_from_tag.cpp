@@ -1,5 +1,6 @@
 #include "util/tags_from_tag.h"
 
+#include "containers/number_text.h"
 #include "containers/text_encoding.h"
 #include "util/image_format.h"
 #include "util/value_parsing.h"
@@ -17,7 +18,7 @@ std::optional<std::string> first_item_text(const GenericTag& tag, ItemKey key) {
 
 std::optional<uint32_t> first_number(const GenericTag& tag, ItemKey key) {
   auto text = first_item_text(tag, key);
-  return text ? parse_number(*text) : std::nullopt;
+  return text ? parse_u32(*text) : std::nullopt;
 }
 
 std::optional<ApiPosition> position(const GenericTag& tag, ItemKey number, ItemKey total) {

@@ -1,6 +1,5 @@
 #include "util/value_parsing.h"
 
-#include "containers/number_text.h"
 #include "containers/text_encoding.h"
 
 namespace sonitag {
@@ -20,7 +19,5 @@ std::optional<uint32_t> parse_year(std::string_view text) {
   }
   return year;
 }
-
-std::optional<uint32_t> parse_number(std::string_view text) { return parse_u32(text); }
 
 }  // namespace sonitag

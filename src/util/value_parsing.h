@@ -10,7 +10,4 @@ namespace sonitag {
 // Four ASCII digits after optional leading white space; whatever follows them is ignored.
 std::optional<uint32_t> parse_year(std::string_view text);
 
-// The whole text as an unsigned 32-bit decimal number, an optional "+" first.
-std::optional<uint32_t> parse_number(std::string_view text);
-
 }  // namespace sonitag

@@ -1,6 +1,7 @@
 // Reading a generic tag into a record and merging a record into a generic tag.
 #include <gtest/gtest.h>
 
+#include "containers/number_text.h"
 #include "util/apply_tags.h"
 #include "util/tags_from_tag.h"
 #include "util/value_parsing.h"
@@ -16,12 +17,12 @@ TEST(ParseYear, FourDigitsAfterWhiteSpace) {
   for (const auto& [text, expected] : rows) EXPECT_EQ(parse_year(text), expected) << text;
 }
 
-TEST(ParseNumber, WholeTextUnsignedDecimal) {
+TEST(ParseU32, WholeTextUnsignedDecimal) {
   const std::pair<const char*, std::optional<uint32_t>> rows[] = {
       {"3", 3},           {"03", 3},           {"+3", 3},           {"4294967295", 4294967295u},
       {" 3", std::nullopt}, {"3 ", std::nullopt}, {"-3", std::nullopt}, {"3/12", std::nullopt},
       {"4294967296", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt}, {"++3", std::nullopt}};
-  for (const auto& [text, expected] : rows) EXPECT_EQ(parse_number(text), expected) << text;
+  for (const auto& [text, expected] : rows) EXPECT_EQ(parse_u32(text), expected) << text;
 }
 
 GenericTag tag_with(std::initializer_list<std::pair<ItemKey, const char*>> items) {

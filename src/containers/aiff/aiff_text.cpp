@@ -9,31 +9,36 @@ namespace {
 constexpr std::string_view kCopyright = "(c) ";
 constexpr std::string_view kTimedComments = "COMT";
 
+// A chunk of a mapped item is named by the item key's native key; the others by `unmapped_id`,
+// which the item keeps as its native key.
 struct TextChunk {
-  std::string_view id;
-  ItemKey key;  // ItemKey::unknown: the item keeps the chunk identifier as its native key
+  ItemKey key;
+  std::string_view unmapped_id;
   bool binary;
+  std::string_view id() const {
+    return key == ItemKey::unknown ? unmapped_id : native_key(key, TagFormat::aiff_text).value_or("");
+  }
 };
 
 // In the order they are written.
 constexpr TextChunk kTextChunks[] = {
-    {kTimedComments, ItemKey::unknown, true},
-    {"NAME", ItemKey::track_title, false},
-    {"AUTH", ItemKey::track_artist, false},
-    {kCopyright, ItemKey::unknown, false},
-    {"ANNO", ItemKey::comment, false},
+    {ItemKey::unknown, kTimedComments, true},
+    {ItemKey::track_title, "", false},
+    {ItemKey::track_artist, "", false},
+    {ItemKey::unknown, kCopyright, false},
+    {ItemKey::comment, "", false},
 };
 
 const TextChunk* text_chunk_of(const chunks::Chunk& chunk) {
   for (const TextChunk& row : kTextChunks) {
-    if (chunk.is(row.id)) return &row;
+    if (chunk.is(row.id())) return &row;
   }
   return nullptr;
 }
 
 bool belongs_to(const TagItem& item, const TextChunk& row) {
   if (item.key != row.key) return false;
-  if (row.key == ItemKey::unknown && item.native_key != row.id) return false;
+  if (row.key == ItemKey::unknown && item.native_key != row.unmapped_id) return false;
   return (item.value.type == ItemValue::Type::binary) == row.binary;
 }
 
@@ -54,7 +59,7 @@ Result<std::optional<GenericTag>> read_tag(ByteSource& source, const chunks::Chu
     if (!tag) tag.emplace(TagFormat::aiff_text);
     TagItem item;
     item.key = row->key;
-    if (row->key == ItemKey::unknown) item.native_key = std::string(row->id);
+    if (row->key == ItemKey::unknown) item.native_key = std::string(row->unmapped_id);
     item.value = row->binary ? ItemValue::of_binary(std::move(data)) : ItemValue::of_text(chunks::text_of_chunk(data));
     tag->push(std::move(item));
   }
@@ -66,7 +71,7 @@ Bytes build_chunks(const GenericTag& tag) {
   for (const TextChunk& row : kTextChunks) {
     for (const TagItem& item : tag.items()) {
       if (!belongs_to(item, row)) continue;
-      chunks::put_chunk(out, row.id, row.binary ? ByteView(item.value.bytes) : view_of(item.value.text), true);
+      chunks::put_chunk(out, row.id(), row.binary ? ByteView(item.value.bytes) : view_of(item.value.text), true);
       if (!repeats(row)) break;
     }
   }

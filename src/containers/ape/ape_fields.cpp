@@ -3,29 +3,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "containers/item_key.h"
+#include "containers/number_pair.h"
 
 namespace sonitag::ape {
 
 namespace {
-
-// The number keys that share one APE item, written as "number/total".
-struct NumberPair {
-  ItemKey number;
-  ItemKey total;
-  std::string_view native;
-};
-constexpr NumberPair kPairs[] = {
-    {ItemKey::track_number, ItemKey::track_total, "Track"},
-    {ItemKey::disc_number, ItemKey::disc_total, "Disc"},
-};
-
-const NumberPair* pair_of(ItemKey key) {
-  for (const NumberPair& pair : kPairs) {
-    if (key == pair.number || key == pair.total) return &pair;
-  }
-  return nullptr;
-}
 
 ItemValue value_of(const RawItem& item) {
   std::string text(text_of(item.value));
@@ -51,16 +33,6 @@ RawItem raw_of(std::string key, const ItemValue& value) {
   return {std::move(key), ValueType::text, false, bytes_of_text(value.text)};
 }
 
-// Both texts → "number/total"; the number alone → "number"; the total alone → "0/total".
-std::optional<std::string> pair_text(const GenericTag& tag, const NumberPair& pair) {
-  const std::string* number = tag.first_text(pair.number);
-  const std::string* total = tag.first_text(pair.total);
-  if (number && total) return *number + "/" + *total;
-  if (number) return *number;
-  if (total) return "0/" + *total;
-  return std::nullopt;
-}
-
 RawItem* find_key(std::vector<RawItem>& items, std::string_view key) {
   auto found = std::find_if(items.begin(), items.end(),
                             [&](const RawItem& item) { return equals_ignoring_ascii_case(item.key, key); });
@@ -73,7 +45,7 @@ GenericTag generic_from_items(const std::vector<RawItem>& items) {
   GenericTag tag(TagFormat::ape);
   for (const RawItem& raw : items) {
     ItemKey key = item_key(TagFormat::ape, raw.key);
-    const NumberPair* pair = pair_of(key);
+    const NumberPair* pair = number_pair_of(key);
     if (pair && raw.type == ValueType::text) {
       // Split at the first "/", both parts exactly as they stand.
       std::string_view text = text_of(raw.value);
@@ -93,35 +65,40 @@ GenericTag generic_from_items(const std::vector<RawItem>& items) {
 }
 
 std::vector<RawItem> items_from_generic(const GenericTag& tag, const std::vector<RawItem>& read_only) {
+  // One pass over the items: each key is written once, the first mapped item of it wins, and an
+  // item of an unknown key gives way to a mapped item of the same name, wherever that stands.
   std::vector<RawItem> pairs;
-  for (const NumberPair& pair : kPairs) {
-    if (auto text = pair_text(tag, pair)) pairs.push_back(raw_of(std::string(pair.native), ItemValue::of_text(*text)));
+  for (const NumberPair& pair : kNumberPairs) {
+    if (auto text = join_number_pair(tag.first_text(pair.number), tag.first_text(pair.total))) {
+      pairs.push_back(raw_of(std::string(native_key_of(pair, TagFormat::ape)), ItemValue::of_text(*text)));
+    }
   }
-  // The keys that mapped items take, so that an unknown item of the same name gives way.
-  std::vector<RawItem> mapped = pairs;
-  for (const TagItem& item : tag.items()) {
-    if (item.key == ItemKey::unknown || pair_of(item.key)) continue;
-    if (auto native = native_key(item.key, TagFormat::ape)) mapped.push_back({std::string(*native), {}, false, {}});
-  }
-
   std::vector<RawItem> items;
+  std::vector<bool> mapped;  // per item of `items`
   for (const TagItem& item : tag.items()) {
-    if (pair_of(item.key)) continue;
-    std::string key;
-    if (item.key == ItemKey::unknown) {
-      if (find_key(mapped, item.native_key)) continue;
-      key = item.native_key;
-    } else if (auto native = native_key(item.key, TagFormat::ape)) {
+    if (number_pair_of(item.key)) continue;
+    const bool known = item.key != ItemKey::unknown;
+    std::string key = item.native_key;
+    if (known) {
+      auto native = native_key(item.key, TagFormat::ape);
+      if (!native) continue;
       key = std::string(*native);
-    } else {
+    } else if (find_key(pairs, key)) {
       continue;
     }
-    if (!find_key(items, key)) items.push_back(raw_of(std::move(key), item.value));
+    if (RawItem* same = find_key(items, key)) {
+      size_t at = static_cast<size_t>(same - items.data());
+      if (!known || mapped[at]) continue;
+      items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
+      mapped.erase(mapped.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    items.push_back(raw_of(std::move(key), item.value));
+    mapped.push_back(known);
   }
-  for (RawItem& pair : pairs) {
-    if (!find_key(items, pair.key)) items.push_back(std::move(pair));
-  }
+  for (RawItem& pair : pairs) items.push_back(std::move(pair));
 
+  // Read-only items of the old tag are carried over, the first of each key, in place of an item
+  // of the same key.
   std::vector<std::string> carried;
   for (const RawItem& kept : read_only) {
     if (std::any_of(carried.begin(), carried.end(), [&](const std::string& k) { return equals_ignoring_ascii_case(k, kept.key); }))

@@ -55,9 +55,6 @@ uint8_t genre_byte(const std::string* genre) {
   return parse_u8(*genre).value_or(kNoGenre);
 }
 
-constexpr ItemKey kFieldKeys[] = {ItemKey::track_title, ItemKey::track_artist, ItemKey::album_title, ItemKey::year,
-                                  ItemKey::comment,     ItemKey::track_number, ItemKey::genre};
-
 }  // namespace
 
 bool is_tag_block(ByteView block) {
@@ -97,8 +94,10 @@ GenericTag parse_tag(ByteView block) {
 }
 
 std::optional<Bytes> build_tag(const GenericTag& tag) {
-  bool any = std::any_of(std::begin(kFieldKeys), std::end(kFieldKeys),
-                         [&](ItemKey key) { return tag.first_text(key) != nullptr; });
+  // The fields are the item keys with a native key in ID3v1.
+  bool any = std::any_of(tag.items().begin(), tag.items().end(), [](const TagItem& item) {
+    return item.text() && item.key != ItemKey::unknown && native_key(item.key, TagFormat::id3v1);
+  });
   if (!any) return std::nullopt;
 
   Bytes block(kTagSize, 0);

@@ -146,7 +146,7 @@ class FrameMapper {
   void number_pair(const Frame& frame) {
     auto texts = text_list(frame.body);
     if (!texts) return;
-    const PairFrame& row = *pair_frame(frame.id);
+    const NumberPair& row = *pair_of_frame(frame.id);
     std::string joined;
     for (size_t i = 0; i < texts->size(); ++i) joined += (i ? std::string(1, '\0') : "") + (*texts)[i];
     if (auto pair = split_number_pair(joined)) {

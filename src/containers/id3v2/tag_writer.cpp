@@ -1,5 +1,6 @@
 // Writing a generic tag as an ID3v2.4 tag: items become frames in item order, pictures follow.
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <tuple>
@@ -57,30 +58,22 @@ bool is_language(std::string_view language) {
 
 bool is_url_id(std::string_view id) { return is_frame_id(id) && id.front() == 'W' && id != "WXXX"; }
 
+// Plans the frames in one pass over the items.
 class FramePlanner {
  public:
-  explicit FramePlanner(const GenericTag& tag) : tag_(tag) {
-    for (const TagItem& item : tag.items()) {
-      const PairFrame* pair = pair_frame(item.key);
-      if (pair && item.text() && !has_numbers(*pair)) numbered_.push_back(pair);
-    }
-  }
+  explicit FramePlanner(const GenericTag& tag) : tag_(tag) {}
 
   Result<std::vector<PendingFrame>> plan() {
     for (const TagItem& item : tag_.items()) SONITAG_TRY(add(item));
-    for (PendingFrame& frame : frames_) {
-      const PairFrame* pair = pair_frame(frame.id);
-      if (frame.kind == PendingFrame::Kind::text && pair && has_numbers(*pair)) {
-        frame.texts = {*join_number_pair(tag_.first_text(pair->number), tag_.first_text(pair->total))};
-      }
-    }
     return std::move(frames_);
   }
 
  private:
   // True when the tag holds a number or a total of the pair as text.
-  bool has_numbers(const PairFrame& pair) const {
-    return std::find(numbered_.begin(), numbered_.end(), &pair) != numbered_.end();
+  bool has_numbers(const NumberPair& pair) {
+    std::optional<bool>& known = numbered_[static_cast<size_t>(&pair - kNumberPairs)];
+    if (!known) known = tag_.first_text(pair.number) || tag_.first_text(pair.total);
+    return *known;
   }
 
   Status add(const TagItem& item) {
@@ -88,8 +81,9 @@ class FramePlanner {
     // Known keys carry text; the pair keys are written together, where the first of them stands.
     const std::string* text = item.text();
     if (!text) return {};
-    if (const PairFrame* pair = pair_frame(item.key)) {
-      collect(PendingFrame::Kind::text, pair->id, {}, {}, {});
+    if (const NumberPair* pair = number_pair_of(item.key)) {
+      auto [frame, added] = frame_for(PendingFrame::Kind::text, native_key_of(*pair, TagFormat::id3v2), {}, {});
+      if (added) frame.texts = {*join_number_pair(tag_.first_text(pair->number), tag_.first_text(pair->total))};
       return {};
     }
     std::optional<std::string_view> native = native_key(item.key, TagFormat::id3v2);
@@ -102,7 +96,7 @@ class FramePlanner {
     switch (item.value.type) {
       case ItemValue::Type::text:
         // A number text that did not split is only written when no number takes its place.
-        if (const PairFrame* pair = pair_frame(id); pair && has_numbers(*pair)) return {};
+        if (const NumberPair* pair = pair_of_frame(id); pair && has_numbers(*pair)) return {};
         return add_text(id, item, item.value.text);
       case ItemValue::Type::locator: return add_url(id, item.value.text);
       case ItemValue::Type::binary:
@@ -141,10 +135,10 @@ class FramePlanner {
     return {};
   }
 
-  // Adds `text` to the frame of this kind, identifier, language and description, which is made
-  // where its first item stands; a null text only makes sure the frame exists.
-  void collect(PendingFrame::Kind kind, std::string_view id, std::string_view language, std::string_view description,
-               std::optional<std::string_view> text) {
+  // The frame of this kind, identifier, language and description, made where its first item
+  // stands; true when it was made now.
+  std::pair<PendingFrame&, bool> frame_for(PendingFrame::Kind kind, std::string_view id, std::string_view language,
+                                           std::string_view description) {
     // Looked up by key, so that a tag of many items is planned in n log n.
     auto [slot, added] = collecting_.try_emplace(
         CollectKey{kind, std::string(id), std::string(language), std::string(description)}, frames_.size());
@@ -155,7 +149,12 @@ class FramePlanner {
       frame.language = std::string(language);
       frame.description = std::string(description);
     }
-    if (text) frames_[slot->second].texts.emplace_back(*text);
+    return {frames_[slot->second], added};
+  }
+
+  void collect(PendingFrame::Kind kind, std::string_view id, std::string_view language, std::string_view description,
+               std::string_view text) {
+    frame_for(kind, id, language, description).first.texts.emplace_back(text);
   }
 
   // A frame holds at least one byte; an empty URL or body has no frame.
@@ -169,7 +168,7 @@ class FramePlanner {
   using CollectKey = std::tuple<PendingFrame::Kind, std::string, std::string, std::string>;
 
   const GenericTag& tag_;
-  std::vector<const PairFrame*> numbered_;
+  std::array<std::optional<bool>, std::size(kNumberPairs)> numbered_;
   std::vector<PendingFrame> frames_;
   std::map<CollectKey, size_t> collecting_;
 };

@@ -14,9 +14,6 @@ struct GenreCode {
   std::string_view name;
 };
 
-constexpr std::array<PairFrame, 2> kPairFrames = {{{"TRCK", ItemKey::track_number, ItemKey::track_total},
-                                                   {"TPOS", ItemKey::disc_number, ItemKey::disc_total}}};
-
 constexpr std::array<GenreCode, 2> kGenreCodes = {{{"RX", "Remix"}, {"CR", "Cover"}}};
 
 // One to three decimal digits, with a leading "+" allowed before one or two of them.
@@ -44,19 +41,7 @@ std::string genre_of(std::string_view component) {
 
 }  // namespace
 
-const PairFrame* pair_frame(std::string_view id) {
-  for (const PairFrame& frame : kPairFrames) {
-    if (frame.id == id) return &frame;
-  }
-  return nullptr;
-}
-
-const PairFrame* pair_frame(ItemKey key) {
-  for (const PairFrame& frame : kPairFrames) {
-    if (key == frame.number || key == frame.total) return &frame;
-  }
-  return nullptr;
-}
+const NumberPair* pair_of_frame(std::string_view id) { return number_pair_of(TagFormat::id3v2, id); }
 
 std::vector<std::string> genre_components(std::string_view piece) {
   std::vector<std::string> genres;
@@ -72,9 +57,9 @@ std::vector<std::string> genre_components(std::string_view piece) {
   return genres;
 }
 
-std::optional<NumberPair> split_number_pair(std::string_view text) {
+std::optional<PairTexts> split_number_pair(std::string_view text) {
   size_t split = text.find_first_of(std::string_view("\0/", 2));
-  NumberPair pair;
+  PairTexts pair;
   pair.number = std::string(trim_unicode_white_space(text.substr(0, split)));
   if (pair.number.empty()) return std::nullopt;
   if (split != std::string_view::npos) {
@@ -84,13 +69,6 @@ std::optional<NumberPair> split_number_pair(std::string_view text) {
     if (pair.total->empty()) return std::nullopt;
   }
   return pair;
-}
-
-std::optional<std::string> join_number_pair(const std::string* number, const std::string* total) {
-  if (number && total) return *number + "/" + *total;
-  if (number) return *number;
-  if (total) return "0/" + *total;
-  return std::nullopt;
 }
 
 }  // namespace sonitag::id3v2

@@ -4,6 +4,7 @@
 #include "containers/mp4/atom.h"
 #include "containers/mp4/cover_types.h"
 #include "containers/mp4/ilst.h"
+#include "containers/number_pair.h"
 #include "containers/number_text.h"
 
 namespace sonitag::mp4 {
@@ -20,22 +21,6 @@ struct PendingAtom {
   Bytes body;                      // stored: the atom body as read
   ItemKey number = ItemKey::unknown, total = ItemKey::unknown;  // number_pair
 };
-
-struct NumberPair {
-  ItemKey number, total;
-  std::string_view id;
-};
-constexpr NumberPair kNumberPairs[] = {
-    {ItemKey::track_number, ItemKey::track_total, "trkn"},
-    {ItemKey::disc_number, ItemKey::disc_total, "disk"},
-};
-
-const NumberPair* number_pair_of(ItemKey key) {
-  for (const NumberPair& pair : kNumberPairs) {
-    if (key == pair.number || key == pair.total) return &pair;
-  }
-  return nullptr;
-}
 
 LibError no_atom_identifier() {
   return LibError::encode(ContainerKind::mp4, "Attempted to write an item key that has no freeform or four-character "
@@ -109,7 +94,7 @@ std::vector<PendingAtom> pending_atoms(const GenericTag& tag) {
   };
   for (const TagItem& item : tag.items()) {
     if (const NumberPair* pair = number_pair_of(item.key)) {
-      std::string id(pair->id);
+      std::string id(native_key_of(*pair, TagFormat::mp4_ilst));
       if (!find(PendingAtom::Kind::number_pair, id))
         atoms.push_back({PendingAtom::Kind::number_pair, id, {}, {}, pair->number, pair->total});
       continue;
