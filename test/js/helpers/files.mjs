@@ -49,3 +49,12 @@ export function mpegAudio(bytes) {
   if (end - start >= 128 && bytes.toString('latin1', end - 128, end - 125) === 'TAG') end -= 128;
   return bytes.subarray(start, end);
 }
+
+// The frames of a FLAC file: the bytes after its last metadata block.
+export function flacAudio(bytes) {
+  for (let at = 4; ; ) {
+    const last = bytes[at] & 0x80;
+    at += 4 + bytes.readUIntBE(at + 1, 3);
+    if (last) return bytes.subarray(at);
+  }
+}

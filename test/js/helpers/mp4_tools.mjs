@@ -52,6 +52,11 @@ function* atoms(bytes, begin, end) {
   }
 }
 
+// The types of the top-level atoms, in file order.
+export function topLevelAtoms(bytes) {
+  return [...atoms(bytes, 0, bytes.length)].map((atom) => atom.type);
+}
+
 function child(bytes, parent, type) {
   for (const atom of atoms(bytes, parent.body, parent.end)) if (atom.type === type) return atom;
   return null;
