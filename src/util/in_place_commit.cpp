@@ -114,7 +114,7 @@ Result<std::optional<Run>> single_run(const Edit& edit, ByteSource& old) {
   auto changed = [&](uint64_t begin, uint64_t end) {
     first = std::min(first, begin);
     last = std::max(last, end);
-    return last - first <= kLargestRun;
+    return first / kAtomicBlock == (last - 1) / kAtomicBlock;
   };
   for (const Piece& piece : edit.pieces()) {
     if (piece.kept()) continue;

@@ -19,14 +19,15 @@ struct Run {
   uint64_t old_size = 0;
 };
 
-// The longest run written in place. One write of it reaches the file whole unless the process is
-// killed during the write itself; beyond this size that moment becomes long enough to matter, and
-// the file is replaced instead.
-inline constexpr uint64_t kLargestRun = 1 << 20;
+// A run written in place must lie within one aligned block of this size. The kernel copies a
+// write into the file a page at a time and stops between pages once the process is killed, so
+// only a write that touches one page reaches the file whole or not at all; anything larger is
+// committed by replacing the file.
+inline constexpr uint64_t kAtomicBlock = 4096;
 
-// The run that makes the old content the new content, when there is one of at most kLargestRun
-// bytes; an empty run when nothing changes. Only the new pieces and the old bytes under them are
-// read, never the rest of the file.
+// The run that makes the old content the new content, when there is one within an aligned block
+// of kAtomicBlock bytes; an empty run when nothing changes. Only the new pieces and the old bytes
+// under them are read, never the rest of the file.
 Result<std::optional<Run>> single_run(const Edit& edit, ByteSource& old);
 
 // Writes the run with one write, after reserving the growth. A failure puts the old bytes back.

@@ -75,7 +75,7 @@ TEST_F(FileCommit, ChangesBytesInPlaceWhenNothingMoves) {
     Edit edit;
   } rows[] = {
       {"a tag rewritten in its room", Edit::splice(old.size(), 1000, 20, bytes_of("twenty new bytes...."))},
-      {"a tag at the end grows", Edit::splice(old.size(), old.size() - 100, 100, Bytes(3000, 't'))},
+      {"a tag at the end grows within its page", Edit::splice(old.size(), old.size() - 100, 100, Bytes(700, 't'))},
   };
   for (const auto& row : rows) {
     test::write_file(path_, old);
@@ -86,20 +86,24 @@ TEST_F(FileCommit, ChangesBytesInPlaceWhenNothingMoves) {
   }
 }
 
-// The bytes between two changes far apart are part of the one write, but a file whose changes
-// are further apart than the largest run is replaced instead.
-TEST_F(FileCommit, ReplacesTheFileWhenTheChangesAreFarApart) {
+// Only a write within one page reaches the file whole when the process is killed during it:
+// changes that touch two pages, near each other or far apart, replace the file.
+TEST_F(FileCommit, ReplacesTheFileWhenTheChangesTouchTwoPages) {
   const Bytes old = numbered(3 << 20);
-  Edit edit(old.size());
-  edit.keep(0, 4);
-  edit.add(bytes_of("SIZE"));
-  edit.keep(8, old.size() - 108);
-  edit.add(Bytes(100, 't'));
-  test::write_file(path_, old);
-  const ino_t inode = stat_of(path_).st_ino;
-  ASSERT_TRUE(commit_edit(edit).ok());
-  EXPECT_EQ(test::read_file(path_), applied(edit, old));
-  EXPECT_NE(stat_of(path_).st_ino, inode);
+  Edit far_apart(old.size());
+  far_apart.keep(0, 4);
+  far_apart.add(bytes_of("SIZE"));
+  far_apart.keep(8, old.size() - 108);
+  far_apart.add(Bytes(100, 't'));
+  const Edit across_a_page = Edit::splice(old.size(), 4090, 10, Bytes(10, 'x'));
+  const Edit end_grows_into_the_next_page = Edit::splice(old.size(), old.size() - 100, 100, Bytes(200, 't'));
+  for (const Edit* edit : std::initializer_list<const Edit*>{&far_apart, &across_a_page, &end_grows_into_the_next_page}) {
+    test::write_file(path_, old);
+    const ino_t inode = stat_of(path_).st_ino;
+    ASSERT_TRUE(commit_edit(*edit).ok());
+    EXPECT_EQ(test::read_file(path_), applied(*edit, old));
+    EXPECT_NE(stat_of(path_).st_ino, inode);
+  }
 }
 
 TEST_F(FileCommit, ReplacesTheFileWhenTheAudioMovesOrTheFileShrinks) {

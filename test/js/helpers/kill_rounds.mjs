@@ -18,14 +18,19 @@ async function toggleLoop(name, inPlace, A, toA, toB) {
   return { name, inPlace, A, B: await saveOnBuffer(toB, A), saves: { A: toA, B: toB } };
 }
 
-// The two loops on a file made from `source`: a 2 MiB cover added and cleared again, which moves
-// the audio both ways, and a title changed for one of the same length, which is written in place.
+// The loops on a file made from `source`: a 2 MiB cover added and cleared again, which moves the
+// audio both ways; a cover put in the place of another of the same size, which moves nothing but
+// changes more than one page, too much for one write in place; and a title changed for one of the
+// same length, which is written in place.
 export async function toggleLoops(source) {
   const clear = ['clearTags'];
+  const coverA = ['writeCoverImageToFile', 'pages'];
   const titleA = ['writeTags', { title: 'Title A' }];
   return [
     await toggleLoop('a 2 MiB cover added and cleared', false, await saveOnBuffer(clear, source), clear,
       ['writeTags', { title: 'Grown', image: 'big' }]),
+    await toggleLoop('a cover swapped for another of its size', false, await saveOnBuffer(coverA, source), coverA,
+      ['writeCoverImageToFile', 'otherPages']),
     await toggleLoop('a title of the same length', true, await saveOnBuffer(titleA, source), titleA,
       ['writeTags', { title: 'Title B' }]),
   ];

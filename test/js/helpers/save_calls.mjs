@@ -4,9 +4,13 @@
 import { fixture } from './files.mjs';
 import sonitag from './sonitag.mjs';
 
-// The big cover is a real PNG followed by 2 MiB of filler: a save that adds it moves a lot of bytes.
+// Real PNGs followed by filler. A save that adds the big one moves a lot of bytes; one that puts
+// a cover of 300 KiB in the place of another of that size changes many pages without moving any.
+const padded = (size, fill) => Buffer.concat([fixture('cover.png'), Buffer.alloc(size, fill)]);
 export const covers = {
-  big: Buffer.concat([fixture('cover.png'), Buffer.alloc(2 << 20, 0x5a)]),
+  big: padded(2 << 20, 0x5a),
+  pages: padded(300 << 10, 0x33),
+  otherPages: padded(300 << 10, 0xcc),
   small: fixture('cover_big.png'),
 };
 
