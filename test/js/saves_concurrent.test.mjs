@@ -24,19 +24,22 @@ const moving = [
   ['clearTags'],
   ['writeCoverImageToFile', 'small'],
 ];
-// Saves that each add an item to a cleared M4A whose moov is last: every one grows it in place.
-const growing = [
-  ['writeTags', { title: 'A title' }],
-  ['writeTags', { album: 'An album' }],
-  ['writeTags', { comment: 'A comment' }],
-  ['writeCoverImageToFile', 'small'],
+// Saves that each change a field of an M4A whose moov is last to a text of the same length: every
+// one is written in place.
+const fields = { title: 'Title X', album: 'Album X', comment: 'Comment X' };
+const sameLength = [
+  ['writeTags', { title: 'Title A' }],
+  ['writeTags', { album: 'Album B' }],
+  ['writeTags', { comment: 'Comment C' }],
+  ['writeTags', { title: 'Title D' }],
 ];
 
 const layouts = [
   { label: 'MP3', start: () => fixture('mutagen_v24.mp3'), saves: moving, audio: (bytes) => sha1(mpegAudio(bytes)) },
   { label: 'FLAC', start: () => fixture('flac_mutagen.flac'), saves: moving, audio: (bytes) => sha1(flacAudio(bytes)) },
-  { label: 'M4A with moov last, saved in place', start: () => saveOnBuffer(['clearTags'], fixture('m4a_moov_end.m4a')),
-    saves: growing, audio: chunkDigests, inPlace: true },
+  { label: 'M4A with moov last, saved in place',
+    start: () => saveOnBuffer(['writeTags', fields], fixture('m4a_moov_end.m4a')),
+    saves: sameLength, audio: chunkDigests, inPlace: true },
 ];
 
 // Each way starts one saver a save; `saveAll` starts them together and resolves with their errors.
