@@ -2,14 +2,14 @@
 #include "containers/aiff/aiff_file.h"
 #include "containers/aiff/aiff_text.h"
 #include "containers/byte_source.h"
-#include "containers/riff/iff_chunks.h"
+#include "containers/iff/iff_chunks.h"
 
 using namespace sonitag;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SpanSource source(ByteView(data, size));
-  auto layout = chunks::read_layout(source, ContainerKind::aiff);
-  if (layout.ok()) (void)aiff_text::read_tag(source, *layout);
-  (void)aiff::read_tags(source);
+  auto layout = iff::read_layout(source, ContainerKind::aiff);
+  if (layout.ok()) (void)aiff::read_text_tag(source, *layout);
+  (void)aiff::read_tags(source, ContainerKind::aiff);
   return 0;
 }

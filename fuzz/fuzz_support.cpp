@@ -8,12 +8,14 @@
 #include "containers/ape/ape_locate.h"
 #include "containers/byte_source.h"
 #include "containers/id3v1/id3v1.h"
-#include "containers/id3v2/id3v2.h"
+#include "containers/id3v2/leading_tag.h"
+#include "containers/id3v2/tag_reader.h"
+#include "containers/id3v2/tag_writer.h"
 #include "containers/mp4/atom.h"
-#include "containers/riff/iff_chunks.h"
-#include "containers/vorbis/flac_blocks.h"
-#include "containers/vorbis/ogg_headers.h"
-#include "containers/vorbis/ogg_page.h"
+#include "containers/iff/iff_chunks.h"
+#include "containers/flac/flac_blocks.h"
+#include "containers/ogg/ogg_headers.h"
+#include "containers/ogg/ogg_page.h"
 
 namespace sonitag::fuzz {
 
@@ -85,8 +87,8 @@ ApiAudioTags record_from(ByteView bytes) {
 void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 
 uint64_t leading_id3v2_end(ByteSource& source) {
-  auto size = id3v2::tag_size_at(source, 0);
-  return size.ok() && *size ? **size : 0;
+  auto end = id3v2::leading_tag_end(source);
+  return end.ok() ? *end : 0;
 }
 
 // The stream between a leading ID3v2 tag (and an APE tag after it) and the tags at the end.
@@ -146,11 +148,11 @@ std::optional<Bytes> mp4_media_data(ByteView file, ByteSource& source) {
 }
 
 std::optional<Bytes> sound_chunk(ByteSource& source, ContainerKind kind) {
-  auto layout = chunks::read_layout(source, kind);
+  auto layout = iff::read_layout(source, kind);
   if (!layout.ok()) return std::nullopt;
-  const chunks::Chunk* chunk = layout->first(kind == ContainerKind::wav ? "data" : "SSND");
+  const iff::Chunk* chunk = layout->first(kind == ContainerKind::wav ? "data" : "SSND");
   if (!chunk) return Bytes{};
-  auto data = chunks::read_data(source, *chunk);
+  auto data = iff::read_data(source, *chunk);
   if (!data.ok()) return std::nullopt;
   return std::move(data).value();
 }

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "containers/bytes.h"
-#include "containers/container_kind.h"
+#include "containers/container_table.h"
 #include "util/api_record.h"
 
 namespace sonitag::fuzz {

@@ -1,7 +1,9 @@
 // The ID3v2 reader on a whole tag and at the start of a file; a tag that parses is built in the
 // 2.4 layout and must parse again.
 #include "containers/byte_source.h"
-#include "containers/id3v2/id3v2.h"
+#include "containers/id3v2/leading_tag.h"
+#include "containers/id3v2/tag_reader.h"
+#include "containers/id3v2/tag_writer.h"
 #include "fuzz_support.h"
 
 using namespace sonitag;

@@ -1,6 +1,7 @@
 // MP4 item lists: a bare "ilst" body, and the atom walk from the top of a file down to it.
 #include "containers/byte_source.h"
-#include "containers/mp4/ilst.h"
+#include "containers/mp4/ilst_reader.h"
+#include "containers/mp4/ilst_writer.h"
 #include "containers/mp4/mp4_file.h"
 
 using namespace sonitag;
@@ -9,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteView bytes(data, size);
   (void)mp4::parse_ilst(bytes);
   SpanSource source(bytes);
-  (void)mp4::read_tags(source);
+  (void)mp4::read_tags(source, ContainerKind::mp4);
   return 0;
 }

@@ -1,14 +1,14 @@
 // RIFF INFO lists: a bare list, and the chunk walk of a WAV file that finds it.
 #include "containers/byte_source.h"
-#include "containers/riff/riff_info.h"
-#include "containers/riff/wav_file.h"
+#include "containers/wav/riff_info.h"
+#include "containers/wav/wav_file.h"
 
 using namespace sonitag;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteView bytes(data, size);
-  (void)riff_info::parse_list(bytes);
+  (void)wav::parse_info_list(bytes);
   SpanSource source(bytes);
-  (void)wav::read_tags(source);
+  (void)wav::read_tags(source, ContainerKind::wav);
   return 0;
 }

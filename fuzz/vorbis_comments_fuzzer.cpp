@@ -1,8 +1,8 @@
 // Vorbis comments: a bare comment block, and the FLAC and Ogg readers that find one in a file.
 #include "containers/byte_source.h"
 #include "containers/generic_tag.h"
-#include "containers/vorbis/flac_file.h"
-#include "containers/vorbis/ogg_file.h"
+#include "containers/flac/flac_file.h"
+#include "containers/ogg/ogg_file.h"
 #include "containers/vorbis/vorbis_comments.h"
 
 using namespace sonitag;
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vorbis::add_fields(*block, tag);
   }
   SpanSource source(bytes);
-  (void)flac::read_tags(source);
+  (void)flac::read_tags(source, ContainerKind::flac);
   for (ContainerKind kind : {ContainerKind::vorbis, ContainerKind::opus, ContainerKind::speex}) (void)ogg::read_tags(source, kind);
   return 0;
 }

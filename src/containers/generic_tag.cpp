@@ -1,4 +1,5 @@
 #include "containers/generic_tag.h"
+#include "containers/container_table.h"
 
 #include <algorithm>
 

@@ -1,4 +1,5 @@
 #include "containers/lib_error.h"
+#include "containers/container_table.h"
 
 namespace sonitag {
 

@@ -2,6 +2,7 @@
 
 #include "containers/identify.h"
 #include "containers/read_tag_set.h"
+#include "containers/container_table.h"
 
 namespace sonitag {
 

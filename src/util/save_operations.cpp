@@ -9,6 +9,7 @@
 #include "util/locked_file.h"
 #include "util/operations.h"
 #include "util/save_audio.h"
+#include "containers/container_table.h"
 
 namespace sonitag {
 

@@ -5,9 +5,11 @@
 
 #include "containers/aiff/aiff_file.h"
 #include "containers/aiff/aiff_text.h"
-#include "containers/id3v2/id3v2.h"
-#include "containers/riff/id3_chunk.h"
-#include "riff_test_chunks.h"
+#include "containers/id3v2/leading_tag.h"
+#include "containers/id3v2/tag_reader.h"
+#include "containers/id3v2/tag_writer.h"
+#include "containers/iff/id3_chunk.h"
+#include "iff_test_chunks.h"
 #include "util/audio_input.h"
 #include "util/save_audio.h"
 #include "saved_bytes.h"
@@ -26,7 +28,7 @@ const Bytes kTimedComments = bytes_of({0, 1, 0xE7, 0x4E, 0x0C, 0xE2, 0, 0, 0, 5}
 
 Result<std::vector<GenericTag>> read_aiff(const Bytes& file) {
   SpanSource source(file);
-  return aiff::read_tags(source);
+  return aiff::read_tags(source, ContainerKind::aiff);
 }
 
 GenericTag only_tag(const Bytes& file) {
@@ -60,11 +62,11 @@ TEST(AiffText, BuildsTheChunksInTheirOrder) {
   tag.push(test::unknown_item("(c) ", ItemValue::of_text("C")));
   tag.push(test::unknown_item("COMT", ItemValue::of_binary(kTimedComments)));
   tag.push(TagItem::of_text(ItemKey::comment, "second"));
-  EXPECT_EQ(aiff_text::build_chunks(tag),
+  EXPECT_EQ(aiff::build_text_chunks(tag),
             bytes_of(be_chunk("COMT", kTimedComments), bytes_of("NAME", {0, 0, 0, 3}, "Odd", {0}),
                      be_chunk("AUTH", bytes_of("Author")), bytes_of("(c) ", {0, 0, 0, 1}, "C", {0}),
                      be_chunk("ANNO", bytes_of("first")), be_chunk("ANNO", bytes_of("second"))));
-  EXPECT_TRUE(aiff_text::build_chunks(GenericTag(TagFormat::aiff_text)).empty());
+  EXPECT_TRUE(aiff::build_text_chunks(GenericTag(TagFormat::aiff_text)).empty());
 }
 
 GenericTag text_tag(std::string_view title) {
@@ -77,22 +79,22 @@ TEST(AiffText, TheNewChunksTakeThePlaceOfTheFirstOldOne) {
   const Bytes ssnd = test::ssnd_chunk(100);
   Bytes file = test::aiff({test::comm_chunk(), be_chunk("NAME", bytes_of("Old")), be_chunk("ANNO", bytes_of("a")),
                            ssnd, be_chunk("AUTH", bytes_of("x"))});
-  auto saved = aiff::save_text_chunks(text_tag("New"), file);
+  auto saved = aiff::save_tag(text_tag("New"), file);
   ASSERT_TRUE(saved.ok()) << saved.error().text();
   EXPECT_EQ(*saved, test::aiff({test::comm_chunk(), be_chunk("NAME", bytes_of("New")), ssnd}));
   EXPECT_EQ(test::u32_at(*saved, 4, true), saved->size() - 8);
-  EXPECT_EQ(*aiff::save_text_chunks(text_tag("New"), *saved), *saved);
+  EXPECT_EQ(*aiff::save_tag(text_tag("New"), *saved), *saved);
 }
 
 TEST(AiffText, AppendsChunksToAFileWithoutAndRemovesThemWhenEmpty) {
   const Bytes ssnd = test::ssnd_chunk(100);
   Bytes file = test::aiff({test::comm_chunk(), ssnd}, "AIFC");
-  auto saved = aiff::save_text_chunks(text_tag("New"), file);
+  auto saved = aiff::save_tag(text_tag("New"), file);
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(*saved, test::aiff({test::comm_chunk(), ssnd, be_chunk("NAME", bytes_of("New"))}, "AIFC"));
   EXPECT_EQ(test::find_bytes(*saved, ssnd), 38u);
 
-  auto cleared = aiff::save_text_chunks(GenericTag(TagFormat::aiff_text), *saved);
+  auto cleared = aiff::save_tag(GenericTag(TagFormat::aiff_text), *saved);
   ASSERT_TRUE(cleared.ok());
   EXPECT_EQ(*cleared, file);
 }
@@ -101,7 +103,7 @@ TEST(AiffText, TimedCommentsSurviveASave) {
   Bytes file = test::aiff({be_chunk("COMT", kTimedComments), test::comm_chunk(), test::ssnd_chunk()});
   GenericTag tag = only_tag(file);
   tag.push(TagItem::of_text(ItemKey::track_title, "Added"));
-  auto saved = aiff::save_text_chunks(tag, file);
+  auto saved = aiff::save_tag(tag, file);
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(test::chunk_data(*saved, ContainerKind::aiff, "COMT"), kTimedComments);
   EXPECT_EQ(test::chunk_ids(*saved, ContainerKind::aiff), (std::vector<std::string>{"COMT", "NAME", "COMM", "SSND"}));
@@ -118,11 +120,11 @@ TEST(AiffId3Chunk, ReplacesTheChunkWithBigEndianSizes) {
   const Bytes ssnd = test::ssnd_chunk(100);
   Bytes file = test::aiff({test::comm_chunk(), be_chunk("ID3 ", repeated(9, 1)), ssnd, be_chunk("ANNO", bytes_of("a"))});
   const Bytes odd = bytes_of("ID3", repeated(14, 2));
-  auto saved = chunks::save_id3v2_chunk(odd, file, ContainerKind::aiff);
+  auto saved = iff::put_id3v2_chunk(odd, file, ContainerKind::aiff);
   ASSERT_TRUE(saved.ok()) << saved.error().text();
   EXPECT_EQ(*saved, test::aiff({test::comm_chunk(), ssnd, be_chunk("ANNO", bytes_of("a")),
                                 bytes_of("ID3 ", {0, 0, 0, 17}, odd, {0})}));
-  EXPECT_EQ(*chunks::save_id3v2_chunk(odd, *saved, ContainerKind::aiff), *saved);
+  EXPECT_EQ(*iff::put_id3v2_chunk(odd, *saved, ContainerKind::aiff), *saved);
 }
 
 TEST(AiffTags, ReadsTheId3ChunkAndTheTextChunksInFileOrder) {

@@ -155,12 +155,12 @@ TEST(ApeFiles, ATagAfterTheLeadingTagsIsMovedToTheEnd) {
   Bytes stream = test::monkeys_audio();
   Bytes file = bytes_of(ape_tag({ape_item("Title", "Front"), ape_item("Lock", "kept", 1)}), stream);
   SpanSource source(file);
-  auto tags = ape::read_file_tags(source, ContainerKind::ape);
+  auto tags = ape::read_tags(source, ContainerKind::ape);
   ASSERT_TRUE(tags.ok()) << tags.error().text();
   ASSERT_EQ(tags->size(), 1u);
   EXPECT_EQ(first_text((*tags)[0], ItemKey::track_title), "Front");
 
-  auto saved = ape::save(titled("Back"), file, ContainerKind::ape);
+  auto saved = ape::save_tag(titled("Back"), file, ContainerKind::ape);
   ASSERT_TRUE(saved.ok()) << saved.error().text();
   EXPECT_EQ(*saved, bytes_of(stream, ape_tag({ape_item("Title", "Back"), ape_item("Lock", "kept", 1)})));
 }

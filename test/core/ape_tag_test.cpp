@@ -220,7 +220,7 @@ TEST(ApeTagDamage, EveryDamagedTagFailsReadingAndSavingWithItsText) {
     auto read = ape::read_tag(source, 0);
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error().text(), bad.error);
-    auto saved = ape::save(titled, file, ContainerKind::mpeg);
+    auto saved = ape::save_tag(titled, file, ContainerKind::mpeg);
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error().text(), bad.error);
   }

@@ -5,7 +5,7 @@
 #include "containers/picture_block.h"
 #include "containers/read_tag_set.h"
 #include "containers/save_tag.h"
-#include "containers/vorbis/flac_file.h"
+#include "containers/flac/flac_file.h"
 #include "containers/vorbis/vorbis_comments.h"
 #include "flac_test_support.h"
 #include "counting_source.h"
@@ -27,7 +27,7 @@ const Bytes kAudio = bytes_of({0xFF, 0xF8, 0x69, 0x08}, repeated(300, 0x5A));
 
 GenericTag read_comments(const Bytes& stream) {
   SpanSource source(stream);
-  auto tags = flac::read_tags(source);
+  auto tags = flac::read_tags(source, ContainerKind::flac);
   EXPECT_TRUE(tags.ok()) << (tags.ok() ? "" : tags.error().text());
   if (!tags.ok()) return GenericTag(TagFormat::vorbis_comments);
   for (GenericTag& tag : *tags) {
@@ -41,11 +41,11 @@ std::string text_of(const Result<Bytes>& result) { return result.ok() ? "<saved>
 
 // Saves, checks that the audio is untouched and that a second save changes nothing.
 Bytes save_checked(const GenericTag& tag, const Bytes& stream) {
-  auto saved = flac::save(tag, stream);
+  auto saved = flac::save_tag(tag, stream);
   EXPECT_TRUE(saved.ok()) << text_of(saved);
   if (!saved.ok()) return {};
   EXPECT_EQ(layout_of(*saved).audio, layout_of(stream).audio);
-  auto again = flac::save(tag, *saved);
+  auto again = flac::save_tag(tag, *saved);
   EXPECT_TRUE(again.ok());
   if (again.ok()) {
     EXPECT_EQ(*again, *saved) << "saving again changes the file";
@@ -100,7 +100,7 @@ TEST(FlacRead, PictureBlocksWithoutACommentBlockStillMakeATag) {
 
   const Bytes bare_stream = flac_stream({stream_info()}, kAudio);
   SpanSource bare_source(bare_stream);
-  auto bare = flac::read_tags(bare_source);
+  auto bare = flac::read_tags(bare_source, ContainerKind::flac);
   ASSERT_TRUE(bare.ok());
   EXPECT_TRUE(bare->empty()) << "neither comments nor pictures: no tag";
 }
@@ -133,10 +133,10 @@ class FlacBroken : public testing::TestWithParam<BrokenStream> {};
 TEST_P(FlacBroken, IsRefusedByReadingAndSaving) {
   const BrokenStream& c = GetParam();
   SpanSource source(c.stream);
-  auto read = flac::read_tags(source);
+  auto read = flac::read_tags(source, ContainerKind::flac);
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(read.error().text(), c.text);
-  EXPECT_EQ(text_of(flac::save(titled("T"), c.stream)), c.text);
+  EXPECT_EQ(text_of(flac::save_tag(titled("T"), c.stream)), c.text);
 }
 
 Bytes block_length_beyond_file() {
@@ -241,7 +241,7 @@ TEST(FlacSave, AnEmptiedTagLeavesNoCommentBlockAndNoPictures) {
   Bytes cleared = save_checked(GenericTag(TagFormat::vorbis_comments), fixture);
   EXPECT_EQ(layout_of(cleared).types, (std::vector<uint8_t>{0, 3, 1}));
   SpanSource source(cleared);
-  EXPECT_TRUE(flac::read_tags(source)->empty());
+  EXPECT_TRUE(flac::read_tags(source, ContainerKind::flac)->empty());
 
   // Binary items make no field, so they alone make no comment block either.
   GenericTag binary(TagFormat::vorbis_comments);
@@ -265,7 +265,7 @@ TEST(FlacSave, RewritingTheFixturesKeepsEveryFieldAndPicture) {
 TEST(FlacSave, APictureTooLongForABlockIsRefused) {
   GenericTag tag = titled("T");
   tag.pictures().push_back(picture_of(kPictureFrontCover, Bytes(flac::kLargestBlock, 0)));
-  EXPECT_EQ(text_of(flac::save(tag, flac_stream({stream_info()}, kAudio))),
+  EXPECT_EQ(text_of(flac::save_tag(tag, flac_stream({stream_info()}, kAudio))),
             "Attempted to read/write an abnormally large amount of data");
 }
 
@@ -287,7 +287,7 @@ TEST(FlacRead, OnlyTheMetadataBlocksAreRead) {
                              repeated(4 << 20, 0x5A));
   SpanSource memory(stream);
   test::CountingSource source(memory);
-  auto tags = flac::read_tags(source);
+  auto tags = flac::read_tags(source, ContainerKind::flac);
   ASSERT_TRUE(tags.ok());
   // A look for an ID3v2 header, the marker, five block headers and the comment block; skipped
   // blocks are not read.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "containers/byte_source.h"
-#include "containers/vorbis/flac_blocks.h"
+#include "containers/flac/flac_blocks.h"
 #include "test_support.h"
 
 namespace sonitag::test {

@@ -84,17 +84,17 @@ TEST(Id3v1, SaveReplacesAppendsOrRemoves) {
   GenericTag tag(TagFormat::id3v1);
   tag.push(TagItem::of_text(ItemKey::track_title, "T"));
 
-  Bytes appended = *id3v1::save(tag, audio);
+  Bytes appended = *id3v1::save_tag(tag, audio);
   ASSERT_EQ(appended.size(), audio.size() + 128);
   EXPECT_TRUE(std::equal(audio.begin(), audio.end(), appended.begin()));
   EXPECT_TRUE(id3v1::ends_with_tag(appended));
 
-  Bytes replaced = *id3v1::save(tag, appended);
+  Bytes replaced = *id3v1::save_tag(tag, appended);
   EXPECT_EQ(replaced, appended);
 
-  Bytes removed = *id3v1::save(GenericTag(TagFormat::id3v1), appended);
+  Bytes removed = *id3v1::save_tag(GenericTag(TagFormat::id3v1), appended);
   EXPECT_EQ(removed, audio);
-  EXPECT_EQ(*id3v1::save(GenericTag(TagFormat::id3v1), audio), audio);
+  EXPECT_EQ(*id3v1::save_tag(GenericTag(TagFormat::id3v1), audio), audio);
 }
 
 TEST(Id3v1, ReadsOnlyATagAfterTheGivenOffset) {

@@ -51,16 +51,17 @@ TEST(Id3v2LeadingTag, ReadsOnlyTheTagBytes) {
   Bytes file = concat({kTag, Bytes(100000, 0x55)});
   SpanSource inner(file);
   test::CountingSource source(inner);
-  Result<std::optional<GenericTag>> tag = read_leading_tag(source);
+  Result<std::optional<LeadingTag>> tag = read_leading_tag(source);
   ASSERT_TRUE(tag.ok() && tag->has_value());
-  EXPECT_EQ(texts_of(**tag, ItemKey::track_title), std::vector<std::string>{"Old"});
+  EXPECT_EQ(texts_of((*tag)->tag, ItemKey::track_title), std::vector<std::string>{"Old"});
+  EXPECT_EQ((*tag)->size, kTag.size());
   EXPECT_EQ(source.bytes_read(), kHeaderSize + kTag.size());
 }
 
 TEST(Id3v2LeadingTag, FileWithoutTagHasNone) {
   for (const Bytes& file : {kAudio, concat({kAudio, kTag}), Bytes{'I', 'D', '3'}}) {
     SpanSource source(file);
-    Result<std::optional<GenericTag>> tag = read_leading_tag(source);
+    Result<std::optional<LeadingTag>> tag = read_leading_tag(source);
     ASSERT_TRUE(tag.ok());
     EXPECT_FALSE(tag->has_value());
   }
@@ -69,9 +70,9 @@ TEST(Id3v2LeadingTag, FileWithoutTagHasNone) {
 TEST(Id3v2LeadingTag, EmptyTagIsATag) {
   Bytes file = concat({tag_bytes(3, {}, 0, 1024), kAudio});
   SpanSource source(file);
-  Result<std::optional<GenericTag>> tag = read_leading_tag(source);
+  Result<std::optional<LeadingTag>> tag = read_leading_tag(source);
   ASSERT_TRUE(tag.ok() && tag->has_value());
-  EXPECT_TRUE((*tag)->empty());
+  EXPECT_TRUE((*tag)->tag.empty());
 }
 
 struct RefusedCase {
@@ -85,7 +86,7 @@ class Id3v2LeadingTagRefused : public ::testing::TestWithParam<RefusedCase> {};
 TEST_P(Id3v2LeadingTagRefused, FailsWithItsText) {
   SpanSource inner(GetParam().file);
   test::CountingSource source(inner);
-  Result<std::optional<GenericTag>> tag = read_leading_tag(source);
+  Result<std::optional<LeadingTag>> tag = read_leading_tag(source);
   ASSERT_FALSE(tag.ok());
   EXPECT_EQ(tag.error().text(), GetParam().text);
   // Nothing beyond the header was read for a tag that cannot be read.

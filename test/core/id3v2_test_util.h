@@ -11,7 +11,10 @@
 
 #include "containers/bytes.h"
 #include "containers/generic_tag.h"
-#include "containers/id3v2/id3v2.h"
+#include "containers/id3v2/leading_tag.h"
+#include "containers/id3v2/tag_header.h"
+#include "containers/id3v2/tag_reader.h"
+#include "containers/id3v2/tag_writer.h"
 
 namespace sonitag::id3v2::testing {
 

@@ -128,7 +128,7 @@ TEST(Mp4Damage, ReadsAndSavesFailWithTheirTextsOrStepOver) {
     SCOPED_TRACE(damage.name);
     auto read = test::read_mp4(damage.file);
     EXPECT_EQ(read.ok() ? std::string() : read.error().text(), damage.read_error);
-    auto saved = mp4::save(longer_title(), damage.file);
+    auto saved = mp4::save_tag(longer_title(), damage.file);
     EXPECT_EQ(saved.ok() ? std::string() : saved.error().text(), damage.save_error);
     if (saved.ok()) {
       auto back = test::read_mp4(*saved);
@@ -148,7 +148,7 @@ TEST(Mp4Damage, EveryCutAndEveryBrokenByteOfAFile) {
   size_t failures = 0;
   auto exercise = [&](const Bytes& damaged) {
     auto read = test::read_mp4(damaged);
-    auto saved = mp4::save(longer_title(), damaged);
+    auto saved = mp4::save_tag(longer_title(), damaged);
     failures += !read.ok() + !saved.ok();
   };
   for (size_t length = 0; length < file.size(); ++length) exercise(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)));

@@ -2,7 +2,8 @@
 // chunk offsets that move with the media data, and covers.
 #include <gtest/gtest.h>
 
-#include "containers/mp4/ilst.h"
+#include "containers/mp4/ilst_reader.h"
+#include "containers/mp4/ilst_writer.h"
 #include "containers/mp4/mp4_file.h"
 #include "mp4_test_atoms.h"
 #include "util/apply_tags.h"
@@ -32,11 +33,11 @@ GenericTag read_back(const Bytes& file) {
 }
 
 Bytes saved(const GenericTag& tag, const Bytes& file) {
-  auto result = mp4::save(tag, file);
+  auto result = mp4::save_tag(tag, file);
   EXPECT_TRUE(result.ok()) << result.error().text();
   if (!result.ok()) return {};
   // Saving what was saved changes nothing.
-  auto again = mp4::save(read_back(*result), *result);
+  auto again = mp4::save_tag(read_back(*result), *result);
   EXPECT_TRUE(again.ok());
   if (again.ok()) {
     EXPECT_EQ(*again, *result) << "a second save changed the bytes";
@@ -94,7 +95,7 @@ TEST(Mp4Write, CoversGetOneAtomEachWithTheirTypeCode) {
     GenericTag unsupported(TagFormat::mp4_ilst);
     unsupported.pictures().push_back(EmbeddedPicture{bytes_of("II*"), std::nullopt, format, kPictureFrontCover});
     Bytes file = test::mp4_file(test::udta_with_items(text_item("\xA9nam", "T")));
-    EXPECT_EQ(error_text(mp4::save(unsupported, file)), "Mp4: Attempted to write an unsupported picture format");
+    EXPECT_EQ(error_text(mp4::save_tag(unsupported, file)), "Mp4: Attempted to write an unsupported picture format");
   }
 }
 
@@ -173,7 +174,7 @@ TEST(Mp4Write, AnItemKeyWithoutAnAtomIdentifierIsRefused) {
     TagItem item = TagItem::of_text(ItemKey::unknown, "x");
     item.native_key = key;
     tag.push(item);
-    EXPECT_EQ(error_text(mp4::save(tag, test::mp4_file({}))),
+    EXPECT_EQ(error_text(mp4::save_tag(tag, test::mp4_file({}))),
               "Mp4: Attempted to write an item key that has no freeform or four-character atom identifier")
         << key;
   }
@@ -259,10 +260,10 @@ TEST(Mp4Write, FragmentOffsetsMoveWithTheFragments) {
 
   // Fragments whose headers hold an absolute base offset cannot be moved.
   Bytes absolute = test::read_file(test::fixture("fragmented.m4a"));
-  EXPECT_EQ(error_text(mp4::save(tag_of({{ItemKey::track_title, "A longer title"}}), absolute)),
+  EXPECT_EQ(error_text(mp4::save_tag(tag_of({{ItemKey::track_title, "A longer title"}}), absolute)),
             "Mp4: Found an extended `tfhd` atom");
   // Unless nothing moves: the same list again is the same size.
-  auto same = mp4::save(read_back(absolute), absolute);
+  auto same = mp4::save_tag(read_back(absolute), absolute);
   ASSERT_TRUE(same.ok());
   EXPECT_EQ(*same, absolute);
 }

@@ -4,9 +4,9 @@
 
 #include "containers/read_tag_set.h"
 #include "containers/save_tag.h"
-#include "containers/vorbis/ogg_file.h"
-#include "containers/vorbis/ogg_headers.h"
-#include "containers/vorbis/ogg_paging.h"
+#include "containers/ogg/ogg_file.h"
+#include "containers/ogg/ogg_headers.h"
+#include "containers/ogg/ogg_paging.h"
 #include "counting_source.h"
 #include "test_support.h"
 #include "saved_bytes.h"
@@ -75,7 +75,7 @@ std::string error_text(const Result<Bytes>& result) { return result.ok() ? "<sav
 // Saves, and checks what every save must keep: valid pages, the other header packets, the audio
 // pages apart from their sequence numbers, and the same bytes from a second save.
 Bytes save_checked(const GenericTag& tag, const Bytes& stream, ContainerKind kind) {
-  auto saved = ogg::save(tag, stream, kind);
+  auto saved = ogg::save_tag(tag, stream, kind);
   EXPECT_TRUE(saved.ok()) << error_text(saved);
   if (!saved.ok()) return {};
   expect_well_formed(*saved);
@@ -99,7 +99,7 @@ Bytes save_checked(const GenericTag& tag, const Bytes& stream, ContainerKind kin
                            old_audio[i].bytes.end(),
                            new_audio[i].bytes.begin() + static_cast<std::ptrdiff_t>(b.body_offset() - b.offset)));
   }
-  auto again = ogg::save(tag, *saved, kind);
+  auto again = ogg::save_tag(tag, *saved, kind);
   EXPECT_TRUE(again.ok() && *again == *saved) << "saving again changes the file";
   return *saved;
 }
@@ -248,7 +248,7 @@ TEST(OggSave, PagesOfAnotherStreamKeepTheirBytesAndOrder) {
   GenericTag tag = read_comments(stream, ContainerKind::opus);
   EXPECT_EQ(*tag.first_text(ItemKey::track_title), "old");
   tag.set_item(ItemKey::track_title, std::string(70000, 'x'));  // two pages now
-  auto saved = ogg::save(tag, stream, ContainerKind::opus);
+  auto saved = ogg::save_tag(tag, stream, ContainerKind::opus);
   ASSERT_TRUE(saved.ok()) << saved.error().text();
   expect_well_formed(*saved);
   std::vector<Page> pages = pages_of(*saved);
@@ -285,7 +285,7 @@ TEST_P(OggDamaged, IsRefusedByReadingAndSaving) {
   auto read = ogg::read_tags(source, ContainerKind::opus);
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(read.error().text(), d.text);
-  EXPECT_EQ(error_text(ogg::save(GenericTag(TagFormat::vorbis_comments), d.stream, ContainerKind::opus)), d.text);
+  EXPECT_EQ(error_text(ogg::save_tag(GenericTag(TagFormat::vorbis_comments), d.stream, ContainerKind::opus)), d.text);
 }
 
 Bytes first_page() { return page_of(7, 0, ogg::kFirstPageOfStream, 0, {kOpusHead}); }
@@ -337,7 +337,7 @@ TEST(OggSave, ASecondPacketWithoutTheCommentSignatureIsRefused) {
   auto tags = ogg::read_tags(source, ContainerKind::opus);
   ASSERT_TRUE(tags.ok());
   EXPECT_TRUE(tags->empty()) << "reading finds no comments";
-  EXPECT_EQ(error_text(ogg::save(GenericTag(TagFormat::vorbis_comments), stream, ContainerKind::opus)),
+  EXPECT_EQ(error_text(ogg::save_tag(GenericTag(TagFormat::vorbis_comments), stream, ContainerKind::opus)),
             "Opus: File missing magic signature");
 }
 
@@ -346,7 +346,7 @@ TEST(OggSave, AVendorStringLongerThanThePacketIsRefused) {
   comments[8] = 0x40;
   Bytes stream = concat({first_page(), page_of(7, 1, 0, 0, {comments})});
   EXPECT_TRUE(read_comments(stream, ContainerKind::opus).empty()) << "reading steps over it";
-  EXPECT_EQ(error_text(ogg::save(GenericTag(TagFormat::vorbis_comments), stream, ContainerKind::opus)),
+  EXPECT_EQ(error_text(ogg::save_tag(GenericTag(TagFormat::vorbis_comments), stream, ContainerKind::opus)),
             "OGG: File has an invalid vendor string");
 }
 
@@ -368,7 +368,7 @@ TEST(OggSave, speex_empty_comment_packet) {
                          page_of(7, 1, 0, 0, {Bytes{}})});
   GenericTag tag = read_comments(stream, ContainerKind::speex);
   EXPECT_TRUE(tag.empty());
-  EXPECT_EQ(error_text(ogg::save(tag, stream, ContainerKind::speex)), "OGG: File has an invalid vendor string");
+  EXPECT_EQ(error_text(ogg::save_tag(tag, stream, ContainerKind::speex)), "OGG: File has an invalid vendor string");
 }
 
 TEST(OggSave, DamageAfterTheHeadersIsCopiedAsItIs) {
@@ -379,7 +379,7 @@ TEST(OggSave, DamageAfterTheHeadersIsCopiedAsItIs) {
                          bad_checksum, last, bytes_of("OggS")});
   GenericTag tag(TagFormat::vorbis_comments);
   tag.push(TagItem::of_text(ItemKey::track_title, std::string(70000, 'x')));
-  auto saved = ogg::save(tag, stream, ContainerKind::opus);
+  auto saved = ogg::save_tag(tag, stream, ContainerKind::opus);
   ASSERT_TRUE(saved.ok());
   // The good pages are numbered one higher; junk and the damaged page stay as they were.
   Bytes expected_tail = concat({page_of(7, 3, 0, 960, {repeated(30, 0xA5)}), bytes_of("junk"), bad_checksum,

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "containers/id3v1/id3v1.h"
-#include "containers/id3v2/id3v2.h"
+#include "containers/id3v2/leading_tag.h"
+#include "containers/id3v2/tag_reader.h"
+#include "containers/id3v2/tag_writer.h"
 #include "counting_source.h"
 #include "test_support.h"
 #include "util/audio_input.h"

@@ -4,15 +4,15 @@
 
 #include "containers/aiff/aiff_file.h"
 #include "containers/ape/ape_file.h"
+#include "containers/flac/flac_file.h"
 #include "containers/id3v1/id3v1.h"
-#include "containers/id3v2/id3v2.h"
+#include "containers/id3v2/leading_tag.h"
+#include "containers/iff/id3_chunk.h"
+#include "containers/iff/iff_chunks.h"
 #include "containers/mp4/mp4_file.h"
-#include "containers/riff/id3_chunk.h"
-#include "containers/riff/iff_chunks.h"
-#include "containers/riff/wav_file.h"
+#include "containers/ogg/ogg_file.h"
 #include "containers/save_tag.h"
-#include "containers/vorbis/flac_file.h"
-#include "containers/vorbis/ogg_file.h"
+#include "containers/wav/wav_file.h"
 #include "util/save_audio.h"
 
 namespace sonitag {
@@ -25,6 +25,13 @@ Result<Bytes> saved(const Bytes& file, Writer writer) {
   SpanSource source(file);
   SONITAG_ASSIGN(Edit edit, writer(source));
   return edit.apply(source);
+}
+
+// The bytes form of a writer of the container table: (tag, file, kind).
+template <class Tag>
+Result<Bytes> saved(Result<Edit> (*writer)(const Tag&, ByteSource&, ContainerKind), const Tag& tag, const Bytes& file,
+                    ContainerKind kind) {
+  return saved(file, [&](ByteSource& source) { return writer(tag, source, kind); });
 }
 
 }  // namespace test
@@ -42,55 +49,36 @@ inline Result<Bytes> replace_leading_tag(ByteView tag_bytes, const Bytes& file) 
 }
 }  // namespace id3v2
 
+// Each writer with the kind of file its tests give it.
 namespace id3v1 {
-inline Result<Bytes> save(const GenericTag& tag, const Bytes& file) {
-  return test::saved(file, [&](ByteSource& source) { return save(tag, source); });
-}
+inline Result<Bytes> save_tag(const GenericTag& tag, const Bytes& file) { return test::saved(save_tag, tag, file, ContainerKind::mpeg); }
 }  // namespace id3v1
-
 namespace ape {
-inline Result<Bytes> save(const GenericTag& tag, const Bytes& file, ContainerKind kind) {
-  return test::saved(file, [&](ByteSource& source) { return save(tag, source, kind); });
-}
+inline Result<Bytes> save_tag(const GenericTag& tag, const Bytes& file, ContainerKind kind) { return test::saved(save_tag, tag, file, kind); }
 }  // namespace ape
-
 namespace flac {
-inline Result<Bytes> save(const GenericTag& tag, const Bytes& file) {
-  return test::saved(file, [&](ByteSource& source) { return save(tag, source); });
-}
+inline Result<Bytes> save_tag(const GenericTag& tag, const Bytes& file) { return test::saved(save_tag, tag, file, ContainerKind::flac); }
 }  // namespace flac
-
 namespace ogg {
-inline Result<Bytes> save(const GenericTag& tag, const Bytes& file, ContainerKind kind) {
-  return test::saved(file, [&](ByteSource& source) { return save(tag, source, kind); });
-}
+inline Result<Bytes> save_tag(const GenericTag& tag, const Bytes& file, ContainerKind kind) { return test::saved(save_tag, tag, file, kind); }
 }  // namespace ogg
-
 namespace mp4 {
-inline Result<Bytes> save(const GenericTag& tag, const Bytes& file) {
-  return test::saved(file, [&](ByteSource& source) { return save(tag, source); });
-}
+inline Result<Bytes> save_tag(const GenericTag& tag, const Bytes& file) { return test::saved(save_tag, tag, file, ContainerKind::mp4); }
 }  // namespace mp4
-
 namespace wav {
-inline Result<Bytes> save_riff_info(const GenericTag& tag, const Bytes& file) {
-  return test::saved(file, [&](ByteSource& source) { return save_riff_info(tag, source); });
-}
+inline Result<Bytes> save_tag(const GenericTag& tag, const Bytes& file) { return test::saved(save_tag, tag, file, ContainerKind::wav); }
 }  // namespace wav
-
 namespace aiff {
-inline Result<Bytes> save_text_chunks(const GenericTag& tag, const Bytes& file) {
-  return test::saved(file, [&](ByteSource& source) { return save_text_chunks(tag, source); });
-}
+inline Result<Bytes> save_tag(const GenericTag& tag, const Bytes& file) { return test::saved(save_tag, tag, file, ContainerKind::aiff); }
 }  // namespace aiff
 
-namespace chunks {
-inline Result<Bytes> save_id3v2_chunk(ByteView tag_bytes, const Bytes& file, ContainerKind kind) {
-  return test::saved(file, [&](ByteSource& source) { return save_id3v2_chunk(tag_bytes, source, kind); });
+namespace iff {
+inline Result<Bytes> put_id3v2_chunk(ByteView tag_bytes, const Bytes& file, ContainerKind kind) {
+  return test::saved(file, [&](ByteSource& source) { return put_id3v2_chunk(tag_bytes, source, kind); });
 }
 inline Result<Bytes> apply_changes(const Bytes& file, const ChunkLayout& layout, const ChunkChanges& changes) {
   return test::saved(file, [&](ByteSource&) { return apply_changes(layout, changes); });
 }
-}  // namespace chunks
+}  // namespace iff
 
 }  // namespace sonitag

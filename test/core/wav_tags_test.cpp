@@ -1,12 +1,14 @@
 // WAV tags: the RIFF INFO list (reading, building, its place in the file) and the ID3v2 chunk.
 #include <gtest/gtest.h>
 
-#include "containers/id3v2/id3v2.h"
-#include "containers/riff/id3_chunk.h"
-#include "containers/riff/riff_info.h"
-#include "containers/riff/wav_file.h"
+#include "containers/id3v2/leading_tag.h"
+#include "containers/id3v2/tag_reader.h"
+#include "containers/id3v2/tag_writer.h"
+#include "containers/iff/id3_chunk.h"
+#include "containers/wav/riff_info.h"
+#include "containers/wav/wav_file.h"
 #include "containers/save_tag.h"
-#include "riff_test_chunks.h"
+#include "iff_test_chunks.h"
 #include "util/audio_input.h"
 #include "util/save_audio.h"
 #include "counting_source.h"
@@ -36,7 +38,7 @@ TEST(RiffInfo, ReadsItemsWithTheirPadBytesAndKeepsUnknownOnes) {
                           info_item("ITRK", bytes_of("4", {0})), info_item("IFRM", bytes_of("9", {0})),
                           info_item("ISFT", bytes_of("Lavf", {0, 0})), info_item("ICMT", bytes_of("caf\xC3\xA9")),
                           info_item("IPRT", bytes_of("5", {0}))});
-  auto tag = riff_info::parse_list(ByteView(list).subspan(8));
+  auto tag = wav::parse_info_list(ByteView(list).subspan(8));
   ASSERT_TRUE(tag.ok()) << tag.error().text();
   EXPECT_EQ(items_of(*tag), (std::vector<Item>{{ItemKey::track_title, "", "Title"},
                                                {ItemKey::track_artist, "", "Caf\u00E9"},
@@ -53,7 +55,7 @@ TEST(RiffInfo, ReadsTheLastItemWithoutItsPadByteAndIgnoresZeroFill) {
       bytes_of("INFO", "INAM", {3, 0, 0, 0}, "abc", {0}, repeated(12, 0)),
   };
   for (const Bytes& list : cases) {
-    auto tag = riff_info::parse_list(list);
+    auto tag = wav::parse_info_list(list);
     ASSERT_TRUE(tag.ok()) << tag.error().text();
     EXPECT_EQ(items_of(*tag), (std::vector<Item>{{ItemKey::track_title, "", "abc"}}));
   }
@@ -66,7 +68,7 @@ TEST(RiffInfo, RefusesDamagedLists) {
       {bytes_of("INFO", "INAM", {0xFF, 0xFF, 0xFF, 0xFF}, "abc"), "Wav: Failed to read RIFF INFO item value"},
       {bytes_of("INFO", {'I', 0, 'A', 'M'}, {1, 0, 0, 0}, "a", {0}), "Wav: RIFF INFO item key contains invalid characters"},
   };
-  for (const auto& [list, text] : rows) EXPECT_EQ(error_text(riff_info::parse_list(list)), text);
+  for (const auto& [list, text] : rows) EXPECT_EQ(error_text(wav::parse_info_list(list)), text);
 }
 
 TEST(RiffInfo, BuildsEvenItemsUnderTheirIdentifiers) {
@@ -76,15 +78,15 @@ TEST(RiffInfo, BuildsEvenItemsUnderTheirIdentifiers) {
   tag.push(TagItem::of_text(ItemKey::album_title, ""));
   tag.push(test::unknown_item("ISFT", ItemValue::of_text("x")));
   tag.push(TagItem::of_text(ItemKey::track_total, "12"));
-  auto list = riff_info::build_list(tag);
+  auto list = wav::build_info_list(tag);
   ASSERT_TRUE(list.ok());
   EXPECT_EQ(*list, bytes_of("LIST", {52, 0, 0, 0}, "INFO", bytes_of("INAM", {5, 0, 0, 0}, "Even", {0, 0}),
                             bytes_of("IART", {4, 0, 0, 0}, "Odd", {0}), bytes_of("ISFT", {2, 0, 0, 0}, "x", {0}),
                             bytes_of("IFRM", {3, 0, 0, 0}, "12", {0, 0})));
 
-  EXPECT_TRUE(riff_info::build_list(GenericTag(TagFormat::riff_info))->empty());
+  EXPECT_TRUE(wav::build_info_list(GenericTag(TagFormat::riff_info))->empty());
   tag.push(test::unknown_item("TOOLONG", ItemValue::of_text("x")));
-  EXPECT_EQ(error_text(riff_info::build_list(tag)), "Wav: Invalid item key found in RIFF INFO");
+  EXPECT_EQ(error_text(wav::build_info_list(tag)), "Wav: Invalid item key found in RIFF INFO");
 }
 
 GenericTag info_tag(std::string_view title) {
@@ -102,22 +104,22 @@ TEST(WavRiffInfo, ReplacesTheListInPlace) {
   const Bytes data = test::data_chunk(100);
   const Bytes old_list = info_list({info_item("INAM", bytes_of("Old", {0}))});
   Bytes file = test::wav({test::fmt_chunk(), old_list, data});
-  auto saved = wav::save_riff_info(info_tag("New"), file);
+  auto saved = wav::save_tag(info_tag("New"), file);
   ASSERT_TRUE(saved.ok()) << saved.error().text();
   EXPECT_EQ(*saved, test::wav({test::fmt_chunk(), info_list({info_item("INAM", bytes_of("New", {0}))}), data}));
-  EXPECT_EQ(*wav::save_riff_info(info_tag("New"), *saved), *saved);
+  EXPECT_EQ(*wav::save_tag(info_tag("New"), *saved), *saved);
 }
 
 TEST(WavRiffInfo, AppendsAListAfterTheLastChunkAndRemovesAnEmptyOne) {
   const Bytes data = test::data_chunk(100);
   Bytes file = test::wav({test::fmt_chunk(), data});
-  auto saved = wav::save_riff_info(info_tag("New"), file);
+  auto saved = wav::save_tag(info_tag("New"), file);
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(*saved, test::wav({test::fmt_chunk(), data, info_list({info_item("INAM", bytes_of("New", {0}))})}));
   expect_audio_at(*saved, data, 36);
-  EXPECT_EQ(*wav::save_riff_info(info_tag("New"), *saved), *saved);
+  EXPECT_EQ(*wav::save_tag(info_tag("New"), *saved), *saved);
 
-  auto cleared = wav::save_riff_info(GenericTag(TagFormat::riff_info), *saved);
+  auto cleared = wav::save_tag(GenericTag(TagFormat::riff_info), *saved);
   ASSERT_TRUE(cleared.ok());
   EXPECT_EQ(*cleared, file);
 }
@@ -127,7 +129,7 @@ TEST(WavRiffInfo, OnlyTheFirstInfoListIsReplaced) {
   const Bytes second = info_list({info_item("INAM", bytes_of("Second", {0, 0}))});
   Bytes file = test::wav({test::fmt_chunk(), adtl, info_list({info_item("INAM", bytes_of("First", {0}))}),
                           test::data_chunk(10), second});
-  auto saved = wav::save_riff_info(info_tag("New"), file);
+  auto saved = wav::save_tag(info_tag("New"), file);
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(*saved, test::wav({test::fmt_chunk(), adtl, info_list({info_item("INAM", bytes_of("New", {0}))}),
                                test::data_chunk(10), second}));
@@ -140,10 +142,10 @@ TEST(WavRiffInfo, RefusesListChunksWithInvalidSizes) {
   };
   for (const Bytes& file : rows) {
     SpanSource source(file);
-    auto tags = wav::read_tags(source);
+    auto tags = wav::read_tags(source, ContainerKind::wav);
     ASSERT_FALSE(tags.ok());
     EXPECT_EQ(tags.error().text(), "Wav: Invalid LIST chunk size");
-    EXPECT_EQ(error_text(wav::save_riff_info(info_tag("T"), file)), "Wav: Invalid LIST chunk size");
+    EXPECT_EQ(error_text(wav::save_tag(info_tag("T"), file)), "Wav: Invalid LIST chunk size");
   }
 }
 
@@ -151,13 +153,13 @@ TEST(WavId3Chunk, MovesTheTagToTheEndWithItsPadByte) {
   const Bytes data = test::data_chunk(100);
   Bytes file = test::wav({test::fmt_chunk(), le_chunk("id3 ", repeated(33, 7)), data});
   const Bytes odd = bytes_of("ID3", repeated(20, 1));
-  auto saved = chunks::save_id3v2_chunk(odd, file, ContainerKind::wav);
+  auto saved = iff::put_id3v2_chunk(odd, file, ContainerKind::wav);
   ASSERT_TRUE(saved.ok()) << saved.error().text();
   EXPECT_EQ(*saved, test::wav({test::fmt_chunk(), data, bytes_of("ID3 ", {23, 0, 0, 0}, odd, {0})}));
   EXPECT_EQ(test::u32_at(*saved, 4, false), saved->size() - 8);
-  EXPECT_EQ(*chunks::save_id3v2_chunk(odd, *saved, ContainerKind::wav), *saved);
+  EXPECT_EQ(*iff::put_id3v2_chunk(odd, *saved, ContainerKind::wav), *saved);
 
-  auto cleared = chunks::save_id3v2_chunk({}, *saved, ContainerKind::wav);
+  auto cleared = iff::put_id3v2_chunk({}, *saved, ContainerKind::wav);
   ASSERT_TRUE(cleared.ok());
   EXPECT_EQ(*cleared, test::wav({test::fmt_chunk(), data}));
 }
@@ -165,14 +167,14 @@ TEST(WavId3Chunk, MovesTheTagToTheEndWithItsPadByte) {
 TEST(WavId3Chunk, RemovesEveryId3ChunkSoTheNewTagIsTheOneRead) {
   const Bytes data = test::data_chunk(10);
   Bytes file = test::wav({test::fmt_chunk(), le_chunk("id3 ", repeated(4, 1)), data, le_chunk("ID3 ", repeated(6, 2))});
-  auto saved = chunks::save_id3v2_chunk(bytes_of("ID3tag"), file, ContainerKind::wav);
+  auto saved = iff::put_id3v2_chunk(bytes_of("ID3tag"), file, ContainerKind::wav);
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(test::chunk_ids(*saved, ContainerKind::wav), (std::vector<std::string>{"fmt ", "data", "ID3 "}));
 }
 
 TEST(WavId3Chunk, AppendsAfterADataChunkCutShort) {
   Bytes file = test::wav({test::fmt_chunk(), test::chunk("data", test::audio(11), false, 0xFFFFFFFF, false)}, 0xFFFFFFFF);
-  auto saved = chunks::save_id3v2_chunk(bytes_of("ID3tag"), file, ContainerKind::wav);
+  auto saved = iff::put_id3v2_chunk(bytes_of("ID3tag"), file, ContainerKind::wav);
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(*saved, test::wav({test::fmt_chunk(), le_chunk("data", test::audio(11)), le_chunk("ID3 ", bytes_of("ID3tag"))}));
 }
@@ -211,7 +213,7 @@ TEST(WavTags, ReadsATagThatDeclaresMoreThanItsChunkHolds) {
 TEST(WavTags, AnId3ChunkCutByTheEndOfTheFileIsRefused) {
   Bytes file = test::wav({test::fmt_chunk(), test::data_chunk(10), test::chunk("ID3 ", test::id3_tag_bytes("T"), false, 5000)});
   SpanSource source(file);
-  auto tags = wav::read_tags(source);
+  auto tags = wav::read_tags(source, ContainerKind::wav);
   ASSERT_FALSE(tags.ok());
   EXPECT_EQ(tags.error().text(), "Wav: File has a tag with an invalid size");
 }
@@ -222,7 +224,7 @@ TEST(WavTags, ReadingNeverTouchesTheAudio) {
   Bytes file = test::wav({test::fmt_chunk(), test::data_chunk(1 << 20), le_chunk("ID3 ", tag), list});
   SpanSource memory(file);
   test::CountingSource source(memory);
-  auto tags = wav::read_tags(source);
+  auto tags = wav::read_tags(source, ContainerKind::wav);
   ASSERT_TRUE(tags.ok());
   EXPECT_EQ(tags->size(), 2u);
   // The container header, four chunk headers, the list type, and the data of the two tag chunks.

@@ -1,25 +1,25 @@
 #include "containers/aiff/aiff_file.h"
 
 #include "containers/aiff/aiff_text.h"
-#include "containers/riff/id3_chunk.h"
-#include "containers/riff/iff_chunks.h"
+#include "containers/iff/id3_chunk.h"
+#include "containers/iff/iff_chunks.h"
 
 namespace sonitag::aiff {
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source) {
-  SONITAG_ASSIGN(chunks::ChunkLayout layout, chunks::read_layout(source, ContainerKind::aiff));
-  const chunks::Chunk* id3_chunk = nullptr;
-  const chunks::Chunk* first_text_chunk = nullptr;
-  for (const chunks::Chunk& chunk : layout.chunks) {
-    if (!id3_chunk && chunks::is_id3_chunk(chunk)) id3_chunk = &chunk;
-    if (!first_text_chunk && aiff_text::is_text_chunk(chunk)) first_text_chunk = &chunk;
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind) {
+  SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(source, ContainerKind::aiff));
+  const iff::Chunk* id3_chunk = nullptr;
+  const iff::Chunk* first_text_chunk = nullptr;
+  for (const iff::Chunk& chunk : layout.chunks) {
+    if (!id3_chunk && iff::is_id3_chunk(chunk)) id3_chunk = &chunk;
+    if (!first_text_chunk && aiff::is_text_chunk(chunk)) first_text_chunk = &chunk;
   }
   std::vector<GenericTag> tags;
   if (id3_chunk) {
-    SONITAG_ASSIGN(std::optional<GenericTag> tag, chunks::read_id3v2_chunk(source, *id3_chunk, ContainerKind::aiff));
+    SONITAG_ASSIGN(std::optional<GenericTag> tag, iff::read_id3v2_chunk(source, *id3_chunk, ContainerKind::aiff));
     if (tag) tags.push_back(std::move(*tag));
   }
-  SONITAG_ASSIGN(std::optional<GenericTag> text_tag, aiff_text::read_tag(source, layout));
+  SONITAG_ASSIGN(std::optional<GenericTag> text_tag, aiff::read_text_tag(source, layout));
   if (text_tag) {
     // In file order: the text tag comes first when its first chunk does.
     bool text_first = !id3_chunk || first_text_chunk->offset < id3_chunk->offset;
@@ -28,17 +28,17 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source) {
   return tags;
 }
 
-Result<Edit> save_text_chunks(const GenericTag& tag, ByteSource& file) {
-  SONITAG_ASSIGN(chunks::ChunkLayout layout, chunks::read_layout(file, ContainerKind::aiff));
-  chunks::ChunkChanges changes = chunks::no_changes(layout);
-  changes.inserted = aiff_text::build_chunks(tag);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind) {
+  SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(file, ContainerKind::aiff));
+  iff::ChunkChanges changes = iff::no_changes(layout);
+  changes.inserted = aiff::build_text_chunks(tag);
   // The new chunks take the place of the first old one; without any they follow the last chunk.
   for (size_t i = layout.chunks.size(); i-- > 0;) {
-    if (!aiff_text::is_text_chunk(layout.chunks[i])) continue;
+    if (!aiff::is_text_chunk(layout.chunks[i])) continue;
     changes.removed[i] = true;
     changes.insert_before = i;
   }
-  return chunks::apply_changes(layout, std::move(changes));
+  return iff::apply_changes(layout, std::move(changes));
 }
 
 }  // namespace sonitag::aiff

@@ -10,9 +10,9 @@
 namespace sonitag::aiff {
 
 // The tags of an AIFF file, in file order.
-Result<std::vector<GenericTag>> read_tags(ByteSource& source);
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind);
 
 // The file with its text chunks rebuilt from the tag.
-Result<Edit> save_text_chunks(const GenericTag& tag, ByteSource& file);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);
 
 }  // namespace sonitag::aiff

@@ -1,8 +1,8 @@
 #include "containers/aiff/aiff_text.h"
 
-#include "containers/riff/chunk_text.h"
+#include "containers/iff/chunk_text.h"
 
-namespace sonitag::aiff_text {
+namespace sonitag::aiff {
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr TextChunk kTextChunks[] = {
     {ItemKey::comment, "", false},
 };
 
-const TextChunk* text_chunk_of(const chunks::Chunk& chunk) {
+const TextChunk* text_chunk_of(const iff::Chunk& chunk) {
   for (const TextChunk& row : kTextChunks) {
     if (chunk.is(row.id())) return &row;
   }
@@ -47,35 +47,35 @@ bool repeats(const TextChunk& row) { return row.key == ItemKey::comment || row.b
 
 }  // namespace
 
-bool is_text_chunk(const chunks::Chunk& chunk) { return text_chunk_of(chunk) != nullptr; }
+bool is_text_chunk(const iff::Chunk& chunk) { return text_chunk_of(chunk) != nullptr; }
 
-Result<std::optional<GenericTag>> read_tag(ByteSource& source, const chunks::ChunkLayout& layout) {
+Result<std::optional<GenericTag>> read_text_tag(ByteSource& source, const iff::ChunkLayout& layout) {
   std::optional<GenericTag> tag;
-  for (const chunks::Chunk& chunk : layout.chunks) {
+  for (const iff::Chunk& chunk : layout.chunks) {
     const TextChunk* row = text_chunk_of(chunk);
     if (!row) continue;
     if (chunk.open) return fail(LibError::decode(ContainerKind::aiff, "File has a tag with an invalid size"));
-    SONITAG_ASSIGN(Bytes data, chunks::read_data(source, chunk));
+    SONITAG_ASSIGN(Bytes data, iff::read_data(source, chunk));
     if (!tag) tag.emplace(TagFormat::aiff_text);
     TagItem item;
     item.key = row->key;
     if (row->key == ItemKey::unknown) item.native_key = std::string(row->unmapped_id);
-    item.value = row->binary ? ItemValue::of_binary(std::move(data)) : ItemValue::of_text(chunks::text_of_chunk(data));
+    item.value = row->binary ? ItemValue::of_binary(std::move(data)) : ItemValue::of_text(iff::text_of_chunk(data));
     tag->push(std::move(item));
   }
   return tag;
 }
 
-Bytes build_chunks(const GenericTag& tag) {
+Bytes build_text_chunks(const GenericTag& tag) {
   Bytes out;
   for (const TextChunk& row : kTextChunks) {
     for (const TagItem& item : tag.items()) {
       if (!belongs_to(item, row)) continue;
-      chunks::put_chunk(out, row.id(), row.binary ? ByteView(item.value.bytes) : view_of(item.value.text), true);
+      iff::put_chunk(out, row.id(), row.binary ? ByteView(item.value.bytes) : view_of(item.value.text), true);
       if (!repeats(row)) break;
     }
   }
   return out;
 }
 
-}  // namespace sonitag::aiff_text
+}  // namespace sonitag::aiff

@@ -3,8 +3,10 @@
 #include "containers/ape/ape_fields.h"
 #include "containers/ape/ape_locate.h"
 #include "containers/ape/stream_header.h"
+#include "containers/container_table.h"
 #include "containers/id3v1/id3v1.h"
-#include "containers/id3v2/id3v2.h"
+#include "containers/id3v2/leading_tag.h"
+#include "containers/id3v2/tag_reader.h"
 
 namespace sonitag::ape {
 
@@ -29,21 +31,16 @@ std::vector<RawItem> read_only_items(const TagPlaces& places) {
   return kept;
 }
 
-Result<uint64_t> leading_id3v2_end(ByteSource& source) {
-  SONITAG_ASSIGN(std::optional<uint64_t> size, id3v2::tag_size_at(source, 0));
-  return size.value_or(0);
-}
-
 }  // namespace
 
-Result<std::vector<GenericTag>> read_file_tags(ByteSource& source, ContainerKind kind) {
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind) {
   std::vector<GenericTag> tags;
   uint64_t leading_end = 0;
   if (supports(kind, TagFormat::id3v2)) {
-    SONITAG_ASSIGN(std::optional<GenericTag> id3v2_tag, id3v2::read_leading_tag(source));
-    if (id3v2_tag) {
-      SONITAG_ASSIGN(leading_end, leading_id3v2_end(source));
-      tags.push_back(std::move(*id3v2_tag));
+    SONITAG_ASSIGN(std::optional<id3v2::LeadingTag> leading, id3v2::read_leading_tag(source));
+    if (leading) {
+      leading_end = leading->size;
+      tags.push_back(std::move(leading->tag));
     }
   }
   SONITAG_ASSIGN(TagPlaces places, locate_tags(source, leading_end));
@@ -64,9 +61,8 @@ Result<std::optional<GenericTag>> read_tag(ByteSource& source, uint64_t leading_
   return std::optional(generic_from_items(found->items));
 }
 
-Result<Edit> save(const GenericTag& tag, ByteSource& file, ContainerKind kind) {
-  if (!supports(kind, TagFormat::ape)) return fail(LibError::tag_not_supported());
-  SONITAG_ASSIGN(uint64_t leading_end, leading_id3v2_end(file));
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind) {
+  SONITAG_ASSIGN(uint64_t leading_end, id3v2::leading_tag_end(file));
   SONITAG_ASSIGN(TagPlaces places, locate_tags(file, leading_end));
 
   const FoundTag* old = current_tag(places);

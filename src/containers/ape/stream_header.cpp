@@ -102,8 +102,17 @@ Result<uint64_t> check_stream_header(ByteSource& source, ContainerKind kind, uin
     case ContainerKind::ape: return check_monkeys_audio(source, offset);
     case ContainerKind::wavpack: return check_wavpack(source, offset);
     case ContainerKind::musepack: return check_musepack(source, offset);
-    default: return fail(LibError::unknown_container());
+    case ContainerKind::aac:
+    case ContainerKind::aiff:
+    case ContainerKind::flac:
+    case ContainerKind::mpeg:
+    case ContainerKind::mp4:
+    case ContainerKind::opus:
+    case ContainerKind::vorbis:
+    case ContainerKind::speex:
+    case ContainerKind::wav: break;
   }
+  return fail(LibError::unknown_container());
 }
 
 }  // namespace sonitag::ape

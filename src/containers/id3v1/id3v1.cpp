@@ -112,7 +112,7 @@ std::optional<Bytes> build_tag(const GenericTag& tag) {
   return block;
 }
 
-Result<Edit> save(const GenericTag& tag, ByteSource& file) {
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind) {
   bool has_tag = false;
   if (file.size() >= kTagSize) {
     SONITAG_ASSIGN(ByteView last, file.view_exact(file.size() - kTagSize, kTagSize));

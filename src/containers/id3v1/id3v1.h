@@ -34,6 +34,6 @@ std::optional<Bytes> build_tag(const GenericTag& tag);
 
 // The file with its ID3v1 tag written over the existing one, appended, or removed when the generic
 // tag holds none of the ID3v1 fields.
-Result<Edit> save(const GenericTag& tag, ByteSource& file);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);
 
 }  // namespace sonitag::id3v1

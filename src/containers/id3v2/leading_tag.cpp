@@ -1,6 +1,8 @@
 // Finding, and replacing, the ID3v2 tag at the start of a file.
-#include "containers/id3v2/id3v2.h"
+#include "containers/id3v2/leading_tag.h"
+
 #include "containers/id3v2/tag_header.h"
+#include "containers/id3v2/tag_writer.h"
 
 namespace sonitag::id3v2 {
 
@@ -12,11 +14,28 @@ Result<std::optional<uint64_t>> tag_size_at(ByteSource& source, uint64_t offset)
   return std::optional<uint64_t>(header->total_size());
 }
 
+Result<uint64_t> leading_tag_end(ByteSource& source) {
+  SONITAG_ASSIGN(std::optional<uint64_t> size, tag_size_at(source, 0));
+  return size.value_or(0);
+}
+
 Result<Edit> replace_leading_tag(Bytes tag_bytes, ByteSource& file) {
   SONITAG_ASSIGN(std::optional<uint64_t> old_size, tag_size_at(file, 0));
   // A tag that claims more bytes than the file holds would take the audio with it.
   if (old_size && *old_size > file.size()) return fail(LibError::io(IoError::unexpected_eof()));
   return Edit::splice(file.size(), 0, old_size.value_or(0), std::move(tag_bytes));
+}
+
+Result<Edit> save_leading_tag(const GenericTag& tag, ByteSource& file, ContainerKind) {
+  SONITAG_ASSIGN(Bytes tag_bytes, build_tag(tag));
+  return replace_leading_tag(std::move(tag_bytes), file);
+}
+
+Result<Edit> strip_leading_tag(const GenericTag&, ByteSource& file, ContainerKind) { return replace_leading_tag({}, file); }
+
+Result<Edit> strip_empty_leading_tag(const GenericTag& tag, ByteSource& file, ContainerKind) {
+  if (!tag.empty()) return fail(LibError::tag_not_supported());
+  return replace_leading_tag({}, file);
 }
 
 }  // namespace sonitag::id3v2

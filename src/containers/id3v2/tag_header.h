@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "containers/bytes.h"
-#include "containers/id3v2/id3v2.h"
 #include "containers/lib_error.h"
 
 namespace sonitag::id3v2 {
 
+inline constexpr size_t kHeaderSize = 10;
 inline constexpr size_t kFooterSize = 10;
 // Sizes in the header and the frame headers are 28-bit synchsafe integers: they stay below this.
 inline constexpr uint64_t kSynchsafeLimit = uint64_t{1} << 28;

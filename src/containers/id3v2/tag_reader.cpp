@@ -1,7 +1,8 @@
 // Reading a whole tag: header checks, the frame walk, and the mapping of frames to items.
+#include "containers/id3v2/tag_reader.h"
+
 #include "containers/id3v2/frame_mapping.h"
 #include "containers/id3v2/frame_walk.h"
-#include "containers/id3v2/id3v2.h"
 #include "containers/id3v2/tag_header.h"
 
 namespace sonitag::id3v2 {
@@ -13,14 +14,14 @@ Result<GenericTag> parse_tag(ByteView tag) {
   return tag_from_frames(frames);
 }
 
-Result<std::optional<GenericTag>> read_leading_tag(ByteSource& source) {
+Result<std::optional<LeadingTag>> read_leading_tag(ByteSource& source) {
   SONITAG_ASSIGN(Bytes head, source.read_at(0, kHeaderSize));
-  if (head.size() < kHeaderSize || !has_magic(head)) return std::optional<GenericTag>();
+  if (head.size() < kHeaderSize || !has_magic(head)) return std::optional<LeadingTag>();
   SONITAG_ASSIGN(TagHeader header, parse_readable_header(head));
-  // read_exact checks the declared size against the source before it allocates anything.
+  // view_exact checks the declared size against the source before it allocates anything.
   SONITAG_ASSIGN(ByteView tag, source.view_exact(0, static_cast<size_t>(header.total_size())));
   SONITAG_ASSIGN(GenericTag parsed, parse_tag(tag));
-  return std::optional(std::move(parsed));
+  return std::optional(LeadingTag{std::move(parsed), header.total_size()});
 }
 
 }  // namespace sonitag::id3v2

@@ -1,4 +1,6 @@
-// Writing a generic tag as an ID3v2.4 tag: items become frames in item order, pictures follow.
+// Items become frames in item order, pictures follow.
+#include "containers/id3v2/tag_writer.h"
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "containers/id3v2/frame_ids.h"
-#include "containers/id3v2/id3v2.h"
 #include "containers/id3v2/picture_frame.h"
 #include "containers/id3v2/tag_header.h"
 #include "containers/id3v2/text_codec.h"

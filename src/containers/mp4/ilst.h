@@ -1,4 +1,4 @@
-// The item list ("ilst") of an MP4 file and its items.
+// The item list ("ilst") of an MP4 file: what its reader and its writer share.
 //
 // A text item is one UTF-8 "data" atom. Items that hold anything else (numbers, flags, other data
 // types) or whose atom does not parse are kept as binary items whose bytes are the item atom's
@@ -19,12 +19,5 @@ inline constexpr uint32_t kTypeUtf16 = 2;
 
 // The item key text of a freeform ("----") atom: "----:<mean>:<name>".
 inline constexpr std::string_view kFreeformPrefix = "----:";
-
-// The generic tag held by the body of an "ilst" atom. Fails only when the sizes of its atoms do
-// not fit together; an item atom that does not parse is kept whole.
-Result<GenericTag> parse_ilst(ByteView body);
-
-// The "ilst" atom that stores a generic tag, or no bytes at all when the tag has nothing to store.
-Result<Bytes> build_ilst(const GenericTag& tag);
 
 }  // namespace sonitag::mp4

@@ -1,3 +1,5 @@
+#include "containers/mp4/ilst_reader.h"
+
 #include <string>
 #include <vector>
 
@@ -5,7 +7,6 @@
 #include "containers/genre_list.h"
 #include "containers/mp4/atom.h"
 #include "containers/mp4/cover_types.h"
-#include "containers/mp4/ilst.h"
 #include "containers/text_encoding.h"
 
 namespace sonitag::mp4 {

@@ -1,9 +1,10 @@
+#include "containers/mp4/ilst_writer.h"
+
 #include <string>
 #include <vector>
 
 #include "containers/mp4/atom.h"
 #include "containers/mp4/cover_types.h"
-#include "containers/mp4/ilst.h"
 #include "containers/number_pair.h"
 #include "containers/number_text.h"
 

@@ -10,9 +10,9 @@
 namespace sonitag::mp4 {
 
 // The item list of an MP4 file.
-Result<std::vector<GenericTag>> read_tags(ByteSource& source);
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind);
 
 // The file with its ilst atom replaced or created.
-Result<Edit> save(const GenericTag& tag, ByteSource& file);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);
 
 }  // namespace sonitag::mp4

@@ -1,19 +1,19 @@
 #include "containers/mpeg/mpeg_file.h"
 
 #include "containers/ape/ape_file.h"
+#include "containers/container_table.h"
 #include "containers/id3v1/id3v1.h"
-#include "containers/id3v2/id3v2.h"
+#include "containers/id3v2/tag_reader.h"
 
 namespace sonitag::mpeg {
 
 Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind) {
   std::vector<GenericTag> tags;
-  SONITAG_ASSIGN(std::optional<GenericTag> id3v2_tag, id3v2::read_leading_tag(source));
+  SONITAG_ASSIGN(std::optional<id3v2::LeadingTag> leading, id3v2::read_leading_tag(source));
   uint64_t audio_start = 0;
-  if (id3v2_tag) {
-    SONITAG_ASSIGN(std::optional<uint64_t> size, id3v2::tag_size_at(source, 0));
-    audio_start = size.value_or(0);
-    tags.push_back(std::move(*id3v2_tag));
+  if (leading) {
+    audio_start = leading->size;
+    tags.push_back(std::move(leading->tag));
   }
   // ADTS streams carry no APE tag.
   if (supports(kind, TagFormat::ape)) {

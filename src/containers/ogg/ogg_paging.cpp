@@ -1,4 +1,4 @@
-#include "containers/vorbis/ogg_paging.h"
+#include "containers/ogg/ogg_paging.h"
 
 #include <algorithm>
 

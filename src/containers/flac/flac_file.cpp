@@ -1,9 +1,10 @@
-#include "containers/vorbis/flac_file.h"
+#include "containers/flac/flac_file.h"
 
-#include "containers/id3v2/id3v2.h"
+#include "containers/id3v2/leading_tag.h"
+#include "containers/id3v2/tag_reader.h"
 #include "containers/picture_block.h"
 #include "containers/text_encoding.h"
-#include "containers/vorbis/flac_blocks.h"
+#include "containers/flac/flac_blocks.h"
 #include "containers/vorbis/vorbis_comments.h"
 
 namespace sonitag::flac {
@@ -13,20 +14,12 @@ namespace {
 // The PADDING block added to a stream whose metadata does not end with one.
 constexpr size_t kAddedPadding = 1024;
 
-// Where the "fLaC" marker is: after a leading ID3v2 tag, when there is one.
-Result<uint64_t> marker_offset(ByteSource& source) {
-  SONITAG_ASSIGN(std::optional<uint64_t> id3v2_size, id3v2::tag_size_at(source, 0));
-  return id3v2_size.value_or(0);
-}
-
-// A leading ID3v2 tag that does not parse is stepped over: every save removes it anyway.
-Status add_leading_id3v2(ByteSource& source, std::vector<GenericTag>& tags) {
-  auto tag = id3v2::read_leading_tag(source);
-  if (!tag.ok()) {
-    if (tag.error().kind() == LibErrorKind::io_failure) return fail(std::move(tag).error());
-    return {};
-  }
-  if (*tag) tags.push_back(std::move(**tag));
+// The leading ID3v2 tag of `size` bytes. One that does not parse is stepped over: every save
+// removes it anyway.
+Status add_leading_id3v2(ByteSource& source, uint64_t size, std::vector<GenericTag>& tags) {
+  SONITAG_ASSIGN(ByteView bytes, source.view_exact(0, static_cast<size_t>(size)));
+  auto tag = id3v2::parse_tag(bytes);
+  if (tag.ok()) tags.push_back(std::move(tag).value());
   return {};
 }
 
@@ -51,10 +44,11 @@ Bytes vendor_for(const GenericTag& tag, std::optional<ByteView> old_block) {
 
 }  // namespace
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source) {
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind) {
   std::vector<GenericTag> tags;
-  SONITAG_ASSIGN(uint64_t marker, marker_offset(source));
-  if (marker > 0) SONITAG_TRY(add_leading_id3v2(source, tags));
+  // The "fLaC" marker follows a leading ID3v2 tag, when there is one.
+  SONITAG_ASSIGN(uint64_t marker, id3v2::leading_tag_end(source));
+  if (marker > 0) SONITAG_TRY(add_leading_id3v2(source, marker, tags));
   SONITAG_ASSIGN(StreamLayout layout, walk_blocks(source, marker));
 
   GenericTag comments(TagFormat::vorbis_comments);
@@ -76,8 +70,8 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source) {
   return tags;
 }
 
-Result<Edit> save(const GenericTag& tag, ByteSource& file) {
-  SONITAG_ASSIGN(uint64_t marker, marker_offset(file));
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind) {
+  SONITAG_ASSIGN(uint64_t marker, id3v2::leading_tag_end(file));
   SONITAG_ASSIGN(StreamLayout layout, walk_blocks(file, marker));
 
   // Comment and picture blocks go, and so does every PADDING block but a last one; the new blocks

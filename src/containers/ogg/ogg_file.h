@@ -13,6 +13,6 @@ namespace sonitag::ogg {
 Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind);
 
 // The file with its comment packet rebuilt from the tag.
-Result<Edit> save(const GenericTag& tag, ByteSource& file, ContainerKind kind);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);
 
 }  // namespace sonitag::ogg

@@ -10,10 +10,10 @@
 namespace sonitag::flac {
 
 // The tags of a FLAC file: a leading ID3v2 tag, and the Vorbis comments with the pictures.
-Result<std::vector<GenericTag>> read_tags(ByteSource& source);
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind);
 
 // The file with its VORBIS_COMMENT and PICTURE blocks rebuilt from the tag; a leading ID3v2 tag
 // goes with the old blocks.
-Result<Edit> save(const GenericTag& tag, ByteSource& file);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);
 
 }  // namespace sonitag::flac

@@ -6,9 +6,9 @@
 
 #include "containers/bytes.h"
 
-namespace sonitag::chunks {
+namespace sonitag::iff {
 
 // The text before the first zero byte: UTF-8 when it is valid UTF-8, else ISO-8859-1.
 std::string text_of_chunk(ByteView data);
 
-}  // namespace sonitag::chunks
+}  // namespace sonitag::iff

@@ -1,6 +1,6 @@
-#include <array>
-
 #include "containers/item_key.h"
+
+#include <array>
 
 namespace sonitag {
 
@@ -12,24 +12,31 @@ namespace {
 // like everywhere else. In MP4 keys "\xA9" is the single byte of the atom identifier.
 struct KeyRow {
   ItemKey key;
-  std::array<std::string_view, 7> native;
+  std::array<std::string_view, kTagFormatCount> native;
 };
 
+// A row's native keys, one for each tag format: a format added without a column is an error.
+template <class... Keys>
+  requires(sizeof...(Keys) == kTagFormatCount)
+constexpr std::array<std::string_view, kTagFormatCount> in_formats(Keys... keys) {
+  return {std::string_view(keys)...};
+}
+
 constexpr KeyRow kKeys[] = {
-    {ItemKey::track_title, {"Title", "title", "TIT2", "\xA9nam", "TITLE", "INAM", "NAME"}},
-    {ItemKey::track_artist, {"Artist", "artist", "TPE1", "\xA9" "ART", "ARTIST", "IART", "AUTH"}},
-    {ItemKey::track_artists, {"Artists", "", "ARTISTS", "----:com.apple.iTunes:ARTISTS", "ARTISTS", "", ""}},
-    {ItemKey::album_title, {"Album", "album", "TALB", "\xA9" "alb", "ALBUM", "IPRD", ""}},
-    {ItemKey::album_artist, {"Album Artist", "", "TPE2", "aART", "ALBUMARTIST", "", ""}},
-    {ItemKey::year, {"Year", "year", "", "", "YEAR", "", ""}},
-    {ItemKey::recording_date, {"", "", "TDRC", "\xA9" "day", "DATE", "ICRD", ""}},
-    {ItemKey::genre, {"Genre", "genre", "TCON", "\xA9gen", "GENRE", "IGNR", ""}},
-    {ItemKey::track_number, {"Track", "track", "TRCK", "trkn", "TRACKNUMBER", "IPRT", ""}},
-    {ItemKey::track_total, {"Track", "", "TRCK", "trkn", "TRACKTOTAL", "IFRM", ""}},
-    {ItemKey::disc_number, {"Disc", "", "TPOS", "disk", "DISCNUMBER", "", ""}},
-    {ItemKey::disc_total, {"Disc", "", "TPOS", "disk", "DISCTOTAL", "", ""}},
-    {ItemKey::comment, {"Comment", "comment", "COMM", "\xA9" "cmt", "COMMENT", "ICMT", "ANNO"}},
-    {ItemKey::encoder_software, {"", "", "", "", "ENCODER", "", ""}},
+    {ItemKey::track_title, in_formats("Title", "title", "TIT2", "\xA9nam", "TITLE", "INAM", "NAME")},
+    {ItemKey::track_artist, in_formats("Artist", "artist", "TPE1", "\xA9" "ART", "ARTIST", "IART", "AUTH")},
+    {ItemKey::track_artists, in_formats("Artists", "", "ARTISTS", "----:com.apple.iTunes:ARTISTS", "ARTISTS", "", "")},
+    {ItemKey::album_title, in_formats("Album", "album", "TALB", "\xA9" "alb", "ALBUM", "IPRD", "")},
+    {ItemKey::album_artist, in_formats("Album Artist", "", "TPE2", "aART", "ALBUMARTIST", "", "")},
+    {ItemKey::year, in_formats("Year", "year", "", "", "YEAR", "", "")},
+    {ItemKey::recording_date, in_formats("", "", "TDRC", "\xA9" "day", "DATE", "ICRD", "")},
+    {ItemKey::genre, in_formats("Genre", "genre", "TCON", "\xA9gen", "GENRE", "IGNR", "")},
+    {ItemKey::track_number, in_formats("Track", "track", "TRCK", "trkn", "TRACKNUMBER", "IPRT", "")},
+    {ItemKey::track_total, in_formats("Track", "", "TRCK", "trkn", "TRACKTOTAL", "IFRM", "")},
+    {ItemKey::disc_number, in_formats("Disc", "", "TPOS", "disk", "DISCNUMBER", "", "")},
+    {ItemKey::disc_total, in_formats("Disc", "", "TPOS", "disk", "DISCTOTAL", "", "")},
+    {ItemKey::comment, in_formats("Comment", "comment", "COMM", "\xA9" "cmt", "COMMENT", "ICMT", "ANNO")},
+    {ItemKey::encoder_software, in_formats("", "", "", "", "ENCODER", "", "")},
 };
 
 // Further native keys accepted when reading.

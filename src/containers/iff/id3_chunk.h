@@ -6,9 +6,9 @@
 
 #include "containers/byte_source.h"
 #include "containers/generic_tag.h"
-#include "containers/riff/iff_chunks.h"
+#include "containers/iff/iff_chunks.h"
 
-namespace sonitag::chunks {
+namespace sonitag::iff {
 
 // "ID3 " is written; "id3 " is read too.
 bool is_id3_chunk(const Chunk& chunk);
@@ -19,6 +19,9 @@ Result<std::optional<GenericTag>> read_id3v2_chunk(ByteSource& source, const Chu
 
 // The file with its "ID3 " and "id3 " chunks removed and, when `tag_bytes` is not empty, an "ID3 "
 // chunk holding them appended to the container.
-Result<Edit> save_id3v2_chunk(ByteView tag_bytes, ByteSource& file, ContainerKind kind);
+Result<Edit> put_id3v2_chunk(ByteView tag_bytes, ByteSource& file, ContainerKind kind);
 
-}  // namespace sonitag::chunks
+// The writer of ID3v2 tags in WAV and AIFF files: the tag in the ID3v2.4 layout, in its chunk.
+Result<Edit> save_id3v2_chunk(const GenericTag& tag, ByteSource& file, ContainerKind kind);
+
+}  // namespace sonitag::iff

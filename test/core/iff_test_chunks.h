@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "containers/generic_tag.h"
-#include "containers/id3v2/id3v2.h"
-#include "containers/riff/iff_chunks.h"
+#include "containers/id3v2/leading_tag.h"
+#include "containers/id3v2/tag_reader.h"
+#include "containers/id3v2/tag_writer.h"
+#include "containers/iff/iff_chunks.h"
 #include "test_support.h"
 
 namespace sonitag::test {
@@ -63,20 +65,20 @@ inline Bytes aiff(const std::vector<Bytes>& chunks, std::string_view type = "AIF
 // The data of the first chunk of `id`, read back through the chunk walk.
 inline std::optional<Bytes> chunk_data(const Bytes& file, ContainerKind kind, std::string_view id) {
   SpanSource source(file);
-  auto layout = chunks::read_layout(source, kind);
+  auto layout = iff::read_layout(source, kind);
   if (!layout.ok()) return std::nullopt;
-  const chunks::Chunk* found = layout->first(id);
+  const iff::Chunk* found = layout->first(id);
   if (!found) return std::nullopt;
-  return *chunks::read_data(source, *found);
+  return *iff::read_data(source, *found);
 }
 
 // The identifiers of the chunks, in file order.
 inline std::vector<std::string> chunk_ids(const Bytes& file, ContainerKind kind) {
   SpanSource source(file);
   std::vector<std::string> ids;
-  auto layout = chunks::read_layout(source, kind);
+  auto layout = iff::read_layout(source, kind);
   if (layout.ok()) {
-    for (const chunks::Chunk& c : layout->chunks) ids.push_back(c.id);
+    for (const iff::Chunk& c : layout->chunks) ids.push_back(c.id);
   }
   return ids;
 }

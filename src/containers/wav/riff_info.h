@@ -6,14 +6,14 @@
 #include "containers/generic_tag.h"
 #include "containers/lib_error.h"
 
-namespace sonitag::riff_info {
+namespace sonitag::wav {
 
 // The items of an INFO list, `list` being the data of the LIST chunk ("INFO" and the items).
 // Identifiers the field mapping does not know ("ISFT", "IENG", ...) become unknown items.
-Result<GenericTag> parse_list(ByteView list);
+Result<GenericTag> parse_info_list(ByteView list);
 
 // The whole LIST chunk for the items with non-empty text, every item ending on an even offset;
 // no bytes when there are none.
-Result<Bytes> build_list(const GenericTag& tag);
+Result<Bytes> build_info_list(const GenericTag& tag);
 
-}  // namespace sonitag::riff_info
+}  // namespace sonitag::wav

@@ -10,9 +10,9 @@
 namespace sonitag::wav {
 
 // The tags of a WAV file, in file order.
-Result<std::vector<GenericTag>> read_tags(ByteSource& source);
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind);
 
 // The file with its LIST INFO chunk replaced, appended or removed.
-Result<Edit> save_riff_info(const GenericTag& tag, ByteSource& file);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);
 
 }  // namespace sonitag::wav

@@ -1,4 +1,4 @@
-#include "containers/vorbis/ogg_page.h"
+#include "containers/ogg/ogg_page.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,13 @@
-#include "containers/riff/id3_chunk.h"
+#include "containers/iff/id3_chunk.h"
 
 #include <algorithm>
 
-#include "containers/id3v2/id3v2.h"
+#include "containers/id3v2/leading_tag.h"
+#include "containers/id3v2/tag_header.h"
+#include "containers/id3v2/tag_reader.h"
+#include "containers/id3v2/tag_writer.h"
 
-namespace sonitag::chunks {
+namespace sonitag::iff {
 
 namespace {
 
@@ -39,7 +42,7 @@ Result<std::optional<GenericTag>> read_id3v2_chunk(ByteSource& source, const Chu
   return std::optional<GenericTag>(std::move(tag));
 }
 
-Result<Edit> save_id3v2_chunk(ByteView tag_bytes, ByteSource& file, ContainerKind kind) {
+Result<Edit> put_id3v2_chunk(ByteView tag_bytes, ByteSource& file, ContainerKind kind) {
   SONITAG_ASSIGN(ChunkLayout layout, read_layout(file, kind));
   ChunkChanges changes = no_changes(layout);
   // Every ID3 chunk goes, not only the first: one left behind would be read instead of the new one.
@@ -48,4 +51,9 @@ Result<Edit> save_id3v2_chunk(ByteView tag_bytes, ByteSource& file, ContainerKin
   return apply_changes(layout, std::move(changes));
 }
 
-}  // namespace sonitag::chunks
+Result<Edit> save_id3v2_chunk(const GenericTag& tag, ByteSource& file, ContainerKind kind) {
+  SONITAG_ASSIGN(Bytes tag_bytes, id3v2::build_tag(tag));
+  return put_id3v2_chunk(tag_bytes, file, kind);
+}
+
+}  // namespace sonitag::iff

@@ -1,4 +1,4 @@
-#include "containers/vorbis/ogg_headers.h"
+#include "containers/ogg/ogg_headers.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "containers/riff/wav_file.h"
+#include "containers/wav/wav_file.h"
 
-#include "containers/riff/id3_chunk.h"
-#include "containers/riff/iff_chunks.h"
-#include "containers/riff/riff_info.h"
+#include "containers/iff/id3_chunk.h"
+#include "containers/iff/iff_chunks.h"
+#include "containers/wav/riff_info.h"
 
 namespace sonitag::wav {
 
@@ -14,9 +14,9 @@ LibError bad_list_size() { return LibError::decode(ContainerKind::wav, "Invalid 
 
 // The index of the first "LIST" chunk of list type "INFO", if any. Every LIST chunk before it
 // must be long enough to say its list type.
-Result<std::optional<size_t>> find_info_list(ByteSource& source, const chunks::ChunkLayout& layout) {
+Result<std::optional<size_t>> find_info_list(ByteSource& source, const iff::ChunkLayout& layout) {
   for (size_t i = 0; i < layout.chunks.size(); ++i) {
-    const chunks::Chunk& chunk = layout.chunks[i];
+    const iff::Chunk& chunk = layout.chunks[i];
     if (!chunk.is("LIST")) continue;
     if (chunk.data_size < kListTypeSize) return fail(bad_list_size());
     SONITAG_ASSIGN(Bytes list_type, source.read_exact(chunk.data_offset(), kListTypeSize));
@@ -29,37 +29,37 @@ Result<std::optional<size_t>> find_info_list(ByteSource& source, const chunks::C
 
 }  // namespace
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source) {
-  SONITAG_ASSIGN(chunks::ChunkLayout layout, chunks::read_layout(source, ContainerKind::wav));
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind) {
+  SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(source, ContainerKind::wav));
   SONITAG_ASSIGN(std::optional<size_t> info, find_info_list(source, layout));
   std::vector<GenericTag> tags;
   bool id3_seen = false;
   for (size_t i = 0; i < layout.chunks.size(); ++i) {
-    const chunks::Chunk& chunk = layout.chunks[i];
+    const iff::Chunk& chunk = layout.chunks[i];
     if (info == i) {
-      SONITAG_ASSIGN(Bytes list, chunks::read_data(source, chunk));
-      SONITAG_ASSIGN(GenericTag tag, riff_info::parse_list(list));
+      SONITAG_ASSIGN(Bytes list, iff::read_data(source, chunk));
+      SONITAG_ASSIGN(GenericTag tag, wav::parse_info_list(list));
       tags.push_back(std::move(tag));
-    } else if (!id3_seen && chunks::is_id3_chunk(chunk)) {
+    } else if (!id3_seen && iff::is_id3_chunk(chunk)) {
       id3_seen = true;
-      SONITAG_ASSIGN(std::optional<GenericTag> tag, chunks::read_id3v2_chunk(source, chunk, ContainerKind::wav));
+      SONITAG_ASSIGN(std::optional<GenericTag> tag, iff::read_id3v2_chunk(source, chunk, ContainerKind::wav));
       if (tag) tags.push_back(std::move(*tag));
     }
   }
   return tags;
 }
 
-Result<Edit> save_riff_info(const GenericTag& tag, ByteSource& file) {
-  SONITAG_ASSIGN(chunks::ChunkLayout layout, chunks::read_layout(file, ContainerKind::wav));
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind) {
+  SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(file, ContainerKind::wav));
   SONITAG_ASSIGN(std::optional<size_t> info, find_info_list(file, layout));
-  chunks::ChunkChanges changes = chunks::no_changes(layout);
-  SONITAG_ASSIGN(changes.inserted, riff_info::build_list(tag));
+  iff::ChunkChanges changes = iff::no_changes(layout);
+  SONITAG_ASSIGN(changes.inserted, wav::build_info_list(tag));
   // The list keeps its place in the file; a file without one gets it after its last chunk.
   if (info) {
     changes.removed[*info] = true;
     changes.insert_before = *info;
   }
-  return chunks::apply_changes(layout, std::move(changes));
+  return iff::apply_changes(layout, std::move(changes));
 }
 
 }  // namespace sonitag::wav

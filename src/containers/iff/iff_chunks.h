@@ -12,7 +12,7 @@
 #include "containers/container_kind.h"
 #include "containers/edit.h"
 
-namespace sonitag::chunks {
+namespace sonitag::iff {
 
 inline constexpr size_t kContainerHeaderSize = 12;
 inline constexpr size_t kChunkHeaderSize = 8;
@@ -75,4 +75,4 @@ ChunkChanges no_changes(const ChunkLayout& layout);
 // appended after it, so that they can be found. The bytes after the chunks are kept after them.
 Result<Edit> apply_changes(const ChunkLayout& layout, ChunkChanges changes);
 
-}  // namespace sonitag::chunks
+}  // namespace sonitag::iff

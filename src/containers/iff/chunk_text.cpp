@@ -1,10 +1,10 @@
-#include "containers/riff/chunk_text.h"
+#include "containers/iff/chunk_text.h"
 
 #include <algorithm>
 
 #include "containers/text_encoding.h"
 
-namespace sonitag::chunks {
+namespace sonitag::iff {
 
 std::string text_of_chunk(ByteView data) {
   ByteView text = data.first(static_cast<size_t>(std::find(data.begin(), data.end(), 0) - data.begin()));
@@ -12,4 +12,4 @@ std::string text_of_chunk(ByteView data) {
   return latin1_to_utf8(text);
 }
 
-}  // namespace sonitag::chunks
+}  // namespace sonitag::iff

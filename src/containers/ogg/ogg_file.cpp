@@ -1,10 +1,10 @@
-#include "containers/vorbis/ogg_file.h"
+#include "containers/ogg/ogg_file.h"
 
 #include <algorithm>
 
 #include "containers/byte_pool.h"
-#include "containers/vorbis/ogg_headers.h"
-#include "containers/vorbis/ogg_paging.h"
+#include "containers/ogg/ogg_headers.h"
+#include "containers/ogg/ogg_paging.h"
 #include "containers/vorbis/vorbis_comments.h"
 
 namespace sonitag::ogg {
@@ -19,17 +19,33 @@ struct CommentPacketLayout {
   bool keeps_extra_data;    // Opus: data after the comments is kept when its first bit is set
 };
 
-CommentPacketLayout layout_of(ContainerKind kind) {
+constexpr CommentPacketLayout kOpus{"OpusHead", "OpusTags", false, true};
+constexpr CommentPacketLayout kVorbis{"\x01vorbis", "\x03vorbis", true, false};
+// Speex: the comment packet is the bare comment block.
+constexpr CommentPacketLayout kSpeex{"Speex   ", "", false, false};
+
+// The layout of an Ogg codec; null for the kinds that are no Ogg streams.
+const CommentPacketLayout* layout_of(ContainerKind kind) {
   switch (kind) {
-    case ContainerKind::opus: return {"OpusHead", "OpusTags", false, true};
-    case ContainerKind::vorbis: return {"\x01vorbis", "\x03vorbis", true, false};
-    default: return {"Speex   ", "", false, false};  // Speex: the comment packet is the bare comment block
+    case ContainerKind::opus: return &kOpus;
+    case ContainerKind::vorbis: return &kVorbis;
+    case ContainerKind::speex: return &kSpeex;
+    case ContainerKind::aac:
+    case ContainerKind::aiff:
+    case ContainerKind::ape:
+    case ContainerKind::flac:
+    case ContainerKind::mpeg:
+    case ContainerKind::mp4:
+    case ContainerKind::musepack:
+    case ContainerKind::wav:
+    case ContainerKind::wavpack: break;
   }
+  return nullptr;
 }
 
 // The comment block of a comment packet: what follows the codec's signature.
-Result<ByteView> comment_block_bytes(ByteView packet, ContainerKind kind) {
-  std::string_view signature = layout_of(kind).signature;
+Result<ByteView> comment_block_bytes(ByteView packet, const CommentPacketLayout& layout, ContainerKind kind) {
+  std::string_view signature = layout.signature;
   // Speex has no signature to test (and an empty packet has no bytes to compare).
   if (!signature.empty() && !starts_with(packet, signature)) {
     return fail(LibError::decode(kind, "File missing magic signature"));
@@ -40,15 +56,14 @@ Result<ByteView> comment_block_bytes(ByteView packet, ContainerKind kind) {
 // The first packet must be the codec's identification packet. When damaged lacing puts the
 // packet boundaries elsewhere, the second packet is not the comment packet either, and a save
 // would overwrite whatever it is.
-Status check_identification_packet(ByteView packet, ContainerKind kind) {
-  if (!starts_with(packet, layout_of(kind).identification)) {
+Status check_identification_packet(ByteView packet, const CommentPacketLayout& layout) {
+  if (!starts_with(packet, layout.identification)) {
     return fail(LibError::decode(std::nullopt, "OGG: Expected identification packet"));
   }
   return {};
 }
 
-Result<Bytes> new_comment_packet(const GenericTag& tag, const vorbis::CommentBlock& old, ContainerKind kind) {
-  CommentPacketLayout layout = layout_of(kind);
+Result<Bytes> new_comment_packet(const GenericTag& tag, const vorbis::CommentBlock& old, const CommentPacketLayout& layout) {
   Bytes packet(layout.signature.begin(), layout.signature.end());
   SONITAG_ASSIGN(Bytes block, vorbis::build_comment_block(tag, old.vendor, vorbis::Pictures::as_fields));
   packet.insert(packet.end(), block.begin(), block.end());
@@ -113,12 +128,14 @@ Status keep_renumbered(ByteSource& source, uint64_t position, uint32_t serial, u
 }  // namespace
 
 Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind) {
+  const CommentPacketLayout* layout = layout_of(kind);
+  if (!layout) return fail(LibError::unknown_container());
   SONITAG_ASSIGN(HeaderScan scan, scan_headers(source, ScanUntil::comment_packet));
   std::vector<GenericTag> tags;
   // A stream whose packets are not the codec's headers, or whose second packet lacks the comment
   // signature, holds no comments; saving will refuse it.
-  if (!check_identification_packet(scan.packets[0].data, kind).ok()) return tags;
-  auto block_bytes = comment_block_bytes(scan.packets[1].data, kind);
+  if (!check_identification_packet(scan.packets[0].data, *layout).ok()) return tags;
+  auto block_bytes = comment_block_bytes(scan.packets[1].data, *layout, kind);
   if (!block_bytes.ok()) return tags;
   GenericTag tag(TagFormat::vorbis_comments);
   // A comment block whose vendor string runs past its end yields no fields.
@@ -128,13 +145,15 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind
   return tags;
 }
 
-Result<Edit> save(const GenericTag& tag, ByteSource& file, ContainerKind kind) {
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind) {
+  const CommentPacketLayout* layout = layout_of(kind);
+  if (!layout) return fail(LibError::unknown_container());
   SONITAG_ASSIGN(HeaderScan scan, scan_headers(file, ScanUntil::clean_page_end));
-  SONITAG_TRY(check_identification_packet(scan.packets[0].data, kind));
-  SONITAG_ASSIGN(ByteView block_bytes, comment_block_bytes(scan.packets[1].data, kind));
+  SONITAG_TRY(check_identification_packet(scan.packets[0].data, *layout));
+  SONITAG_ASSIGN(ByteView block_bytes, comment_block_bytes(scan.packets[1].data, *layout, kind));
   auto old_block = vorbis::split_comment_block(block_bytes);
   if (!old_block) return fail(LibError::decode(std::nullopt, "OGG: File has an invalid vendor string"));
-  SONITAG_ASSIGN(Bytes comment_packet, new_comment_packet(tag, *old_block, kind));
+  SONITAG_ASSIGN(Bytes comment_packet, new_comment_packet(tag, *old_block, *layout));
 
   // The rebuilt pages start with the comment packet's first page, or with the identification
   // packet's when the two share a page. Packets after the comment packet follow it on its pages.

@@ -1,9 +1,9 @@
-#include "containers/riff/iff_chunks.h"
+#include "containers/iff/iff_chunks.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace sonitag::chunks {
+namespace sonitag::iff {
 
 namespace {
 
@@ -160,4 +160,4 @@ Result<Edit> apply_changes(const ChunkLayout& layout, ChunkChanges changes) {
   return edit;
 }
 
-}  // namespace sonitag::chunks
+}  // namespace sonitag::iff

@@ -1,4 +1,4 @@
-#include "containers/vorbis/flac_blocks.h"
+#include "containers/flac/flac_blocks.h"
 
 namespace sonitag::flac {
 

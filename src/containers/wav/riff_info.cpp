@@ -1,12 +1,12 @@
-#include "containers/riff/riff_info.h"
+#include "containers/wav/riff_info.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "containers/riff/chunk_text.h"
-#include "containers/riff/iff_chunks.h"
+#include "containers/iff/chunk_text.h"
+#include "containers/iff/iff_chunks.h"
 
-namespace sonitag::riff_info {
+namespace sonitag::wav {
 
 namespace {
 
@@ -42,11 +42,11 @@ Result<std::optional<std::string>> id_of(const TagItem& item) {
 
 }  // namespace
 
-Result<GenericTag> parse_list(ByteView list) {
+Result<GenericTag> parse_info_list(ByteView list) {
   GenericTag tag(TagFormat::riff_info);
   ByteReader reader(list);
   if (!reader.skip(kIdSize)) return fail(wav_error("Invalid LIST chunk size"));
-  while (reader.remaining() >= chunks::kChunkHeaderSize && !only_zeros(reader.rest())) {
+  while (reader.remaining() >= iff::kChunkHeaderSize && !only_zeros(reader.rest())) {
     std::string id(text_of(*reader.take(kIdSize)));
     if (!is_item_id(id)) return fail(wav_error("RIFF INFO item key contains invalid characters"));
     uint32_t size = *reader.read_u32_le();
@@ -57,13 +57,13 @@ Result<GenericTag> parse_list(ByteView list) {
     TagItem item;
     item.key = item_key(TagFormat::riff_info, id);
     if (item.key == ItemKey::unknown) item.native_key = id;
-    item.value = ItemValue::of_text(chunks::text_of_chunk(*value));
+    item.value = ItemValue::of_text(iff::text_of_chunk(*value));
     tag.push(std::move(item));
   }
   return tag;
 }
 
-Result<Bytes> build_list(const GenericTag& tag) {
+Result<Bytes> build_info_list(const GenericTag& tag) {
   Bytes items;
   ByteWriter writer(items);
   for (const TagItem& item : tag.items()) {
@@ -82,8 +82,8 @@ Result<Bytes> build_list(const GenericTag& tag) {
   ByteWriter(data).put_text("INFO");
   data.insert(data.end(), items.begin(), items.end());
   Bytes list;
-  chunks::put_chunk(list, "LIST", data, false);
+  iff::put_chunk(list, "LIST", data, false);
   return list;
 }
 
-}  // namespace sonitag::riff_info
+}  // namespace sonitag::wav

@@ -1,7 +1,11 @@
-#include "containers/mp4/chunk_offsets.h"
-#include "containers/mp4/ilst.h"
-#include "containers/mp4/item_list_path.h"
+// The item list read from moov > udta > meta > ilst, and saved there with the sizes of every atom
+// around it and the offsets into the media data that move with it.
 #include "containers/mp4/mp4_file.h"
+
+#include "containers/mp4/chunk_offsets.h"
+#include "containers/mp4/ilst_reader.h"
+#include "containers/mp4/ilst_writer.h"
+#include "containers/mp4/item_list_path.h"
 
 namespace sonitag::mp4 {
 
@@ -77,7 +81,20 @@ Result<Bytes> rebuilt_moov(ByteSource& file, const ItemListPath& path, const Byt
 
 }  // namespace
 
-Result<Edit> save(const GenericTag& tag, ByteSource& file) {
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind) {
+  SONITAG_ASSIGN(std::optional<Atom> moov, find_moov(source));
+  if (!moov) return fail(LibError::decode(ContainerKind::mp4, "No \"moov\" atom found"));
+  SONITAG_ASSIGN(ItemListPath path, locate_item_list(source, *moov));
+  std::vector<GenericTag> tags;
+  if (!path.ilst) return tags;
+  // The walk has checked the list against its parents and the file, so this is no blind allocation.
+  SONITAG_ASSIGN(ByteView body, source.view_exact(path.ilst->body_offset(), static_cast<size_t>(path.ilst->body_size())));
+  SONITAG_ASSIGN(GenericTag tag, parse_ilst(body));
+  tags.push_back(std::move(tag));
+  return tags;
+}
+
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind) {
   SONITAG_ASSIGN(std::optional<Atom> moov, find_moov(file));
   if (!moov) return fail(LibError::decode(ContainerKind::mp4, "Could not find \"moov\" atom in target file"));
   SONITAG_ASSIGN(ItemListPath path, locate_item_list(file, *moov));

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "containers/vorbis/ogg_page.h"
+#include "containers/ogg/ogg_page.h"
 
 namespace sonitag::ogg {
 

@@ -2,8 +2,8 @@
 // a rebuild keeps.
 #include <gtest/gtest.h>
 
-#include "containers/riff/iff_chunks.h"
-#include "riff_test_chunks.h"
+#include "containers/iff/iff_chunks.h"
+#include "iff_test_chunks.h"
 #include "counting_source.h"
 #include "saved_bytes.h"
 
@@ -39,18 +39,18 @@ std::ostream& operator<<(std::ostream& out, const Walk& walk) {
 
 Walk walk_of(const Bytes& file, ContainerKind kind = ContainerKind::wav) {
   SpanSource source(file);
-  auto layout = chunks::read_layout(source, kind);
+  auto layout = iff::read_layout(source, kind);
   EXPECT_TRUE(layout.ok()) << layout.error().text();
   Walk walk{{}, layout.ok() ? layout->chunks_end : 0};
   if (layout.ok()) {
-    for (const chunks::Chunk& c : layout->chunks) walk.chunks.push_back({c.id, c.offset, c.data_size, c.open, c.pad_missing});
+    for (const iff::Chunk& c : layout->chunks) walk.chunks.push_back({c.id, c.offset, c.data_size, c.open, c.pad_missing});
   }
   return walk;
 }
 
 std::string error_of(const Bytes& file, ContainerKind kind) {
   SpanSource source(file);
-  auto layout = chunks::read_layout(source, kind);
+  auto layout = iff::read_layout(source, kind);
   return layout.ok() ? "<walked>" : layout.error().text();
 }
 
@@ -115,47 +115,47 @@ TEST(ChunkWalk, RefusesWhatIsNoWavOrAiffFile) {
 }
 
 TEST(ChunkWalk, StopsAtAnAbsurdNumberOfChunks) {
-  std::vector<Bytes> empty_chunks(chunks::kMaxChunks + 1, le_chunk("JUNK", {}));
+  std::vector<Bytes> empty_chunks(iff::kMaxChunks + 1, le_chunk("JUNK", {}));
   EXPECT_EQ(error_of(test::wav(empty_chunks), ContainerKind::wav),
             "Attempted to read/write an abnormally large amount of data");
   empty_chunks.pop_back();
-  EXPECT_EQ(walk_of(test::wav(empty_chunks)).chunks.size(), chunks::kMaxChunks);
+  EXPECT_EQ(walk_of(test::wav(empty_chunks)).chunks.size(), iff::kMaxChunks);
 }
 
 TEST(ChunkWalk, ReadsOnlyTheChunkHeaders) {
   Bytes file = test::wav({kFmt, test::data_chunk(1 << 20), le_chunk("LIST", bytes_of("adtl"))});
   SpanSource memory(file);
   test::CountingSource source(memory);
-  auto layout = chunks::read_layout(source, ContainerKind::wav);
+  auto layout = iff::read_layout(source, ContainerKind::wav);
   ASSERT_TRUE(layout.ok());
   EXPECT_EQ(layout->chunks.size(), 3u);
   EXPECT_EQ(source.bytes_read(), 12u + 3 * 8);
 }
 
-chunks::ChunkLayout layout_of(const Bytes& file, ContainerKind kind = ContainerKind::wav) {
+iff::ChunkLayout layout_of(const Bytes& file, ContainerKind kind = ContainerKind::wav) {
   SpanSource source(file);
-  return *chunks::read_layout(source, kind);
+  return *iff::read_layout(source, kind);
 }
 
 TEST(ChunkChanges, RemovesInsertsAndSetsTheContainerSize) {
   const Bytes data = test::data_chunk(6);
   Bytes file = test::wav({kFmt, le_chunk("odd ", bytes_of("abc")), data});
-  chunks::ChunkLayout layout = layout_of(file);
-  chunks::ChunkChanges edit = chunks::no_changes(layout);
+  iff::ChunkLayout layout = layout_of(file);
+  iff::ChunkChanges edit = iff::no_changes(layout);
   edit.removed[1] = true;
   edit.insert_before = 1;
-  chunks::put_chunk(edit.inserted, "new ", bytes_of("12345"), false);
-  auto edited = chunks::apply_changes(file, layout, edit);
+  iff::put_chunk(edit.inserted, "new ", bytes_of("12345"), false);
+  auto edited = iff::apply_changes(file, layout, edit);
   ASSERT_TRUE(edited.ok());
   EXPECT_EQ(*edited, test::wav({kFmt, le_chunk("new ", bytes_of("12345")), data}));
 }
 
 TEST(ChunkChanges, KeepsTheBytesAfterTheChunksOutsideTheContainer) {
   Bytes file = bytes_of(test::wav({kFmt, test::data_chunk(4)}), "LIS");
-  chunks::ChunkLayout layout = layout_of(file);
-  chunks::ChunkChanges edit = chunks::no_changes(layout);
-  chunks::put_chunk(edit.inserted, "ID3 ", bytes_of("tag"), false);
-  auto edited = chunks::apply_changes(file, layout, edit);
+  iff::ChunkLayout layout = layout_of(file);
+  iff::ChunkChanges edit = iff::no_changes(layout);
+  iff::put_chunk(edit.inserted, "ID3 ", bytes_of("tag"), false);
+  auto edited = iff::apply_changes(file, layout, edit);
   ASSERT_TRUE(edited.ok());
   EXPECT_EQ(*edited, bytes_of(test::wav({kFmt, test::data_chunk(4), le_chunk("ID3 ", bytes_of("tag"))}), "LIS"));
 }
@@ -169,16 +169,16 @@ TEST(ChunkChanges, MakesTheLastChunkWholeBeforeAppendingAfterIt) {
       {unpadded, test::wav({kFmt, le_chunk("data", repeated(9, 1)), tag_chunk})},
   };
   for (const auto& [file, expected] : rows) {
-    chunks::ChunkLayout layout = layout_of(file);
-    chunks::ChunkChanges edit = chunks::no_changes(layout);
-    chunks::put_chunk(edit.inserted, "ID3 ", bytes_of("tag"), false);
-    auto edited = chunks::apply_changes(file, layout, edit);
+    iff::ChunkLayout layout = layout_of(file);
+    iff::ChunkChanges edit = iff::no_changes(layout);
+    iff::put_chunk(edit.inserted, "ID3 ", bytes_of("tag"), false);
+    auto edited = iff::apply_changes(file, layout, edit);
     ASSERT_TRUE(edited.ok());
     EXPECT_EQ(*edited, expected);
     EXPECT_EQ(walk_of(*edited).chunks.back().id, "ID3 ");
 
     // Nothing appended: the cut chunk stays as it is, only the container size becomes true.
-    auto resized = chunks::apply_changes(file, layout, chunks::no_changes(layout));
+    auto resized = iff::apply_changes(file, layout, iff::no_changes(layout));
     ASSERT_TRUE(resized.ok());
     EXPECT_EQ(test::u32_at(*resized, 4, false), file.size() - 8);
     EXPECT_TRUE(std::equal(file.begin() + 8, file.end(), resized->begin() + 8));

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "containers/vorbis/ogg_page.h"
+#include "containers/ogg/ogg_page.h"
 
 namespace sonitag::ogg {
 

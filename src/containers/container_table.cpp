@@ -1,0 +1,80 @@
+#include "containers/container_table.h"
+
+#include "containers/aiff/aiff_file.h"
+#include "containers/ape/ape_file.h"
+#include "containers/flac/flac_file.h"
+#include "containers/id3v1/id3v1.h"
+#include "containers/id3v2/leading_tag.h"
+#include "containers/iff/id3_chunk.h"
+#include "containers/mp4/mp4_file.h"
+#include "containers/mpeg/mpeg_file.h"
+#include "containers/ogg/ogg_file.h"
+#include "containers/wav/wav_file.h"
+
+namespace sonitag {
+
+namespace {
+
+constexpr CarriedFormat kAacFormats[] = {{TagFormat::id3v1, id3v1::save_tag}, {TagFormat::id3v2, id3v2::save_leading_tag}};
+constexpr CarriedFormat kAiffFormats[] = {{TagFormat::id3v2, iff::save_id3v2_chunk}, {TagFormat::aiff_text, aiff::save_tag}};
+// A leading ID3v2 tag is removed by every save of an APE or FLAC file, and refused in a Musepack file.
+constexpr CarriedFormat kApeFormats[] = {
+    {TagFormat::ape, ape::save_tag}, {TagFormat::id3v1, id3v1::save_tag}, {TagFormat::id3v2, id3v2::strip_leading_tag}};
+constexpr CarriedFormat kFlacFormats[] = {{TagFormat::id3v2, id3v2::strip_leading_tag},
+                                          {TagFormat::vorbis_comments, flac::save_tag}};
+constexpr CarriedFormat kMpegFormats[] = {
+    {TagFormat::ape, ape::save_tag}, {TagFormat::id3v1, id3v1::save_tag}, {TagFormat::id3v2, id3v2::save_leading_tag}};
+constexpr CarriedFormat kMp4Formats[] = {{TagFormat::mp4_ilst, mp4::save_tag}};
+constexpr CarriedFormat kMusepackFormats[] = {
+    {TagFormat::ape, ape::save_tag}, {TagFormat::id3v1, id3v1::save_tag}, {TagFormat::id3v2, id3v2::strip_empty_leading_tag}};
+constexpr CarriedFormat kOggFormats[] = {{TagFormat::vorbis_comments, ogg::save_tag}};
+constexpr CarriedFormat kWavFormats[] = {{TagFormat::id3v2, iff::save_id3v2_chunk}, {TagFormat::riff_info, wav::save_tag}};
+constexpr CarriedFormat kWavPackFormats[] = {{TagFormat::ape, ape::save_tag}, {TagFormat::id3v1, id3v1::save_tag}};
+
+constexpr ContainerRow kRows[] = {
+    {ContainerKind::aac, "Aac", TagFormat::id3v2, mpeg::read_tags, kAacFormats},
+    {ContainerKind::aiff, "Aiff", TagFormat::id3v2, aiff::read_tags, kAiffFormats},
+    {ContainerKind::ape, "Ape", TagFormat::ape, ape::read_tags, kApeFormats},
+    {ContainerKind::flac, "Flac", TagFormat::vorbis_comments, flac::read_tags, kFlacFormats},
+    {ContainerKind::mpeg, "Mpeg", TagFormat::id3v2, mpeg::read_tags, kMpegFormats},
+    {ContainerKind::mp4, "Mp4", TagFormat::mp4_ilst, mp4::read_tags, kMp4Formats},
+    {ContainerKind::musepack, "Mpc", TagFormat::ape, ape::read_tags, kMusepackFormats},
+    {ContainerKind::opus, "Opus", TagFormat::vorbis_comments, ogg::read_tags, kOggFormats},
+    {ContainerKind::vorbis, "Vorbis", TagFormat::vorbis_comments, ogg::read_tags, kOggFormats},
+    {ContainerKind::speex, "Speex", TagFormat::vorbis_comments, ogg::read_tags, kOggFormats},
+    {ContainerKind::wav, "Wav", TagFormat::id3v2, wav::read_tags, kWavFormats},
+    {ContainerKind::wavpack, "WavPack", TagFormat::ape, ape::read_tags, kWavPackFormats},
+};
+
+// Rows are looked up by the number of their kind.
+constexpr bool one_row_per_kind_in_order() {
+  if (std::size(kRows) != kContainerKindCount) return false;
+  for (size_t i = 0; i < std::size(kRows); ++i) {
+    if (kRows[i].kind != static_cast<ContainerKind>(i)) return false;
+    // Its primary format is one the kind carries.
+    bool carried = false;
+    for (const CarriedFormat& format : kRows[i].carries) carried = carried || format.format == kRows[i].primary;
+    if (!carried) return false;
+  }
+  return true;
+}
+static_assert(one_row_per_kind_in_order(), "one row per container kind, in the order of the enumeration");
+
+}  // namespace
+
+const ContainerRow& container_row(ContainerKind kind) { return kRows[static_cast<size_t>(kind)]; }
+
+TagFormat primary_tag_format(ContainerKind kind) { return container_row(kind).primary; }
+
+SaveTag writer_of(ContainerKind kind, TagFormat format) {
+  for (const CarriedFormat& carried : container_row(kind).carries) {
+    if (carried.format == format) return carried.save;
+  }
+  return nullptr;
+}
+
+bool supports(ContainerKind kind, TagFormat format) { return writer_of(kind, format) != nullptr; }
+
+std::string_view container_name(ContainerKind kind) { return container_row(kind).name; }
+
+}  // namespace sonitag

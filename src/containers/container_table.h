@@ -1,0 +1,47 @@
+// One row per container kind: its name, its primary tag format, the tag formats it carries with
+// the writer of each, and the reader of all its tags. The readers and writers live in the folders
+// of the containers and formats; this table is the one place that ties them to the kinds.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "containers/byte_source.h"
+#include "containers/container_kind.h"
+#include "containers/edit.h"
+#include "containers/generic_tag.h"
+
+namespace sonitag {
+
+// Every tag of a file of the kind, in file order.
+using ReadTags = Result<std::vector<GenericTag>> (*)(ByteSource& file, ContainerKind kind);
+// One tag saved into a file of the kind, as an edit of the file.
+using SaveTag = Result<Edit> (*)(const GenericTag& tag, ByteSource& file, ContainerKind kind);
+
+struct CarriedFormat {
+  TagFormat format;
+  SaveTag save;
+};
+
+struct ContainerRow {
+  ContainerKind kind;
+  std::string_view name;  // in decoding and encoding error texts ("Aac", "Mpc", "WavPack", ...)
+  TagFormat primary;
+  ReadTags read_tags;
+  std::span<const CarriedFormat> carries;
+};
+
+const ContainerRow& container_row(ContainerKind kind);
+
+TagFormat primary_tag_format(ContainerKind kind);
+
+// True for exactly the tag formats a container kind reads and writes back.
+bool supports(ContainerKind kind, TagFormat format);
+
+// The writer of `format` in a file of `kind`, or null when the kind does not carry the format.
+SaveTag writer_of(ContainerKind kind, TagFormat format);
+
+std::string_view container_name(ContainerKind kind);
+
+}  // namespace sonitag

@@ -1,0 +1,25 @@
+// Reading ID3v2 tags of versions 2.2, 2.3 and 2.4.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "containers/byte_source.h"
+#include "containers/generic_tag.h"
+
+namespace sonitag::id3v2 {
+
+// A tag at the start of a file, and how many bytes it takes there.
+struct LeadingTag {
+  GenericTag tag;
+  uint64_t size;
+};
+
+// Reads the ID3v2 tag at offset 0, when there is one. A tag whose declared size goes past the end
+// of the source is refused before anything is allocated for it.
+Result<std::optional<LeadingTag>> read_leading_tag(ByteSource& source);
+
+// Parses a whole tag, header included, into a generic tag of format ID3v2.
+Result<GenericTag> parse_tag(ByteView tag);
+
+}  // namespace sonitag::id3v2
