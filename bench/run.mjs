@@ -7,7 +7,9 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSyn
 import { cpus } from 'node:os';
 import { join } from 'node:path';
 
-import { benchDir, libraryDir, manifestPath, resultsDir, scratchDir } from './support/paths.mjs';
+import { buildLimits } from './support/limits_binary.mjs';
+import { benchDir, manifestPath, resultsDir, scratchDir } from './support/paths.mjs';
+import { freshCopies, listFile as scratchList } from './support/scratch.mjs';
 import { tagRegionSize } from './support/tag_size.mjs';
 
 if (!existsSync(manifestPath)) {
@@ -29,16 +31,8 @@ mkdirSync(resultsDir, { recursive: true });
 rmSync(scratchDir, { recursive: true, force: true });
 mkdirSync(scratchDir, { recursive: true });
 
-const limits = join(libraryDir, 'limits');
-execFileSync('cc', ['-O2', '-Wall', '-Wextra', '-o', limits, join(benchDir, 'limits/limits.c')], { stdio: 'inherit' });
-
-function listFile(name, files, cover = manifest.replacement) {
-  const path = join(scratchDir, `${name}.json`);
-  writeFileSync(path, JSON.stringify({ files, cover }));
-  const text = join(scratchDir, `${name}.txt`);
-  writeFileSync(text, files.map((f) => `${f.kind}\t${f.path}`).join('\n') + '\n');
-  return { json: path, text };
-}
+const limits = buildLimits();
+const listFile = (name, files) => scratchList(name, files, manifest.replacement);
 
 // Reads leave the files as they were, so they run READ_RUNS times and the fastest run counts: the
 // machine may be busy with other work for part of a run, never faster than it can be.
@@ -61,18 +55,6 @@ function task(contender, name, inFlight, list) {
 function limit(mode, list, extra = []) {
   const once = () => JSON.parse(execFileSync(limits, [mode, list.text, ...extra], { encoding: 'utf8' }));
   return mode === 'tags' ? fastest(Array.from({ length: READ_RUNS }, once)) : once();
-}
-
-// Fresh copies of `files` for one writing contender, so every writer starts from the same bytes.
-function freshCopies(files, tag) {
-  const dir = join(scratchDir, tag);
-  rmSync(dir, { recursive: true, force: true });
-  mkdirSync(dir, { recursive: true });
-  return files.map((file, i) => {
-    const path = join(dir, `${i}.${file.path.split('.').pop()}`);
-    copyFileSync(file.path, path);
-    return { ...file, path };
-  });
 }
 
 const supported = (contender, files) => files.filter((f) => !contenderKinds[contender] || contenderKinds[contender].has(f.kind));
@@ -109,6 +91,7 @@ for (const dir of dirs) {
   const copies = join(scratchDir, `copy-${dir}`);
   mkdirSync(copies, { recursive: true });
   results.limits[`copy-${dir}`] = limit('copy', listFile(`copy-${dir}`, files), [copies]);
+  results.limits[`sync-copy-${dir}`] = limit('sync-copy', listFile(`sync-copy-${dir}`, freshCopies(files, `sync-copy-${dir}`)));
 }
 
 // Bytes written into files whose tag sits at the end, for a small and a large twin.

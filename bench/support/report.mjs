@@ -54,17 +54,20 @@ function writingSection(results, { label }) {
     const rows = [];
     for (const dir of dirs) {
       const copy = results.limits[`copy-${dir}`];
+      const syncCopy = results.limits[`sync-copy-${dir}`];
       const inDir = results.writing.filter((r) => r.task === task && r.dir === dir);
       const peersInDir = inDir.filter((r) => r.contender !== 'sonitag').sort((a, b) => perFileMs(a) - perFileMs(b));
       for (const r of inDir) {
         rows.push([dir, label[r.contender], fixed(perFileMs(r), 2), fixed(rate(r.files, r.seconds)), rssMiB(r.maxRssKb),
           r.contender === 'sonitag' ? against(peersInDir[0], r, label) : '',
-          r.contender === 'sonitag' ? `${fixed(perFileMs(r) / perFileMs(copy), 2)}×` : '']);
+          r.contender === 'sonitag' ? `${fixed(perFileMs(r) / perFileMs(copy), 2)}×` : '',
+          r.contender === 'sonitag' ? `${fixed(perFileMs(r) / perFileMs(syncCopy), 2)}×` : '']);
       }
-      rows.push([dir, 'C, copy the file once', fixed(perFileMs(copy), 2), fixed(rate(copy.files, copy.seconds)), '—', '', '1×']);
+      rows.push([dir, 'C, copy the file once', fixed(perFileMs(copy), 2), fixed(rate(copy.files, copy.seconds)), '—', '', '1×', '']);
+      rows.push([dir, 'C, copy, fsync, rename over the file', fixed(perFileMs(syncCopy), 2), fixed(rate(syncCopy.files, syncCopy.seconds)), '—', '', '', '1×']);
     }
     lines.push(`## ${task === 'write-title' ? 'Writing a title' : 'Replacing the cover'} (${results.writing[0].files} files of each kind, one at a time)`, '',
-      markdownTable(['files', 'contender', 'ms/file', 'files/s', 'peak RSS', 'sonitag against the fastest peer', 'time ÷ copying the file'], rows), '');
+      markdownTable(['files', 'contender', 'ms/file', 'files/s', 'peak RSS', 'sonitag against the fastest peer', 'time ÷ copying the file', 'time ÷ copy, fsync, rename'], rows), '');
   }
   return lines.join('\n');
 }
