@@ -1,6 +1,7 @@
 // One timed task of one contender, in a process of its own so that its peak RSS is its own.
-// argv: contender task inFlight listFile; prints one JSON line with the measurement.
-import { readFileSync } from 'node:fs';
+// argv: contender task inFlight listFile; prints one JSON line with the measurement, and for a
+// write how many files it replaced (gave a new inode) rather than changed in place.
+import { readFileSync, statSync } from 'node:fs';
 
 const [contenderName, task, inFlightText, listFile] = process.argv.slice(2);
 const contender = await import(`./contenders/${contenderName}.mjs`);
@@ -37,9 +38,12 @@ async function pass(list, job = work) {
 // of the same length is timed on files that already hold one written by the same contender.
 if (task === 'read') await pass(files.slice(0, 10));
 if (task === 'same-length-title') await pass(files, (file, i) => contender.writeTitle(file.path, sameLengthTitle('A', i)));
+const inodes = () => files.map((file) => statSync(file.path).ino);
+const inodesBefore = inodes();
 const started = process.hrtime.bigint();
 const results = await pass(files);
 const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+const replaced = inodes().filter((inode, i) => inode !== inodesBefore[i]).length;
 const withCover = task === 'read' ? results.filter((r) => r.coverBytes > 0 && r.title).length : files.length;
 const bytes = files.reduce((sum, file) => sum + file.size, 0);
-process.stdout.write(`${JSON.stringify({ files: files.length, bytes, seconds, maxRssKb: process.resourceUsage().maxRSS, withCover })}\n`);
+process.stdout.write(`${JSON.stringify({ files: files.length, bytes, seconds, maxRssKb: process.resourceUsage().maxRSS, withCover, replaced })}\n`);

@@ -1,4 +1,6 @@
-// The Markdown report of one run: reading, writing, the limits and the size-independence checks.
+// The Markdown report of one run: reading, writing, the limits, the size-independence checks and
+// the saves.
+import { renderSaves } from './save_report.mjs';
 import { fixed, markdownTable, mb, rate } from './tables.mjs';
 
 const rssMiB = (maxRssKb) => `${fixed(maxRssKb / 1024, 0)} MiB`;
@@ -74,9 +76,6 @@ function writingSection(results, { label }) {
 
 function checksSection(results) {
   const c = results.checks;
-  const written = Object.entries(c).filter(([k]) => k.startsWith('written-')).map(([k, v]) => [
-    k.slice('written-'.length), fixed(mb(v.small.fileSize), 1), fixed(v.small.bytesWritten), fixed(mb(v.large.fileSize), 1), fixed(v.large.bytesWritten),
-  ]);
   const reads = Object.entries(c).filter(([k]) => k.startsWith('rssRead-')).map(([k, v]) => [
     k.slice('rssRead-'.length), fixed(mb(v.small.fileSize), 1), rssMiB(v.small.maxRssKb), fixed(mb(v.large.fileSize), 1), rssMiB(v.large.maxRssKb),
     `${fixed((v.large.maxRssKb - v.small.maxRssKb) / 1024, 1)} MiB`,
@@ -87,8 +86,6 @@ function checksSection(results) {
       `${fixed(extraMiB, 1)} MiB`, `${fixed((v.write.output + v.tagBytes) / 1048576, 1)} MiB`];
   });
   return [
-    '## Bytes written by a title write, small and large file', '',
-    markdownTable(['file', 'small MB', 'bytes written', 'large MB', 'bytes written'], written), '',
     `## Peak RSS (a process that only loads the module and reads a tiny file: ${rssMiB(c.rssLoad.maxRssKb)})`, '',
     'A path read of a small and a large twin:', '',
     markdownTable(['file', 'small MB', 'peak RSS', 'large MB', 'peak RSS', 'difference'], reads), '',
@@ -104,5 +101,6 @@ export function render(results, options) {
     readingSection(results, options),
     writingSection(results, options),
     checksSection(results),
+    renderSaves(results.saves),
   ].join('\n');
 }
