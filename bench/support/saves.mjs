@@ -28,7 +28,8 @@ const twinNames = ['m4a_moov_last', 'ape', 'wavpack', 'musepack', 'opus', 'mp3',
 const tagKind = { m4a_moov_first: 'm4a', m4a_moov_last: 'm4a', opus: 'ogg', wavpack: 'ape', musepack: 'ape' };
 // The sparse file's mdat: one byte too large for a 32-bit atom size.
 const SPARSE_MDAT = 2 ** 32;
-// A save that held a sparse file in memory would take twice its size; this stops it first.
+// A save that held the sparse file in memory more than three times over fails at this instead of
+// taking the machine's memory.
 const SPARSE_ADDRESS_SPACE = 16 * 2 ** 30;
 
 function context({ manifest, builds, node, limits, log }) {
