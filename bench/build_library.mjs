@@ -7,7 +7,7 @@ import { join } from 'node:path';
 
 import { libraryDir, manifestPath } from './support/paths.mjs';
 
-const LAYOUT = 3;
+const LAYOUT = 4;
 
 // What the library holds: per kind, how many files, and how the base file is encoded from noise.
 export const kinds = [
@@ -22,9 +22,13 @@ export const kinds = [
 const twins = [
   { name: 'mp3', ext: 'mp3', kind: 'mp3', encode: kinds[0].encode },
   { name: 'flac', ext: 'flac', kind: 'flac', encode: kinds[1].encode },
+  { name: 'm4a_moov_first', ext: 'm4a', kind: 'm4a', encode: kinds[2].encode },
   { name: 'm4a_moov_last', ext: 'm4a', kind: 'm4a', encode: kinds[3].encode },
+  { name: 'opus', ext: 'opus', kind: 'opus', encode: kinds[4].encode },
   { name: 'wavpack', ext: 'wv', encode: (wav, out) => ['wavpack', '-q', '-y', wav, '-o', out, '-w', 'Title=Twin', '-w', 'Artist=Twin Artist', '-w', 'Album=Twin Album'] },
   { name: 'musepack', ext: 'mpc', encode: (wav, out) => ['mpcenc', '--silent', '--overwrite', '--tag', 'Title=Twin', '--tag', 'Artist=Twin Artist', wav, out] },
+  // Monkey's Audio from Debian's only encoder of it (libjmac-java), tagged by mutagen.
+  { name: 'ape', ext: 'ape', kind: 'ape', encode: (wav, out) => ['jmac', 'c2', wav, out] },
 ];
 const twinSeconds = { small: 10, large: 200 };
 

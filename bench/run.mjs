@@ -1,13 +1,17 @@
 // Times sonitag against its peers on the library that build_library.mjs made, in one run, on
-// the same files, each contender and task in a process of its own; then the physical limits and
-// the checks that must not depend on the audio size. Prints the tables and keeps them in
+// the same files, each contender and task in a process of its own; then the physical limits, the
+// checks that must not depend on the audio size and the saves (support/saves.mjs, of a second
+// build too when SONITAG_BEFORE names one). Prints the tables and keeps them in
 // results/latest.md and results/latest.json.
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { cpus } from 'node:os';
 import { join } from 'node:path';
 
-import { benchDir, libraryDir, manifestPath, resultsDir, scratchDir } from './support/paths.mjs';
+import { buildLimits } from './support/limits_binary.mjs';
+import { benchDir, manifestPath, resultsDir, scratchDir } from './support/paths.mjs';
+import { measureSaves, saveBuilds } from './support/saves.mjs';
+import { freshCopies, listFile as scratchList } from './support/scratch.mjs';
 import { tagRegionSize } from './support/tag_size.mjs';
 
 if (!existsSync(manifestPath)) {
@@ -29,16 +33,8 @@ mkdirSync(resultsDir, { recursive: true });
 rmSync(scratchDir, { recursive: true, force: true });
 mkdirSync(scratchDir, { recursive: true });
 
-const limits = join(libraryDir, 'limits');
-execFileSync('cc', ['-O2', '-Wall', '-Wextra', '-o', limits, join(benchDir, 'limits/limits.c')], { stdio: 'inherit' });
-
-function listFile(name, files, cover = manifest.replacement) {
-  const path = join(scratchDir, `${name}.json`);
-  writeFileSync(path, JSON.stringify({ files, cover }));
-  const text = join(scratchDir, `${name}.txt`);
-  writeFileSync(text, files.map((f) => `${f.kind}\t${f.path}`).join('\n') + '\n');
-  return { json: path, text };
-}
+const limits = buildLimits();
+const listFile = (name, files) => scratchList(name, files, manifest.replacement);
 
 // Reads leave the files as they were, so they run READ_RUNS times and the fastest run counts: the
 // machine may be busy with other work for part of a run, never faster than it can be.
@@ -58,21 +54,11 @@ function task(contender, name, inFlight, list) {
   return fastest(Array.from({ length: READ_RUNS }, () => runOnce(contender, name, inFlight, list)));
 }
 
+// The limits are the best the machine can do, so the fastest of READ_RUNS runs counts for them
+// too; `list` makes the list of each run, since the durable copy replaces the files it is given.
 function limit(mode, list, extra = []) {
-  const once = () => JSON.parse(execFileSync(limits, [mode, list.text, ...extra], { encoding: 'utf8' }));
-  return mode === 'tags' ? fastest(Array.from({ length: READ_RUNS }, once)) : once();
-}
-
-// Fresh copies of `files` for one writing contender, so every writer starts from the same bytes.
-function freshCopies(files, tag) {
-  const dir = join(scratchDir, tag);
-  rmSync(dir, { recursive: true, force: true });
-  mkdirSync(dir, { recursive: true });
-  return files.map((file, i) => {
-    const path = join(dir, `${i}.${file.path.split('.').pop()}`);
-    copyFileSync(file.path, path);
-    return { ...file, path };
-  });
+  const once = () => JSON.parse(execFileSync(limits, [mode, list().text, ...extra], { encoding: 'utf8' }));
+  return fastest(Array.from({ length: READ_RUNS }, once));
 }
 
 const supported = (contender, files) => files.filter((f) => !contenderKinds[contender] || contenderKinds[contender].has(f.kind));
@@ -92,7 +78,7 @@ for (const contender of ['sonitag', ...peers]) {
 }
 log('read: sonitag on the MP3 files alone');
 results.reading.push({ contender: 'sonitag', inFlight: 1, set: 'mp3', ...task('sonitag', 'read', 1, mp3List) });
-results.limits.tagBytes = { all: limit('tags', allList), mp3: limit('tags', mp3List) };
+results.limits.tagBytes = { all: limit('tags', () => allList), mp3: limit('tags', () => mp3List) };
 
 // Writing a title and replacing the cover, per kind of file, on fresh copies.
 const dirs = [...new Set(all.map((f) => f.dir))];
@@ -108,18 +94,8 @@ for (const dir of dirs) {
   }
   const copies = join(scratchDir, `copy-${dir}`);
   mkdirSync(copies, { recursive: true });
-  results.limits[`copy-${dir}`] = limit('copy', listFile(`copy-${dir}`, files), [copies]);
-}
-
-// Bytes written into files whose tag sits at the end, for a small and a large twin.
-for (const name of ['wavpack', 'musepack', 'm4a_moov_last', 'mp3', 'flac']) {
-  results.checks[`written-${name}`] = {};
-  for (const [size, twin] of Object.entries(manifest.twins[name])) {
-    const copy = join(scratchDir, `twin-${name}-${size}`);
-    copyFileSync(twin.path, copy);
-    const out = execFileSync(node, [join(benchDir, 'checks/bytes_written.mjs'), copy], { encoding: 'utf8' });
-    results.checks[`written-${name}`][size] = { fileSize: twin.size, ...JSON.parse(out) };
-  }
+  results.limits[`copy-${dir}`] = limit('copy', () => listFile(`copy-${dir}`, files), [copies]);
+  results.limits[`sync-copy-${dir}`] = limit('sync-copy', () => listFile(`sync-copy-${dir}`, freshCopies(files, `sync-copy-${dir}`)));
 }
 
 // Peak RSS: a path read of a small and a large twin; a buffer write against its floor.
@@ -133,6 +109,8 @@ for (const name of ['mp3', 'flac', 'm4a_moov_last']) {
     floor: rss('buffer', large.path), write: rss('buffer-write', large.path), fileSize: large.size, tagBytes: tagRegionSize(large.path, kind),
   };
 }
+
+results.saves = measureSaves({ manifest, builds: saveBuilds(), node, limits, log });
 
 writeFileSync(join(resultsDir, 'latest.json'), JSON.stringify(results, null, 1));
 const report = (await import('./support/report.mjs')).render(results, { label, peers });

@@ -1,5 +1,5 @@
-// sonitag, loaded from the package this folder sits in.
-import { readTags, writeCoverImageToFile, writeTags } from '../../index.mjs';
+// sonitag, loaded from the package that support/sonitag.mjs names.
+import { readTags, writeCoverImageToFile, writeTags } from '../support/sonitag.mjs';
 
 export const kinds = null;
 

@@ -9,6 +9,7 @@ import sys
 
 from mutagen.flac import FLAC, Picture
 from mutagen.id3 import APIC, COMM, ID3, TALB, TCON, TDRC, TIT2, TPE1, TPE2, TPOS, TRCK
+from mutagen.monkeysaudio import MonkeysAudio
 from mutagen.mp4 import MP4, MP4Cover
 from mutagen.oggopus import OggOpus
 
@@ -77,7 +78,19 @@ def tag_m4a(path, t, cover):
     f.save()
 
 
-TAGGERS = {'mp3': tag_mp3, 'flac': tag_flac, 'opus': tag_opus, 'm4a': tag_m4a}
+def tag_ape(path, t, cover):
+    # Fields only, like the WavPack and Musepack twins that their encoders tag.
+    f = MonkeysAudio(path)
+    f.add_tags()
+    f.tags.update({
+        'Title': t['title'], 'Artist': t['artists'], 'Album': t['album'], 'Year': str(t['year']),
+        'Genre': t['genre'], 'Track': f"{t['track']}/{t['tracks']}", 'Disc': f"{t['disc']}/{t['discs']}",
+        'Album Artist': t['albumArtist'], 'Comment': t['comment'],
+    })
+    f.save()
+
+
+TAGGERS = {'mp3': tag_mp3, 'flac': tag_flac, 'opus': tag_opus, 'm4a': tag_m4a, 'ape': tag_ape}
 
 if __name__ == '__main__':
     with open(sys.argv[1]) as jobs_file:

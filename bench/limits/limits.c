@@ -1,6 +1,9 @@
 /* The physical limits the benchmark compares against, single-threaded:
  *   limits tags LIST        reads only the bytes that hold tags in each file of LIST
  *   limits copy LIST DIR    copies each file of LIST once into DIR (read whole, write whole)
+ *   limits sync-copy LIST   replaces each file of LIST by a copy of itself: read whole, write
+ *                           whole into a new file beside it, fsync, rename over the file
+ *   limits evict FILE       writes FILE back and drops it from the page cache; prints nothing
  * LIST has one "kind<TAB>path" line per file. Prints {"files":N,"bytes":B,"seconds":S}.
  */
 #define _GNU_SOURCE
@@ -92,6 +95,28 @@ static void tags_ogg(int fd, off_t size) {
   }
 }
 
+/* Writes the `size` bytes of `fd` into a new file at `target`; `durable` fsyncs it first. */
+static int copy_to(int fd, off_t size, const char *target, int durable) {
+  int out = open(target, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (out < 0 || read_at(fd, 0, (size_t)size) != 0) return -1;
+  for (size_t done = 0; done < (size_t)size;) {
+    ssize_t put = write(out, buffer + done, (size_t)size - done);
+    if (put <= 0) return -1;
+    done += (size_t)put;
+  }
+  if (durable && fsync(out) != 0) return -1;
+  return close(out);
+}
+
+/* Makes the next read of `path` come from the disk, for the check of bytes read. */
+static int evict(const char *path) {
+  int fd = open(path, O_RDONLY);
+  if (fd < 0 || fdatasync(fd) != 0) { perror(path); return 1; }
+  int err = posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+  return err != 0;
+}
+
 static double now(void) {
   struct timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -100,10 +125,12 @@ static double now(void) {
 
 int main(int argc, char **argv) {
   if (argc < 3 || (strcmp(argv[1], "copy") == 0 && argc < 4)) {
-    fprintf(stderr, "usage: limits tags LIST | limits copy LIST DIR\n");
+    fprintf(stderr, "usage: limits tags LIST | limits copy LIST DIR | limits sync-copy LIST | limits evict FILE\n");
     return 2;
   }
+  if (strcmp(argv[1], "evict") == 0) return evict(argv[2]);
   int copy = strcmp(argv[1], "copy") == 0;
+  int sync_copy = strcmp(argv[1], "sync-copy") == 0;
   FILE *list = fopen(argv[2], "r");
   if (!list) { perror(argv[2]); return 1; }
   char line[4096];
@@ -128,17 +155,12 @@ int main(int argc, char **argv) {
     struct stat st;
     fstat(fd, &st);
     bytes += st.st_size;
-    if (copy) {
+    if (copy || sync_copy) {
       char target[4200];
-      snprintf(target, sizeof target, "%s/%d", argv[3], i);
-      int out = open(target, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out < 0 || read_at(fd, 0, (size_t)st.st_size) != 0) { perror(target); return 1; }
-      for (size_t done = 0; done < (size_t)st.st_size;) {
-        ssize_t put = write(out, buffer + done, (size_t)st.st_size - done);
-        if (put <= 0) { perror(target); return 1; }
-        done += (size_t)put;
-      }
-      close(out);
+      if (copy) snprintf(target, sizeof target, "%s/%d", argv[3], i);
+      else snprintf(target, sizeof target, "%s.new", paths[i]);
+      if (copy_to(fd, st.st_size, target, sync_copy) != 0) { perror(target); return 1; }
+      if (sync_copy && rename(target, paths[i]) != 0) { perror(target); return 1; }
     } else if (strcmp(kinds[i], "mp3") == 0) {
       tags_mp3(fd, st.st_size);
     } else if (strcmp(kinds[i], "flac") == 0) {

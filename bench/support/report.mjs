@@ -1,4 +1,6 @@
-// The Markdown report of one run: reading, writing, the limits and the size-independence checks.
+// The Markdown report of one run: reading, writing, the limits, the size-independence checks and
+// the saves.
+import { renderSaves } from './save_report.mjs';
 import { fixed, markdownTable, mb, rate } from './tables.mjs';
 
 const rssMiB = (maxRssKb) => `${fixed(maxRssKb / 1024, 0)} MiB`;
@@ -54,26 +56,26 @@ function writingSection(results, { label }) {
     const rows = [];
     for (const dir of dirs) {
       const copy = results.limits[`copy-${dir}`];
+      const syncCopy = results.limits[`sync-copy-${dir}`];
       const inDir = results.writing.filter((r) => r.task === task && r.dir === dir);
       const peersInDir = inDir.filter((r) => r.contender !== 'sonitag').sort((a, b) => perFileMs(a) - perFileMs(b));
       for (const r of inDir) {
         rows.push([dir, label[r.contender], fixed(perFileMs(r), 2), fixed(rate(r.files, r.seconds)), rssMiB(r.maxRssKb),
           r.contender === 'sonitag' ? against(peersInDir[0], r, label) : '',
-          r.contender === 'sonitag' ? `${fixed(perFileMs(r) / perFileMs(copy), 2)}×` : '']);
+          r.contender === 'sonitag' ? `${fixed(perFileMs(r) / perFileMs(copy), 2)}×` : '',
+          r.contender === 'sonitag' ? `${fixed(perFileMs(r) / perFileMs(syncCopy), 2)}×` : '']);
       }
-      rows.push([dir, 'C, copy the file once', fixed(perFileMs(copy), 2), fixed(rate(copy.files, copy.seconds)), '—', '', '1×']);
+      rows.push([dir, 'C, copy the file once', fixed(perFileMs(copy), 2), fixed(rate(copy.files, copy.seconds)), '—', '', '1×', '']);
+      rows.push([dir, 'C, copy, fsync, rename over the file', fixed(perFileMs(syncCopy), 2), fixed(rate(syncCopy.files, syncCopy.seconds)), '—', '', '', '1×']);
     }
     lines.push(`## ${task === 'write-title' ? 'Writing a title' : 'Replacing the cover'} (${results.writing[0].files} files of each kind, one at a time)`, '',
-      markdownTable(['files', 'contender', 'ms/file', 'files/s', 'peak RSS', 'sonitag against the fastest peer', 'time ÷ copying the file'], rows), '');
+      markdownTable(['files', 'contender', 'ms/file', 'files/s', 'peak RSS', 'sonitag against the fastest peer', 'time ÷ copying the file', 'time ÷ copy, fsync, rename'], rows), '');
   }
   return lines.join('\n');
 }
 
 function checksSection(results) {
   const c = results.checks;
-  const written = Object.entries(c).filter(([k]) => k.startsWith('written-')).map(([k, v]) => [
-    k.slice('written-'.length), fixed(mb(v.small.fileSize), 1), fixed(v.small.bytesWritten), fixed(mb(v.large.fileSize), 1), fixed(v.large.bytesWritten),
-  ]);
   const reads = Object.entries(c).filter(([k]) => k.startsWith('rssRead-')).map(([k, v]) => [
     k.slice('rssRead-'.length), fixed(mb(v.small.fileSize), 1), rssMiB(v.small.maxRssKb), fixed(mb(v.large.fileSize), 1), rssMiB(v.large.maxRssKb),
     `${fixed((v.large.maxRssKb - v.small.maxRssKb) / 1024, 1)} MiB`,
@@ -84,8 +86,6 @@ function checksSection(results) {
       `${fixed(extraMiB, 1)} MiB`, `${fixed((v.write.output + v.tagBytes) / 1048576, 1)} MiB`];
   });
   return [
-    '## Bytes written by a title write, small and large file', '',
-    markdownTable(['file', 'small MB', 'bytes written', 'large MB', 'bytes written'], written), '',
     `## Peak RSS (a process that only loads the module and reads a tiny file: ${rssMiB(c.rssLoad.maxRssKb)})`, '',
     'A path read of a small and a large twin:', '',
     markdownTable(['file', 'small MB', 'peak RSS', 'large MB', 'peak RSS', 'difference'], reads), '',
@@ -101,5 +101,6 @@ export function render(results, options) {
     readingSection(results, options),
     writingSection(results, options),
     checksSection(results),
+    renderSaves(results.saves),
   ].join('\n');
 }

@@ -1,4 +1,5 @@
-// The size of the region that holds the tags of an MP3, FLAC or MP4 file, read from its headers.
+// The size of the region that holds the tags of a file, read from its headers: the ID3v2 tag of an
+// MP3, the FLAC metadata blocks, MP4's moov, the Ogg header pages, an APE tag at the end.
 import { closeSync, openSync, readSync, fstatSync } from 'node:fs';
 
 function readAt(fd, offset, length) {
@@ -27,6 +28,28 @@ const measures = {
       const head = readAt(fd, at, 8);
       if (head.toString('latin1', 4, 8) === 'moov') return head.readUInt32BE(0);
       at += head.readUInt32BE(0);
+    }
+    return 0;
+  },
+  ogg(fd) {
+    const size = fstatSync(fd).size;
+    let at = 0;
+    while (at + 27 <= size) {
+      const head = readAt(fd, at, 27);
+      if (head.toString('latin1', 0, 4) !== 'OggS' || ![0n, -1n].includes(head.readBigInt64LE(6))) return at;
+      const lacing = readAt(fd, at + 27, head[26]);
+      at += 27 + head[26] + lacing.reduce((sum, n) => sum + n, 0);
+    }
+    return at;
+  },
+  // The footer ends the file or comes before an ID3v1 tag; the header, when there, adds 32 bytes.
+  ape(fd) {
+    const size = fstatSync(fd).size;
+    for (const end of [size, size - 128]) {
+      if (end < 32) continue;
+      const footer = readAt(fd, end - 32, 32);
+      if (footer.toString('latin1', 0, 8) !== 'APETAGEX') continue;
+      return footer.readUInt32LE(12) + (footer.readUInt32LE(20) & 0x80000000 ? 32 : 0);
     }
     return 0;
   },
