@@ -57,12 +57,13 @@ std::string base64_encode(ByteView bytes) {
   return out;
 }
 
-std::optional<Bytes> base64_decode(std::string_view text) {
+std::optional<TransientBytes> base64_decode(std::string_view text) {
   if (text.size() % 4 != 0) return std::nullopt;
   size_t padding = 0;
   if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
   // Sized once and filled in place: a cover is hundreds of kilobytes of text.
-  Bytes out = byte_pool::with_capacity(text.size() / 4 * 3 - padding);
+  TransientBytes decoded(text.size() / 4 * 3 - padding);
+  Bytes& out = decoded.bytes();
   out.resize(text.size() / 4 * 3 - padding);
   const auto* in = reinterpret_cast<const uint8_t*>(text.data());
   const size_t full_groups = text.empty() ? 0 : text.size() / 4 - 1;
@@ -77,7 +78,7 @@ std::optional<Bytes> base64_decode(std::string_view text) {
   }
   // Checked once at the end: a damaged field is rare, and the bytes written meanwhile are dropped.
   if (bad & kBadCharacter) return std::nullopt;
-  if (text.empty()) return out;
+  if (text.empty()) return decoded;
   // The last group may end in "=" padding, and only there.
   uint32_t group = 0;
   for (size_t j = 0; j < 4; ++j) {
@@ -89,7 +90,7 @@ std::optional<Bytes> base64_decode(std::string_view text) {
     group = (group << 6) | static_cast<uint32_t>(value);
   }
   for (size_t j = 0; j < 3 - padding; ++j) put[j] = static_cast<uint8_t>((group >> (16 - 8 * j)) & 0xFF);
-  return out;
+  return decoded;
 }
 
 }  // namespace sonitag

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "containers/byte_pool.h"
 #include "containers/bytes.h"
 
 namespace sonitag {
@@ -14,6 +15,6 @@ std::string base64_encode(ByteView bytes);
 
 // The bytes of a padded base64 text, or nothing when the text is not one: a length that is not a
 // multiple of four, a character outside the alphabet, or "=" anywhere but in the last two places.
-std::optional<Bytes> base64_decode(std::string_view text);
+std::optional<TransientBytes> base64_decode(std::string_view text);
 
 }  // namespace sonitag

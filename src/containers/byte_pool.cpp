@@ -3,7 +3,9 @@
 #include <mutex>
 #include <vector>
 
-namespace sonitag::byte_pool {
+namespace sonitag {
+
+namespace byte_pool {
 
 namespace {
 
@@ -38,8 +40,8 @@ Bytes take_fitting(size_t n) {
   return taken;
 }
 
-}  // namespace
-
+// An empty buffer with room for `n` bytes: a kept one when one fits (at least `n`, at most twice
+// it), else a new one.
 Bytes with_capacity(size_t n) {
   Bytes out;
   if (n >= kSmallest && n <= kLargest) out = take_fitting(n);
@@ -48,11 +50,7 @@ Bytes with_capacity(size_t n) {
   return out;
 }
 
-Bytes copy_of(ByteView bytes) {
-  Bytes out = with_capacity(bytes.size());
-  out.assign(bytes.begin(), bytes.end());
-  return out;
-}
+}  // namespace
 
 void give_back(Bytes&& bytes) {
   size_t capacity = bytes.capacity();
@@ -69,4 +67,24 @@ size_t kept_bytes() {
   return pool().kept_total;
 }
 
-}  // namespace sonitag::byte_pool
+}  // namespace byte_pool
+
+Bytes picture_bytes(ByteView data) {
+  Bytes out = byte_pool::with_capacity(data.size());
+  out.assign(data.begin(), data.end());
+  return out;
+}
+
+TransientBytes::TransientBytes(size_t capacity) : bytes_(byte_pool::with_capacity(capacity)) {}
+
+TransientBytes& TransientBytes::operator=(TransientBytes&& other) noexcept {
+  if (this != &other) {
+    byte_pool::give_back(std::move(bytes_));
+    bytes_ = std::move(other.bytes_);
+  }
+  return *this;
+}
+
+TransientBytes::~TransientBytes() { byte_pool::give_back(std::move(bytes_)); }
+
+}  // namespace sonitag

@@ -11,9 +11,9 @@ Result<Bytes> ByteSource::read_exact(uint64_t offset, size_t n) {
   return bytes;
 }
 
-Result<ByteView> ByteSource::view_exact(uint64_t offset, size_t n) {
-  SONITAG_ASSIGN(viewed_, read_exact(offset, n));
-  return ByteView(viewed_);
+Result<Lent> ByteSource::lend(uint64_t offset, size_t n) {
+  SONITAG_ASSIGN(lent_, read_exact(offset, n));
+  return Lent(lent_);
 }
 
 namespace {
@@ -22,9 +22,9 @@ LibError unexpected_end() { return LibError::io(IoError::unexpected_eof()); }
 
 }  // namespace
 
-Result<ByteView> SpanSource::view_exact(uint64_t offset, size_t n) {
+Result<Lent> SpanSource::lend(uint64_t offset, size_t n) {
   if (offset > bytes_.size() || n > bytes_.size() - offset) return fail(unexpected_end());
-  return bytes_.subspan(static_cast<size_t>(offset), n);
+  return Lent(bytes_.subspan(static_cast<size_t>(offset), n));
 }
 
 Result<Bytes> SpanSource::read_at(uint64_t offset, size_t n) {

@@ -118,8 +118,8 @@ Result<Bytes> Edit::apply(ByteSource& old) const {
     }
     for (uint64_t done = 0; done < piece.length;) {
       size_t part = static_cast<size_t>(std::min<uint64_t>(kCopyPart, piece.length - done));
-      SONITAG_ASSIGN(ByteView bytes, old.view_exact(piece.from + done, part));
-      out.insert(out.end(), bytes.begin(), bytes.end());
+      SONITAG_ASSIGN(Lent bytes, old.lend(piece.from + done, part));
+      out.insert(out.end(), bytes.bytes().begin(), bytes.bytes().end());
       done += part;
     }
   }
@@ -143,8 +143,8 @@ Result<Bytes> EditSource::read_at(uint64_t offset, size_t n) {
     const uint64_t within = offset - piece.at;
     const size_t length = static_cast<size_t>(std::min(end, piece.end()) - offset);
     if (piece.kept()) {
-      SONITAG_ASSIGN(ByteView bytes, old_.view_exact(piece.from + within, length));
-      out.insert(out.end(), bytes.begin(), bytes.end());
+      SONITAG_ASSIGN(Lent bytes, old_.lend(piece.from + within, length));
+      out.insert(out.end(), bytes.bytes().begin(), bytes.bytes().end());
     } else {
       ByteView bytes = edit_.new_bytes(piece).subspan(static_cast<size_t>(within), length);
       out.insert(out.end(), bytes.begin(), bytes.end());
@@ -154,14 +154,14 @@ Result<Bytes> EditSource::read_at(uint64_t offset, size_t n) {
   return out;
 }
 
-Result<ByteView> EditSource::view_exact(uint64_t offset, size_t n) {
+Result<Lent> EditSource::lend(uint64_t offset, size_t n) {
   if (offset > size() || n > size() - offset) return fail(missing_bytes());
-  if (n == 0) return ByteView{};
+  if (n == 0) return Lent(ByteView{});
   const Edit::Piece& piece = edit_.pieces()[piece_at(offset)];
-  if (offset + n > piece.end()) return ByteSource::view_exact(offset, n);
+  if (offset + n > piece.end()) return ByteSource::lend(offset, n);
   const uint64_t within = offset - piece.at;
-  if (piece.kept()) return old_.view_exact(piece.from + within, n);
-  return edit_.new_bytes(piece).subspan(static_cast<size_t>(within), n);
+  if (piece.kept()) return old_.lend(piece.from + within, n);
+  return Lent(edit_.new_bytes(piece).subspan(static_cast<size_t>(within), n));
 }
 
 }  // namespace sonitag

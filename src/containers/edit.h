@@ -75,7 +75,7 @@ class EditSource final : public ByteSource {
   EditSource(ByteSource& old, const Edit& edit) : old_(old), edit_(edit) {}
   uint64_t size() const override { return edit_.size(); }
   Result<Bytes> read_at(uint64_t offset, size_t n) override;
-  Result<ByteView> view_exact(uint64_t offset, size_t n) override;
+  Result<Lent> lend(uint64_t offset, size_t n) override;
 
  private:
   // The index of the piece that holds byte `offset` of the new content.

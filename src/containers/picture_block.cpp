@@ -70,7 +70,7 @@ std::optional<EmbeddedPicture> decode_picture_block(ByteView block) {
   if (!data_length) return std::nullopt;
   auto data = in.take(*data_length);
   if (!data) return std::nullopt;
-  picture.data = byte_pool::copy_of(*data);
+  picture.data = picture_bytes(*data);
   return picture;
 }
 

@@ -50,18 +50,18 @@ Result<ByteView> FileSource::window_at(uint64_t offset, size_t n) {
   return ByteView(window_).subspan(at, std::min(n, window_filled_ - at));
 }
 
-Result<ByteView> FileSource::view_exact(uint64_t offset, size_t n) {
+Result<Lent> FileSource::lend(uint64_t offset, size_t n) {
   if (offset > size_ || n > size_ - offset) return fail(unexpected_end());
   if (n < kSmallRead) {
     // Served from the window, which stays as it is until the next call.
     SONITAG_ASSIGN(ByteView window, window_at(offset, n));
     if (window.size() != n) return fail(unexpected_end());
-    return window;
+    return Lent(window);
   }
   uint8_t* out = scratch_.room(n);
   SONITAG_ASSIGN(size_t got, pread_into(out, offset, n));
   if (got != n) return fail(unexpected_end());
-  return ByteView(out, n);
+  return Lent(ByteView(out, n));
 }
 
 Result<Bytes> FileSource::pread_up_to(uint64_t offset, size_t n) {

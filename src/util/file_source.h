@@ -31,7 +31,7 @@ class FileSource final : public ByteSource {
   FileSource(const fs::File& file, uint64_t size) : file_(file), size_(size) {}
   uint64_t size() const override { return size_; }
   Result<Bytes> read_at(uint64_t offset, size_t n) override;
-  Result<ByteView> view_exact(uint64_t offset, size_t n) override;
+  Result<Lent> lend(uint64_t offset, size_t n) override;
 
   // Reads shorter than this (page, atom and frame headers, and the small pages of a long Ogg
   // comment packet) are served from a window read ahead of them: a system call for each would

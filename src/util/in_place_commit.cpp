@@ -122,8 +122,8 @@ Result<std::optional<Run>> single_run(const Edit& edit, ByteSource& old) {
     const uint64_t inside = piece.at < old_size ? std::min(piece.end(), old_size) - piece.at : 0;
     for (uint64_t done = 0; done < inside; done += kPart) {
       size_t part = static_cast<size_t>(std::min(kPart, inside - done));
-      SONITAG_ASSIGN(ByteView before, old.view_exact(piece.at + done, part));
-      auto differ = differing(before, fresh.subspan(static_cast<size_t>(done), part));
+      SONITAG_ASSIGN(Lent before, old.lend(piece.at + done, part));
+      auto differ = differing(before.bytes(), fresh.subspan(static_cast<size_t>(done), part));
       if (differ && !changed(piece.at + done + differ->first, piece.at + done + differ->second + 1)) {
         return std::optional<Run>();
       }

@@ -10,15 +10,15 @@ Bytes filled(size_t n, uint8_t value) { return Bytes(n, value); }
 
 TEST(BytePool, HandsAGivenBackBufferToTheNextCopyThatFitsIt) {
   const size_t size = 300 * 1024;
-  Bytes first = byte_pool::copy_of(filled(size, 1));
+  Bytes first = picture_bytes(filled(size, 1));
   const uint8_t* memory = first.data();
   byte_pool::give_back(std::move(first));
 
   // Too small to be worth the buffer: a copy of its own.
-  Bytes small = byte_pool::copy_of(filled(size / 3, 2));
+  Bytes small = picture_bytes(filled(size / 3, 2));
   EXPECT_NE(small.data(), memory);
 
-  Bytes again = byte_pool::copy_of(filled(size - 10, 3));
+  Bytes again = picture_bytes(filled(size - 10, 3));
   EXPECT_EQ(again.data(), memory);
   EXPECT_EQ(again, filled(size - 10, 3));
 }

@@ -1,4 +1,4 @@
-// Views of a source: the same bytes as read_exact, from memory, the read-ahead window or the
+// Loans of a source: the same bytes as read_exact, from memory, the read-ahead window or the
 // reused buffer of a file source, and the same end-of-file error.
 #include <gtest/gtest.h>
 
@@ -33,16 +33,17 @@ TEST(ByteSourceViews, GiveTheBytesThatReadExactGives) {
   SpanSource span(content);
   for (ByteSource* source : {static_cast<ByteSource*>(&file), static_cast<ByteSource*>(&span)}) {
     for (const Span& s : kSpans) {
-      auto view = source->view_exact(s.offset, s.length);
-      ASSERT_TRUE(view.ok()) << s.offset << "+" << s.length;
+      auto lent = source->lend(s.offset, s.length);
+      ASSERT_TRUE(lent.ok()) << s.offset << "+" << s.length;
+      ByteView view = lent->bytes();
       auto start = content.begin() + static_cast<std::ptrdiff_t>(s.offset);
-      EXPECT_TRUE(std::equal(view->begin(), view->end(), start, start + static_cast<std::ptrdiff_t>(s.length)))
+      EXPECT_TRUE(std::equal(view.begin(), view.end(), start, start + static_cast<std::ptrdiff_t>(s.length)))
           << s.offset << "+" << s.length;
     }
     for (const Span& past : {Span{399999, 2}, Span{400001, 0}, Span{0, 400001}}) {
-      auto view = source->view_exact(past.offset, past.length);
-      ASSERT_FALSE(view.ok());
-      EXPECT_EQ(view.error().text(), "failed to fill whole buffer");
+      auto lent = source->lend(past.offset, past.length);
+      ASSERT_FALSE(lent.ok());
+      EXPECT_EQ(lent.error().text(), "failed to fill whole buffer");
     }
   }
 }

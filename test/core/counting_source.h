@@ -14,9 +14,9 @@ class CountingSource final : public ByteSource {
     bytes_read_ += bytes.size();
     return bytes;
   }
-  Result<ByteView> view_exact(uint64_t offset, size_t n) override {
-    SONITAG_ASSIGN(ByteView bytes, inner_.view_exact(offset, n));
-    bytes_read_ += bytes.size();
+  Result<Lent> lend(uint64_t offset, size_t n) override {
+    SONITAG_ASSIGN(Lent bytes, inner_.lend(offset, n));
+    bytes_read_ += bytes.bytes().size();
     return bytes;
   }
   uint64_t bytes_read() const { return bytes_read_; }

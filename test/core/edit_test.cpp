@@ -81,15 +81,16 @@ TEST(Edit, ReadsThroughAnEditGiveTheNewContent) {
   ASSERT_EQ(through.size(), expected.size());
   const std::pair<uint64_t, size_t> reads[] = {{0, 10}, {995, 20}, {1000, 9}, {1005, 5000}, {9000, 8000}, {0, expected.size()}};
   for (auto [offset, n] : reads) {
-    auto view = through.view_exact(offset, n);
-    ASSERT_TRUE(view.ok()) << offset;
-    EXPECT_TRUE(std::equal(view->begin(), view->end(), expected.begin() + static_cast<std::ptrdiff_t>(offset))) << offset;
+    auto lent = through.lend(offset, n);
+    ASSERT_TRUE(lent.ok()) << offset;
+    ByteView view = lent->bytes();
+    EXPECT_TRUE(std::equal(view.begin(), view.end(), expected.begin() + static_cast<std::ptrdiff_t>(offset))) << offset;
     auto copy = through.read_at(offset, n);
     ASSERT_TRUE(copy.ok());
-    EXPECT_EQ(*copy, Bytes(view->begin(), view->end()));
+    EXPECT_EQ(*copy, Bytes(view.begin(), view.end()));
   }
   EXPECT_EQ(through.read_at(expected.size() - 3, 100)->size(), 3u);
-  EXPECT_FALSE(through.view_exact(expected.size() - 3, 4).ok());
+  EXPECT_FALSE(through.lend(expected.size() - 3, 4).ok());
 }
 
 TEST(Edit, AWriterThatKeepsBytesTheFileLacksMakesNoValidEdit) {

@@ -65,7 +65,7 @@ std::vector<Bytes> header_packets(const Bytes& stream) {
   EXPECT_TRUE(scan.ok());
   std::vector<Bytes> packets;
   if (scan.ok()) {
-    for (auto& packet : scan->packets) packets.push_back(packet.data);
+    for (auto& packet : scan->packets) packets.push_back(packet.data.bytes());
   }
   return packets;
 }

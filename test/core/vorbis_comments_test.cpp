@@ -17,7 +17,9 @@ TEST(Base64, EncodesWithPaddingAndDecodesBack) {
       {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xFB\xFF", "+/8="}};
   for (auto [plain, encoded] : cases) {
     EXPECT_EQ(base64_encode(view_of(plain)), encoded);
-    EXPECT_EQ(base64_decode(encoded), Bytes(plain.begin(), plain.end()));
+    auto decoded = base64_decode(encoded);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->bytes(), Bytes(plain.begin(), plain.end()));
   }
 }
 

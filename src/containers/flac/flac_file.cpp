@@ -17,8 +17,8 @@ constexpr size_t kAddedPadding = 1024;
 // The leading ID3v2 tag of `size` bytes. One that does not parse is stepped over: every save
 // removes it anyway.
 Status add_leading_id3v2(ByteSource& source, uint64_t size, std::vector<GenericTag>& tags) {
-  SONITAG_ASSIGN(ByteView bytes, source.view_exact(0, static_cast<size_t>(size)));
-  auto tag = id3v2::parse_tag(bytes);
+  SONITAG_ASSIGN(Lent bytes, source.lend(0, static_cast<size_t>(size)));
+  auto tag = id3v2::parse_tag(bytes.bytes());
   if (tag.ok()) tags.push_back(std::move(tag).value());
   return {};
 }
@@ -56,7 +56,8 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind) {
   std::vector<EmbeddedPicture> block_pictures;
   for (const BlockRef& block : layout.blocks) {
     if (block.type != kVorbisComment && block.type != kPicture) continue;
-    SONITAG_ASSIGN(ByteView body, source.view_exact(block.body_offset, block.length));
+    SONITAG_ASSIGN(Lent lent, source.lend(block.body_offset, block.length));
+    ByteView body = lent.bytes();
     if (block.type == kVorbisComment) {
       has_comment_block = true;
       if (auto parts = vorbis::split_comment_block(body)) vorbis::add_fields(*parts, comments);
@@ -92,11 +93,12 @@ Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind) {
 
   std::vector<OutBlock> inserted;
   if (vorbis::has_fields(tag)) {
-    std::optional<ByteView> old_body;
+    std::optional<Lent> old_body;
     if (old_comments) {
-      SONITAG_ASSIGN(old_body, file.view_exact(old_comments->body_offset, old_comments->length));
+      SONITAG_ASSIGN(old_body, file.lend(old_comments->body_offset, old_comments->length));
     }
-    SONITAG_ASSIGN(Bytes body, vorbis::build_comment_block(tag, vendor_for(tag, old_body), vorbis::Pictures::elsewhere));
+    Bytes vendor = vendor_for(tag, old_body ? std::optional(old_body->bytes()) : std::nullopt);
+    SONITAG_ASSIGN(Bytes body, vorbis::build_comment_block(tag, vendor, vorbis::Pictures::elsewhere));
     inserted.push_back({kVorbisComment, std::nullopt, std::move(body)});
   }
   for (const EmbeddedPicture& picture : tag.pictures()) {

@@ -115,8 +115,8 @@ std::optional<Bytes> build_tag(const GenericTag& tag) {
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind) {
   bool has_tag = false;
   if (file.size() >= kTagSize) {
-    SONITAG_ASSIGN(ByteView last, file.view_exact(file.size() - kTagSize, kTagSize));
-    has_tag = ends_with_tag(last);
+    SONITAG_ASSIGN(Lent last, file.lend(file.size() - kTagSize, kTagSize));
+    has_tag = ends_with_tag(last.bytes());
   }
   Edit edit(file.size());
   edit.keep(0, file.size() - (has_tag ? kTagSize : 0));

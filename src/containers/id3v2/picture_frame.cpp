@@ -56,7 +56,7 @@ Result<EmbeddedPicture> decode_picture_frame(ByteView body, bool v22_layout) {
   if (!description) return fail(LibError::of(LibErrorKind::bad_picture));
   if (!description->empty()) picture.description = std::move(*description);
   ByteView data = reader.rest();
-  picture.data = byte_pool::copy_of(data);
+  picture.data = picture_bytes(data);
   return picture;
 }
 

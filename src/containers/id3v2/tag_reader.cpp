@@ -18,9 +18,9 @@ Result<std::optional<LeadingTag>> read_leading_tag(ByteSource& source) {
   SONITAG_ASSIGN(Bytes head, source.read_at(0, kHeaderSize));
   if (head.size() < kHeaderSize || !has_magic(head)) return std::optional<LeadingTag>();
   SONITAG_ASSIGN(TagHeader header, parse_readable_header(head));
-  // view_exact checks the declared size against the source before it allocates anything.
-  SONITAG_ASSIGN(ByteView tag, source.view_exact(0, static_cast<size_t>(header.total_size())));
-  SONITAG_ASSIGN(GenericTag parsed, parse_tag(tag));
+  // lend checks the declared size against the source before it allocates anything.
+  SONITAG_ASSIGN(Lent tag, source.lend(0, static_cast<size_t>(header.total_size())));
+  SONITAG_ASSIGN(GenericTag parsed, parse_tag(tag.bytes()));
   return std::optional(LeadingTag{std::move(parsed), header.total_size()});
 }
 

@@ -134,7 +134,7 @@ void read_covers(GenericTag& tag, const ParsedItem& item) {
   for (const DataAtom& data : item.data) {
     auto format = cover_format(data.type);
     if (!format) return;
-    covers.push_back(EmbeddedPicture{byte_pool::copy_of(data.payload), std::nullopt, *format,
+    covers.push_back(EmbeddedPicture{picture_bytes(data.payload), std::nullopt, *format,
                                      kPictureOther});
   }
   for (EmbeddedPicture& cover : covers) tag.pictures().push_back(std::move(cover));

@@ -88,8 +88,8 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind) {
   std::vector<GenericTag> tags;
   if (!path.ilst) return tags;
   // The walk has checked the list against its parents and the file, so this is no blind allocation.
-  SONITAG_ASSIGN(ByteView body, source.view_exact(path.ilst->body_offset(), static_cast<size_t>(path.ilst->body_size())));
-  SONITAG_ASSIGN(GenericTag tag, parse_ilst(body));
+  SONITAG_ASSIGN(Lent body, source.lend(path.ilst->body_offset(), static_cast<size_t>(path.ilst->body_size())));
+  SONITAG_ASSIGN(GenericTag tag, parse_ilst(body.bytes()));
   tags.push_back(std::move(tag));
   return tags;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "containers/byte_pool.h"
 #include "containers/ogg/ogg_headers.h"
 #include "containers/ogg/ogg_paging.h"
 #include "containers/vorbis/vorbis_comments.h"
@@ -98,7 +97,8 @@ Status keep_renumbered(ByteSource& source, uint64_t position, uint32_t serial, u
     auto page = read_page_header(source, position);
     bool valid = page.ok();
     if (valid) {
-      SONITAG_ASSIGN(ByteView bytes, source.view_exact(position, static_cast<size_t>(page->end() - position)));
+      SONITAG_ASSIGN(Lent page_bytes, source.lend(position, static_cast<size_t>(page->end() - position)));
+      ByteView bytes = page_bytes.bytes();
       valid = has_valid_checksum(bytes);
       if (valid) page_copy.assign(bytes.begin(), bytes.end());
     }
@@ -134,14 +134,13 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind
   std::vector<GenericTag> tags;
   // A stream whose packets are not the codec's headers, or whose second packet lacks the comment
   // signature, holds no comments; saving will refuse it.
-  if (!check_identification_packet(scan.packets[0].data, *layout).ok()) return tags;
-  auto block_bytes = comment_block_bytes(scan.packets[1].data, *layout, kind);
+  if (!check_identification_packet(scan.packets[0].data.bytes(), *layout).ok()) return tags;
+  auto block_bytes = comment_block_bytes(scan.packets[1].data.bytes(), *layout, kind);
   if (!block_bytes.ok()) return tags;
   GenericTag tag(TagFormat::vorbis_comments);
   // A comment block whose vendor string runs past its end yields no fields.
   if (auto block = vorbis::split_comment_block(*block_bytes)) vorbis::add_fields(*block, tag);
   tags.push_back(std::move(tag));
-  for (HeaderPacket& packet : scan.packets) byte_pool::give_back(std::move(packet.data));
   return tags;
 }
 
@@ -149,8 +148,8 @@ Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kin
   const CommentPacketLayout* layout = layout_of(kind);
   if (!layout) return fail(LibError::unknown_container());
   SONITAG_ASSIGN(HeaderScan scan, scan_headers(file, ScanUntil::clean_page_end));
-  SONITAG_TRY(check_identification_packet(scan.packets[0].data, *layout));
-  SONITAG_ASSIGN(ByteView block_bytes, comment_block_bytes(scan.packets[1].data, *layout, kind));
+  SONITAG_TRY(check_identification_packet(scan.packets[0].data.bytes(), *layout));
+  SONITAG_ASSIGN(ByteView block_bytes, comment_block_bytes(scan.packets[1].data.bytes(), *layout, kind));
   auto old_block = vorbis::split_comment_block(block_bytes);
   if (!old_block) return fail(LibError::decode(std::nullopt, "OGG: File has an invalid vendor string"));
   SONITAG_ASSIGN(Bytes comment_packet, new_comment_packet(tag, *old_block, *layout));
@@ -161,7 +160,7 @@ Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kin
   size_t first_packet = shares_page ? 0 : 1;
   std::vector<PagedPacket> packets;
   for (size_t i = first_packet; i < scan.packets.size(); ++i) {
-    packets.push_back({i == 1 ? ByteView(comment_packet) : ByteView(scan.packets[i].data), i <= 1});
+    packets.push_back({i == 1 ? ByteView(comment_packet) : ByteView(scan.packets[i].data.bytes()), i <= 1});
   }
   size_t first_page = scan.packets[first_packet].first_page;
   const PageHeader& region_start = scan.pages[first_page];

@@ -28,9 +28,9 @@ class PacketPieces {
     pieces_.push_back(piece);
     size_ += piece.size();
   }
-  Bytes take() {
-    Bytes packet = byte_pool::with_capacity(size_);
-    for (ByteView piece : pieces_) packet.insert(packet.end(), piece.begin(), piece.end());
+  TransientBytes take() {
+    TransientBytes packet(size_);
+    for (ByteView piece : pieces_) packet.bytes().insert(packet.bytes().end(), piece.begin(), piece.end());
     pieces_.clear();
     bodies_.clear();
     size_ = 0;

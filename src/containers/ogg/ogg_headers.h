@@ -4,12 +4,13 @@
 
 #include <vector>
 
+#include "containers/byte_pool.h"
 #include "containers/ogg/ogg_page.h"
 
 namespace sonitag::ogg {
 
 struct HeaderPacket {
-  Bytes data;
+  TransientBytes data;
   size_t first_page;  // indexes into HeaderScan::pages
   size_t last_page;
 };

@@ -1,7 +1,6 @@
 #include "containers/vorbis/vorbis_comments.h"
 
 #include "containers/base64.h"
-#include "containers/byte_pool.h"
 #include "containers/picture_block.h"
 #include "containers/text_encoding.h"
 
@@ -40,8 +39,8 @@ std::optional<EmbeddedPicture> legacy_cover(std::string_view value) {
   auto data = base64_decode(value);
   if (!data) return std::nullopt;
   EmbeddedPicture picture;
-  picture.format = legacy_cover_format(*data);
-  picture.data = std::move(*data);
+  picture.format = legacy_cover_format(data->bytes());
+  picture.data = data->release();
   picture.kind = kPictureOther;
   return picture;
 }
@@ -49,9 +48,7 @@ std::optional<EmbeddedPicture> legacy_cover(std::string_view value) {
 std::optional<EmbeddedPicture> picture_field(std::string_view value) {
   auto block = base64_decode(value);
   if (!block) return std::nullopt;
-  auto picture = decode_picture_block(*block);
-  byte_pool::give_back(std::move(*block));
-  return picture;
+  return decode_picture_block(block->bytes());
 }
 
 // The key a field is written with, or nothing for items that make no field.
