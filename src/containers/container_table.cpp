@@ -15,35 +15,42 @@ namespace sonitag {
 
 namespace {
 
-constexpr CarriedFormat kAacFormats[] = {{TagFormat::id3v1, id3v1::save_tag}, {TagFormat::id3v2, id3v2::save_leading_tag}};
-constexpr CarriedFormat kAiffFormats[] = {{TagFormat::id3v2, iff::save_id3v2_chunk}, {TagFormat::aiff_text, aiff::save_tag}};
-// A leading ID3v2 tag is removed by every save of an APE or FLAC file, and refused in a Musepack file.
-constexpr CarriedFormat kApeFormats[] = {
-    {TagFormat::ape, ape::save_tag}, {TagFormat::id3v1, id3v1::save_tag}, {TagFormat::id3v2, id3v2::strip_leading_tag}};
-constexpr CarriedFormat kFlacFormats[] = {{TagFormat::id3v2, id3v2::strip_leading_tag},
-                                          {TagFormat::vorbis_comments, flac::save_tag}};
-constexpr CarriedFormat kMpegFormats[] = {
-    {TagFormat::ape, ape::save_tag}, {TagFormat::id3v1, id3v1::save_tag}, {TagFormat::id3v2, id3v2::save_leading_tag}};
-constexpr CarriedFormat kMp4Formats[] = {{TagFormat::mp4_ilst, mp4::save_tag}};
-constexpr CarriedFormat kMusepackFormats[] = {
-    {TagFormat::ape, ape::save_tag}, {TagFormat::id3v1, id3v1::save_tag}, {TagFormat::id3v2, id3v2::strip_empty_leading_tag}};
-constexpr CarriedFormat kOggFormats[] = {{TagFormat::vorbis_comments, ogg::save_tag}};
-constexpr CarriedFormat kWavFormats[] = {{TagFormat::id3v2, iff::save_id3v2_chunk}, {TagFormat::riff_info, wav::save_tag}};
-constexpr CarriedFormat kWavPackFormats[] = {{TagFormat::ape, ape::save_tag}, {TagFormat::id3v1, id3v1::save_tag}};
+template <class... Formats>
+constexpr CarriedFormats carrying(Formats... formats) {
+  static_assert(sizeof...(Formats) <= 3, "a kind carries at most three formats");
+  return {{formats...}, sizeof...(Formats)};
+}
+constexpr CarriedFormat writes(TagFormat format, SaveTag save) { return {format, save}; }
 
+// A leading ID3v2 tag is removed by every save of an APE or FLAC file, and only an empty one by
+// the saves of a Musepack file.
 constexpr ContainerRow kRows[] = {
-    {ContainerKind::aac, "Aac", TagFormat::id3v2, mpeg::read_tags, kAacFormats},
-    {ContainerKind::aiff, "Aiff", TagFormat::id3v2, aiff::read_tags, kAiffFormats},
-    {ContainerKind::ape, "Ape", TagFormat::ape, ape::read_tags, kApeFormats},
-    {ContainerKind::flac, "Flac", TagFormat::vorbis_comments, flac::read_tags, kFlacFormats},
-    {ContainerKind::mpeg, "Mpeg", TagFormat::id3v2, mpeg::read_tags, kMpegFormats},
-    {ContainerKind::mp4, "Mp4", TagFormat::mp4_ilst, mp4::read_tags, kMp4Formats},
-    {ContainerKind::musepack, "Mpc", TagFormat::ape, ape::read_tags, kMusepackFormats},
-    {ContainerKind::opus, "Opus", TagFormat::vorbis_comments, ogg::read_tags, kOggFormats},
-    {ContainerKind::vorbis, "Vorbis", TagFormat::vorbis_comments, ogg::read_tags, kOggFormats},
-    {ContainerKind::speex, "Speex", TagFormat::vorbis_comments, ogg::read_tags, kOggFormats},
-    {ContainerKind::wav, "Wav", TagFormat::id3v2, wav::read_tags, kWavFormats},
-    {ContainerKind::wavpack, "WavPack", TagFormat::ape, ape::read_tags, kWavPackFormats},
+    {ContainerKind::aac, "Aac", TagFormat::id3v2, mpeg::read_tags,
+     carrying(writes(TagFormat::id3v1, id3v1::save_tag), writes(TagFormat::id3v2, id3v2::save_leading_tag))},
+    {ContainerKind::aiff, "Aiff", TagFormat::id3v2, aiff::read_tags,
+     carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk), writes(TagFormat::aiff_text, aiff::save_tag))},
+    {ContainerKind::ape, "Ape", TagFormat::ape, ape::read_tags,
+     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, id3v1::save_tag),
+              writes(TagFormat::id3v2, id3v2::strip_leading_tag))},
+    {ContainerKind::flac, "Flac", TagFormat::vorbis_comments, flac::read_tags,
+     carrying(writes(TagFormat::id3v2, id3v2::strip_leading_tag), writes(TagFormat::vorbis_comments, flac::save_tag))},
+    {ContainerKind::mpeg, "Mpeg", TagFormat::id3v2, mpeg::read_tags,
+     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, id3v1::save_tag),
+              writes(TagFormat::id3v2, id3v2::save_leading_tag))},
+    {ContainerKind::mp4, "Mp4", TagFormat::mp4_ilst, mp4::read_tags, carrying(writes(TagFormat::mp4_ilst, mp4::save_tag))},
+    {ContainerKind::musepack, "Mpc", TagFormat::ape, ape::read_tags,
+     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, id3v1::save_tag),
+              writes(TagFormat::id3v2, id3v2::strip_empty_leading_tag))},
+    {ContainerKind::opus, "Opus", TagFormat::vorbis_comments, ogg::read_tags,
+     carrying(writes(TagFormat::vorbis_comments, ogg::save_tag))},
+    {ContainerKind::vorbis, "Vorbis", TagFormat::vorbis_comments, ogg::read_tags,
+     carrying(writes(TagFormat::vorbis_comments, ogg::save_tag))},
+    {ContainerKind::speex, "Speex", TagFormat::vorbis_comments, ogg::read_tags,
+     carrying(writes(TagFormat::vorbis_comments, ogg::save_tag))},
+    {ContainerKind::wav, "Wav", TagFormat::id3v2, wav::read_tags,
+     carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk), writes(TagFormat::riff_info, wav::save_tag))},
+    {ContainerKind::wavpack, "WavPack", TagFormat::ape, ape::read_tags,
+     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, id3v1::save_tag))},
 };
 
 // Rows are looked up by the number of their kind.
@@ -53,7 +60,7 @@ constexpr bool one_row_per_kind_in_order() {
     if (kRows[i].kind != static_cast<ContainerKind>(i)) return false;
     // Its primary format is one the kind carries.
     bool carried = false;
-    for (const CarriedFormat& format : kRows[i].carries) carried = carried || format.format == kRows[i].primary;
+    for (const CarriedFormat& format : kRows[i].carries.list()) carried = carried || format.format == kRows[i].primary;
     if (!carried) return false;
   }
   return true;
@@ -67,7 +74,7 @@ const ContainerRow& container_row(ContainerKind kind) { return kRows[static_cast
 TagFormat primary_tag_format(ContainerKind kind) { return container_row(kind).primary; }
 
 SaveTag writer_of(ContainerKind kind, TagFormat format) {
-  for (const CarriedFormat& carried : container_row(kind).carries) {
+  for (const CarriedFormat& carried : container_row(kind).carries.list()) {
     if (carried.format == format) return carried.save;
   }
   return nullptr;

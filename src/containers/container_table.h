@@ -3,6 +3,7 @@
 // of the containers and formats; this table is the one place that ties them to the kinds.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -24,12 +25,19 @@ struct CarriedFormat {
   SaveTag save;
 };
 
+// The formats a kind carries: at most three.
+struct CarriedFormats {
+  std::array<CarriedFormat, 3> formats{};
+  size_t count = 0;
+  constexpr std::span<const CarriedFormat> list() const { return {formats.data(), count}; }
+};
+
 struct ContainerRow {
   ContainerKind kind;
   std::string_view name;  // in decoding and encoding error texts ("Aac", "Mpc", "WavPack", ...)
   TagFormat primary;
   ReadTags read_tags;
-  std::span<const CarriedFormat> carries;
+  CarriedFormats carries;
 };
 
 const ContainerRow& container_row(ContainerKind kind);

@@ -1,5 +1,7 @@
 #include "containers/identify.h"
 
+#include <span>
+
 namespace sonitag {
 
 namespace {
@@ -11,45 +13,47 @@ ContainerKind classify_sync(uint8_t second) {
   return (second & 0x16) == 0x10 ? ContainerKind::aac : ContainerKind::mpeg;
 }
 
-// The test the first byte selects: nothing when it does not apply (the general tests run then),
-// else its verdict, which may be "unknown".
-std::optional<std::optional<ContainerKind>> by_first_byte(ByteView w) {
-  constexpr std::optional<ContainerKind> unknown;
-  switch (w[0]) {
-    case 'F':
-      if (w.size() >= 12 && starts_with(w, "FORM")) {
-        if (equals_at(w, 8, "AIFF") || equals_at(w, 8, "AIFC")) return ContainerKind::aiff;
-        return unknown;
-      }
-      break;
-    case 'M':
-      if (starts_with(w, "MAC")) return ContainerKind::ape;
-      break;
-    case 'O':
-      if (w.size() >= 36 && starts_with(w, "OggS")) {
-        if (equals_at(w, 29, "vorbis")) return ContainerKind::vorbis;
-        if (equals_at(w, 28, "OpusHead")) return ContainerKind::opus;
-        if (equals_at(w, 28, "Speex   ")) return ContainerKind::speex;
-        return unknown;
-      }
-      break;
-    case 'R':
-      if (w.size() >= 12 && starts_with(w, "RIFF")) {
-        if (equals_at(w, 8, "WAVE")) return ContainerKind::wav;
-        return unknown;
-      }
-      break;
-    case 'f':
-      if (starts_with(w, "fLaC")) return ContainerKind::flac;
-      break;
-    case 'w':
-      if (starts_with(w, "wvpk")) return ContainerKind::wavpack;
-      break;
-    case 0xFF:
-      if (w.size() >= 2 && w[1] >= 0xE0) return classify_sync(w[1]);
-      break;
-    default:
-      break;
+// The text at an offset that names the kind within a family of files.
+struct FormType {
+  size_t at;
+  std::string_view text;
+  ContainerKind kind;
+};
+
+// A family of files that start with the same magic text, in a window of at least `window_size`
+// bytes: the first form type found decides the kind; a file of the family with none of them is of
+// no known kind.
+struct Family {
+  std::string_view magic;
+  size_t window_size;
+  std::span<const FormType> types;
+};
+
+constexpr FormType kAiffTypes[] = {{8, "AIFF", ContainerKind::aiff}, {8, "AIFC", ContainerKind::aiff}};
+constexpr FormType kApeTypes[] = {{0, "MAC", ContainerKind::ape}};
+constexpr FormType kOggTypes[] = {
+    {29, "vorbis", ContainerKind::vorbis}, {28, "OpusHead", ContainerKind::opus}, {28, "Speex   ", ContainerKind::speex}};
+constexpr FormType kWavTypes[] = {{8, "WAVE", ContainerKind::wav}};
+constexpr FormType kFlacTypes[] = {{0, "fLaC", ContainerKind::flac}};
+constexpr FormType kWavPackTypes[] = {{0, "wvpk", ContainerKind::wavpack}};
+
+constexpr Family kFamilies[] = {
+    {"FORM", 12, kAiffTypes}, {"MAC", 3, kApeTypes},  {"OggS", 36, kOggTypes},
+    {"RIFF", 12, kWavTypes},  {"fLaC", 4, kFlacTypes}, {"wvpk", 4, kWavPackTypes},
+};
+
+// The family whose magic the file starts with, or null (the general tests run then).
+const Family* family_of(ByteView w) {
+  for (const Family& family : kFamilies) {
+    if (w.size() >= family.window_size && starts_with(w, family.magic)) return &family;
+  }
+  return nullptr;
+}
+
+// The kind within a family: the first form type found, or no known kind.
+std::optional<ContainerKind> kind_in(const Family& family, ByteView w) {
+  for (const FormType& type : family.types) {
+    if (equals_at(w, type.at, type.text)) return type.kind;
   }
   return std::nullopt;
 }
@@ -81,7 +85,8 @@ Result<std::optional<ContainerKind>> identify(ByteSource& source) {
   if (window.empty()) return std::optional<ContainerKind>();
   ByteView w(window);
 
-  if (auto verdict = by_first_byte(w)) return *verdict;
+  if (const Family* family = family_of(w)) return kind_in(*family, w);
+  if (w[0] == 0xFF && w.size() >= 2 && w[1] >= 0xE0) return std::optional(classify_sync(w[1]));
   if (w.size() >= 8 && equals_at(w, 4, "ftyp")) return std::optional(ContainerKind::mp4);
   if (starts_with(w, "MPCK") || starts_with(w, "MP+")) return std::optional(ContainerKind::musepack);
   if (w.size() >= 10 && starts_with(w, "ID3")) return after_id3v2(source, w);

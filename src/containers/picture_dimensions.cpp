@@ -44,12 +44,8 @@ PictureDimensions png_dimensions(ByteView data) {
   auto bit_depth = header.read_u8();
   auto colour_type = header.read_u8();
   if (!width || !height || !bit_depth || !colour_type) return {};
-  PictureDimensions d;
-  d.width = *width;
-  d.height = *height;
-  d.colour_depth = uint32_t{*bit_depth} * png_samples_per_pixel(*colour_type);
-  if (*colour_type == 3) d.colours_used = png_palette_entries(data);
-  return d;
+  uint32_t colours = *colour_type == 3 ? png_palette_entries(data) : 0;
+  return {*width, *height, uint32_t{*bit_depth} * png_samples_per_pixel(*colour_type), colours};
 }
 
 constexpr uint8_t kStartOfFrameBaseline = 0xC0;
@@ -76,11 +72,7 @@ PictureDimensions jpeg_dimensions(ByteView data) {
       auto width = reader.read_u16_be();
       auto components = reader.read_u8();
       if (!precision || !height || !width || !components) return {};
-      PictureDimensions d;
-      d.width = *width;
-      d.height = *height;
-      d.colour_depth = static_cast<uint8_t>(*precision * *components);
-      return d;
+      return {*width, *height, static_cast<uint8_t>(*precision * *components), 0};
     }
     if (!reader.skip(*length - 2u)) return {};
   }

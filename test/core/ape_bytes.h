@@ -22,12 +22,6 @@ inline Bytes ape_header_of(uint32_t version, uint32_t size, uint32_t count, uint
   return bytes_of("APETAGEX", le32(version), le32(size), le32(count), le32(flags), repeated(8, 0));
 }
 
-inline Bytes concat(const std::vector<Bytes>& parts) {
-  Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
-
 // A whole APEv2 tag with header and footer around the given items.
 inline Bytes ape_tag(const std::vector<Bytes>& items, uint32_t tag_flags = 0) {
   Bytes body = concat(items);

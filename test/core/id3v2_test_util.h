@@ -15,6 +15,7 @@
 #include "containers/id3v2/tag_header.h"
 #include "containers/id3v2/tag_reader.h"
 #include "containers/id3v2/tag_writer.h"
+#include "test_support.h"
 
 namespace sonitag::id3v2::testing {
 
@@ -22,11 +23,7 @@ using namespace std::string_literals;
 
 inline Bytes bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-inline Bytes concat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
+using test::concat;
 
 inline Bytes be(uint32_t value, size_t width) {
   Bytes out;

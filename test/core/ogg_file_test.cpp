@@ -15,6 +15,7 @@ namespace sonitag {
 namespace {
 
 using test::bytes_of;
+using test::concat;
 using test::repeated;
 
 struct Page {
@@ -229,12 +230,6 @@ Bytes opus_comment_packet(std::vector<std::string_view> fields) {
     packet.insert(packet.end(), field.begin(), field.end());
   }
   return packet;
-}
-
-Bytes concat(std::vector<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
 }
 
 const Bytes kOpusHead = bytes_of("OpusHead", {1, 1, 0x38, 1, 0x80, 0xBB, 0, 0, 0, 0, 0});

@@ -39,6 +39,12 @@ inline Bytes bytes_of(Piece a, Piece b = {}, Piece c = {}, Piece d = {}, Piece e
   for (const Piece* p : {&a, &b, &c, &d, &e, &f, &g, &h, &i, &j}) out.insert(out.end(), p->bytes().begin(), p->bytes().end());
   return out;
 }
+// Joins whole byte sequences: concat({header, body, footer}).
+inline Bytes concat(const std::vector<Bytes>& parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
 inline Bytes repeated(size_t count, uint8_t value) { return Bytes(count, value); }
 // Bytes that differ at every offset, so that a range read or copied from the wrong place shows.
 inline Bytes numbered(size_t n) {
