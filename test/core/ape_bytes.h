@@ -24,7 +24,7 @@ inline Bytes ape_header_of(uint32_t version, uint32_t size, uint32_t count, uint
 
 // A whole APEv2 tag with header and footer around the given items.
 inline Bytes ape_tag(const std::vector<Bytes>& items, uint32_t tag_flags = 0) {
-  Bytes body = concat(items);
+  Bytes body = bytes_of(items);
   uint32_t size = static_cast<uint32_t>(body.size() + 32);
   uint32_t count = static_cast<uint32_t>(items.size());
   return bytes_of(ape_header_of(2000, size, count, 0xA0000000u | tag_flags), body,
@@ -33,7 +33,7 @@ inline Bytes ape_tag(const std::vector<Bytes>& items, uint32_t tag_flags = 0) {
 
 // An APEv1 tag: items and a footer, no header.
 inline Bytes ape_v1_tag(const std::vector<Bytes>& items) {
-  Bytes body = concat(items);
+  Bytes body = bytes_of(items);
   return bytes_of(body, ape_header_of(1000, static_cast<uint32_t>(body.size() + 32), static_cast<uint32_t>(items.size()), 0));
 }
 

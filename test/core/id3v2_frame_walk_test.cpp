@@ -19,7 +19,7 @@ Bytes unsynchronise(const Bytes& data) {
 
 // A picture whose bytes need unsynchronisation: FF D8 FF E0 and a trailing FF.
 const Bytes kImage = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0xFF, 0x00, 0xFF};
-const Bytes kPictureBody = concat({{0}, bytes("image/jpeg\0\x03\0"s), kImage});
+const Bytes kPictureBody = bytes_of({{0}, bytes("image/jpeg\0\x03\0"s), kImage});
 const Bytes kTitleBody = text_body(0, "\xFF\xFF\xE9");
 
 void expect_title_and_picture(const GenericTag& tag) {
@@ -30,8 +30,8 @@ void expect_title_and_picture(const GenericTag& tag) {
 
 TEST(Id3v2FrameWalk, UndoesWholeTagUnsynchronisation) {
   for (uint8_t major : {2, 3}) {
-    Bytes frames = major == 2 ? concat({frame_v22("TT2", kTitleBody), frame_v22("PIC", concat({{0}, bytes("JPG\x03\0"s), kImage}))})
-                              : concat({frame_v23("TIT2", kTitleBody), frame_v23("APIC", kPictureBody)});
+    Bytes frames = major == 2 ? bytes_of({frame_v22("TT2", kTitleBody), frame_v22("PIC", bytes_of({{0}, bytes("JPG\x03\0"s), kImage}))})
+                              : bytes_of({frame_v23("TIT2", kTitleBody), frame_v23("APIC", kPictureBody)});
     // The frame sizes count the bytes before unsynchronisation.
     expect_title_and_picture(parse_ok(tag_bytes(major, unsynchronise(frames), 0x80)));
   }
@@ -39,10 +39,10 @@ TEST(Id3v2FrameWalk, UndoesWholeTagUnsynchronisation) {
 
 TEST(Id3v2FrameWalk, UndoesFrameUnsynchronisationOfVersion24) {
   // Frame flag: the sizes count the stored bytes.
-  expect_title_and_picture(parse_ok(tag_bytes(4, concat({frame_v24("TIT2", unsynchronise(kTitleBody), 0x02),
+  expect_title_and_picture(parse_ok(tag_bytes(4, bytes_of({frame_v24("TIT2", unsynchronise(kTitleBody), 0x02),
                                                          frame_v24("APIC", unsynchronise(kPictureBody), 0x02)}))));
   // Header flag: every frame is unsynchronised.
-  expect_title_and_picture(parse_ok(tag_bytes(4, concat({frame_v24("TIT2", unsynchronise(kTitleBody)),
+  expect_title_and_picture(parse_ok(tag_bytes(4, bytes_of({frame_v24("TIT2", unsynchronise(kTitleBody)),
                                                          frame_v24("APIC", unsynchronise(kPictureBody))}),
                                               0x80)));
   // Without a flag FF 00 stays as it is.
@@ -53,11 +53,11 @@ TEST(Id3v2FrameWalk, UndoesFrameUnsynchronisationOfVersion24) {
 TEST(Id3v2FrameWalk, InflatesCompressedFrames) {
   Bytes text = text_body(0, std::string(300, 'a'));
   // Version 2.3: a 4-byte decompressed size, then the encryption and group bytes in flag order.
-  Bytes v23 = concat({frame_v23("TIT2", concat({be(300 + 1, 4), zlib(text)}), 0x80),
-                      frame_v23("TALB", concat({be(4, 4), {7}, zlib(text_body(0, "Alb"))}), 0xA0)});
+  Bytes v23 = bytes_of({frame_v23("TIT2", bytes_of({be(300 + 1, 4), zlib(text)}), 0x80),
+                      frame_v23("TALB", bytes_of({be(4, 4), {7}, zlib(text_body(0, "Alb"))}), 0xA0)});
   // Version 2.4: group byte, then the data length indicator; unsynchronisation on top.
-  Bytes v24 = concat({frame_v24("TIT2", concat({synchsafe(301), zlib(text)}), 0x09),
-                      frame_v24("TALB", unsynchronise(concat({{0xFF}, synchsafe(4), zlib(text_body(0, "Alb"))})), 0x4B),
+  Bytes v24 = bytes_of({frame_v24("TIT2", bytes_of({synchsafe(301), zlib(text)}), 0x09),
+                      frame_v24("TALB", unsynchronise(bytes_of({{0xFF}, synchsafe(4), zlib(text_body(0, "Alb"))})), 0x4B),
                       // Compression without a data length indicator.
                       frame_v24("TPE1", zlib(text_body(0, "Art")), 0x08)});
   for (const Bytes& tag : {tag_bytes(3, v23), tag_bytes(4, v24)}) {
@@ -69,18 +69,18 @@ TEST(Id3v2FrameWalk, InflatesCompressedFrames) {
 }
 
 TEST(Id3v2FrameWalk, SkipsGroupAndLengthBytesOfPlainFrames) {
-  GenericTag tag = parse_ok(tag_bytes(4, concat({frame_v24("TIT2", concat({{5}, synchsafe(2), text_body(0, "T")}), 0x41),
-                                                 frame_v24("TALB", concat({{5}, text_body(0, "A")}), 0x40)})));
+  GenericTag tag = parse_ok(tag_bytes(4, bytes_of({frame_v24("TIT2", bytes_of({{5}, synchsafe(2), text_body(0, "T")}), 0x41),
+                                                 frame_v24("TALB", bytes_of({{5}, text_body(0, "A")}), 0x40)})));
   EXPECT_EQ(texts_of(tag, ItemKey::track_title), std::vector<std::string>{"T"});
   EXPECT_EQ(texts_of(tag, ItemKey::album_title), std::vector<std::string>{"A"});
-  GenericTag v23 = parse_ok(tag_bytes(3, frame_v23("TIT2", concat({{5}, text_body(0, "T")}), 0x20)));
+  GenericTag v23 = parse_ok(tag_bytes(3, frame_v23("TIT2", bytes_of({{5}, text_body(0, "T")}), 0x20)));
   EXPECT_EQ(texts_of(v23, ItemKey::track_title), std::vector<std::string>{"T"});
 }
 
 TEST(Id3v2FrameWalk, DropsEncryptedFrames) {
-  GenericTag v23 = parse_ok(tag_bytes(3, concat({frame_v23("TIT2", concat({{0x80}, text_body(0, "x")}), 0x40),
+  GenericTag v23 = parse_ok(tag_bytes(3, bytes_of({frame_v23("TIT2", bytes_of({{0x80}, text_body(0, "x")}), 0x40),
                                                  frame_v23("TALB", text_body(0, "A"))})));
-  GenericTag v24 = parse_ok(tag_bytes(4, concat({frame_v24("TIT2", concat({{0x80}, synchsafe(2), text_body(0, "x")}), 0x05),
+  GenericTag v24 = parse_ok(tag_bytes(4, bytes_of({frame_v24("TIT2", bytes_of({{0x80}, synchsafe(2), text_body(0, "x")}), 0x05),
                                                  frame_v24("TALB", text_body(0, "A"))})));
   for (const GenericTag* tag : {&v23, &v24}) {
     EXPECT_EQ(tag->items(), std::vector<TagItem>{text_item(ItemKey::album_title, "A")});
@@ -108,16 +108,16 @@ const Bytes kLongZ = zlib(kLong);
 INSTANTIATE_TEST_SUITE_P(
     Failures, Id3v2FrameWalkDecompression,
     ::testing::Values(
-        DecompressionCase{"beyond_declared_size", 4, frame_v24("TIT2", concat({synchsafe(5), kLongZ}), 0x09),
+        DecompressionCase{"beyond_declared_size", 4, frame_v24("TIT2", bytes_of({synchsafe(5), kLongZ}), 0x09),
                           "ID3v2: Failed to decompress frame: the data exceeds its declared size"},
-        DecompressionCase{"v23_beyond_declared_size", 3, frame_v23("TIT2", concat({be(99999, 4), kLongZ}), 0x80),
+        DecompressionCase{"v23_beyond_declared_size", 3, frame_v23("TIT2", bytes_of({be(99999, 4), kLongZ}), 0x80),
                           "ID3v2: Failed to decompress frame: the data exceeds its declared size"},
-        DecompressionCase{"not_zlib", 4, frame_v24("TIT2", concat({synchsafe(5), bytes("plain text")}), 0x09),
+        DecompressionCase{"not_zlib", 4, frame_v24("TIT2", bytes_of({synchsafe(5), bytes("plain text")}), 0x09),
                           "ID3v2: Failed to decompress frame: invalid zlib data"},
         DecompressionCase{"stream_cut_short", 4,
-                          frame_v24("TIT2", concat({synchsafe(100001), Bytes(kLongZ.begin(), kLongZ.begin() + 40)}), 0x09),
+                          frame_v24("TIT2", bytes_of({synchsafe(100001), Bytes(kLongZ.begin(), kLongZ.begin() + 40)}), 0x09),
                           "ID3v2: Failed to decompress frame: the zlib stream ends early"},
-        DecompressionCase{"declared_beyond_any_tag", 3, frame_v23("TIT2", concat({be(0xFFFFFFFF, 4), kLongZ}), 0x80),
+        DecompressionCase{"declared_beyond_any_tag", 3, frame_v23("TIT2", bytes_of({be(0xFFFFFFFF, 4), kLongZ}), 0x80),
                           "Attempted to read/write an abnormally large amount of data"},
         DecompressionCase{"no_room_for_length", 4, frame_v24("TIT2", {1, 2}, 0x01),
                           "ID3v2: Frame isn't long enough to extract the necessary information"},
@@ -137,7 +137,7 @@ class Id3v2FrameWalkExtended : public ::testing::TestWithParam<ExtendedCase> {};
 TEST_P(Id3v2FrameWalkExtended, IsSkippedOrRefused) {
   const ExtendedCase& c = GetParam();
   Bytes frame = c.major == 3 ? frame_v23("TIT2", text_body(0, "T")) : frame_v24("TIT2", text_body(0, "T"));
-  Result<GenericTag> parsed = parse_tag(tag_bytes(c.major, concat({c.extended, frame}), 0x40));
+  Result<GenericTag> parsed = parse_tag(tag_bytes(c.major, bytes_of({c.extended, frame}), 0x40));
   if (c.valid) {
     ASSERT_TRUE(parsed.ok()) << parsed.error().text();
     EXPECT_EQ(texts_of(*parsed, ItemKey::track_title), std::vector<std::string>{"T"});
@@ -167,19 +167,19 @@ TEST(Id3v2FrameWalk, TakesPlainSizesThatVersion24WritersLeft) {
   // 256 as plain bytes 00 00 01 00 reads as 128 when synchsafe, which lands inside the body.
   Bytes long_body = text_body(0, std::string(255, 'a'));
   auto plain_frame = [](std::string_view id, const Bytes& body) {
-    return concat({bytes(id), be(static_cast<uint32_t>(body.size()), 4), {0, 0}, body});
+    return bytes_of({bytes(id), be(static_cast<uint32_t>(body.size()), 4), {0, 0}, body});
   };
   // 200 (00 00 00 C8) is not synchsafe at all.
   Bytes other_body = text_body(0, std::string(199, 'b'));
-  GenericTag tag = parse_ok(tag_bytes(4, concat({plain_frame("TIT2", long_body), plain_frame("TALB", other_body),
+  GenericTag tag = parse_ok(tag_bytes(4, bytes_of({plain_frame("TIT2", long_body), plain_frame("TALB", other_body),
                                                  frame_v24("TPE1", text_body(0, "A"))}), 0, 10));
   EXPECT_EQ(texts_of(tag, ItemKey::track_title), std::vector<std::string>{std::string(255, 'a')});
   EXPECT_EQ(texts_of(tag, ItemKey::album_title), std::vector<std::string>{std::string(199, 'b')});
   EXPECT_EQ(texts_of(tag, ItemKey::track_artist), std::vector<std::string>{"A"});
 
   // A synchsafe size that leads to the next frame wins.
-  Bytes synchsafe_body = concat({text_body(0, std::string(127, 'c')), bytes("TALB"), Bytes(124, 'c')});
-  GenericTag preferred = parse_ok(tag_bytes(4, concat({frame_v24("TIT2", synchsafe_body), frame_v24("TPE1", text_body(0, "A"))})));
+  Bytes synchsafe_body = bytes_of({text_body(0, std::string(127, 'c')), bytes("TALB"), Bytes(124, 'c')});
+  GenericTag preferred = parse_ok(tag_bytes(4, bytes_of({frame_v24("TIT2", synchsafe_body), frame_v24("TPE1", text_body(0, "A"))})));
   EXPECT_EQ(texts_of(preferred, ItemKey::track_artist), std::vector<std::string>{"A"});
 }
 
@@ -202,23 +202,23 @@ const Bytes kTwo = frame_v24("TIT1", text_body(0, "two"));
 INSTANTIATE_TEST_SUITE_P(
     Damage, Id3v2FrameWalkDamage,
     ::testing::Values(
-        DamageCase{"zero_size_frame_skipped", tag_bytes(4, concat({kOne, frame_v24("TIT2", {}), kTwo})), {"one", "two"}},
-        DamageCase{"invalid_id_ends_walk", tag_bytes(4, concat({kOne, frame_v24("ti t", text_body(0, "x")), kTwo})), {"one"}},
-        DamageCase{"padding_ends_walk", tag_bytes(4, concat({kOne, Bytes(20, 0), kTwo})), {"one"}},
+        DamageCase{"zero_size_frame_skipped", tag_bytes(4, bytes_of({kOne, frame_v24("TIT2", {}), kTwo})), {"one", "two"}},
+        DamageCase{"invalid_id_ends_walk", tag_bytes(4, bytes_of({kOne, frame_v24("ti t", text_body(0, "x")), kTwo})), {"one"}},
+        DamageCase{"padding_ends_walk", tag_bytes(4, bytes_of({kOne, Bytes(20, 0), kTwo})), {"one"}},
         DamageCase{"size_beyond_tag_ends_walk",
-                   tag_bytes(4, concat({kOne, bytes("TIT1"), synchsafe(1000), {0, 0}, text_body(0, "x")})), {"one"}},
-        DamageCase{"partial_frame_header_at_end", tag_bytes(4, concat({kOne, bytes("TIT1\0"s)})), {"one"}},
+                   tag_bytes(4, bytes_of({kOne, bytes("TIT1"), synchsafe(1000), {0, 0}, text_body(0, "x")})), {"one"}},
+        DamageCase{"partial_frame_header_at_end", tag_bytes(4, bytes_of({kOne, bytes("TIT1\0"s)})), {"one"}},
         DamageCase{"frames_after_declared_size_ignored",
-                   concat({tag_bytes(4, kOne), kTwo}), {"one"}},
+                   bytes_of({tag_bytes(4, kOne), kTwo}), {"one"}},
         DamageCase{"v22_ids_dropped_when_unknown",
-                   tag_bytes(2, concat({frame_v22("XXX", {1}), frame_v22("TT1", text_body(0, "one"))})), {"one"}},
+                   tag_bytes(2, bytes_of({frame_v22("XXX", {1}), frame_v22("TT1", text_body(0, "one"))})), {"one"}},
         DamageCase{"v23_size_beyond_tag",
-                   tag_bytes(3, concat({frame_v23("TIT1", text_body(0, "one")), bytes("TIT1"), be(0x7FFFFFFF, 4), {0, 0}})),
+                   tag_bytes(3, bytes_of({frame_v23("TIT1", text_body(0, "one")), bytes("TIT1"), be(0x7FFFFFFF, 4), {0, 0}})),
                    {"one"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Id3v2FrameWalk, FooterFollowsTheDeclaredSize) {
-  Bytes tag = concat({tag_bytes(4, kOne, 0x10), bytes("3DI\x04\0\x10"s), synchsafe(static_cast<uint32_t>(kOne.size()))});
+  Bytes tag = bytes_of({tag_bytes(4, kOne, 0x10), bytes("3DI\x04\0\x10"s), synchsafe(static_cast<uint32_t>(kOne.size()))});
   SpanSource source(tag);
   Result<std::optional<uint64_t>> size = tag_size_at(source, 0);
   ASSERT_TRUE(size.ok());

@@ -20,7 +20,7 @@ struct SizeCase {
 class Id3v2TagSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(Id3v2TagSize, CountsHeaderBodyAndFooter) {
-  Bytes file = concat({GetParam().bytes, kAudio});
+  Bytes file = bytes_of({GetParam().bytes, kAudio});
   SpanSource source(file);
   Result<std::optional<uint64_t>> size = tag_size_at(source, 0);
   ASSERT_TRUE(size.ok());
@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(Id3v2TagSize, LooksAtTheGivenOffsetOnly) {
-  Bytes file = concat({kAudio, kTag});
+  Bytes file = bytes_of({kAudio, kTag});
   SpanSource source(file);
   EXPECT_EQ(*tag_size_at(source, kAudio.size()), std::optional<uint64_t>(kTag.size()));
   EXPECT_EQ(*tag_size_at(source, 0), std::nullopt);
@@ -48,7 +48,7 @@ TEST(Id3v2TagSize, LooksAtTheGivenOffsetOnly) {
 }
 
 TEST(Id3v2LeadingTag, ReadsOnlyTheTagBytes) {
-  Bytes file = concat({kTag, Bytes(100000, 0x55)});
+  Bytes file = bytes_of({kTag, Bytes(100000, 0x55)});
   SpanSource inner(file);
   test::CountingSource source(inner);
   Result<std::optional<LeadingTag>> tag = read_leading_tag(source);
@@ -59,7 +59,7 @@ TEST(Id3v2LeadingTag, ReadsOnlyTheTagBytes) {
 }
 
 TEST(Id3v2LeadingTag, FileWithoutTagHasNone) {
-  for (const Bytes& file : {kAudio, concat({kAudio, kTag}), Bytes{'I', 'D', '3'}}) {
+  for (const Bytes& file : {kAudio, bytes_of({kAudio, kTag}), Bytes{'I', 'D', '3'}}) {
     SpanSource source(file);
     Result<std::optional<LeadingTag>> tag = read_leading_tag(source);
     ASSERT_TRUE(tag.ok());
@@ -68,7 +68,7 @@ TEST(Id3v2LeadingTag, FileWithoutTagHasNone) {
 }
 
 TEST(Id3v2LeadingTag, EmptyTagIsATag) {
-  Bytes file = concat({tag_bytes(3, {}, 0, 1024), kAudio});
+  Bytes file = bytes_of({tag_bytes(3, {}, 0, 1024), kAudio});
   SpanSource source(file);
   Result<std::optional<LeadingTag>> tag = read_leading_tag(source);
   ASSERT_TRUE(tag.ok() && tag->has_value());
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
     Refusals, Id3v2LeadingTagRefused,
     ::testing::Values(
         // 2^28 - 1 bytes declared, a few present.
-        RefusedCase{"size_beyond_file", concat({bytes("ID3\x04\0\0\x7F\x7F\x7F\x7F"s), kAudio}), "failed to fill whole buffer"},
+        RefusedCase{"size_beyond_file", bytes_of({bytes("ID3\x04\0\0\x7F\x7F\x7F\x7F"s), kAudio}), "failed to fill whole buffer"},
         RefusedCase{"truncated_tag", Bytes(kTag.begin(), kTag.end() - 1), "failed to fill whole buffer"},
         RefusedCase{"bad_version", bytes("ID3\x05\x01\0\0\0\0\0"s),
                     "ID3v2: Found an invalid version (v5.1), expected any major revision in: (2, 3, 4)"},
@@ -109,20 +109,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Id3v2LeadingTag, ReplacesOnlyTheFirstTagAtTheStart) {
   Bytes new_tag = build_ok(tag_of({text_item(ItemKey::track_title, "New")}));
-  Bytes footer_tag = concat({tag_bytes(4, {}, 0x10, 4), bytes("3DI\x04\0\x10\0\0\0\x04"s)});
+  Bytes footer_tag = bytes_of({tag_bytes(4, {}, 0x10, 4), bytes("3DI\x04\0\x10\0\0\0\x04"s)});
   struct Case {
     Bytes file;
     Bytes tag;
     Bytes expected;
   };
   std::vector<Case> cases = {
-      {concat({kTag, kAudio}), new_tag, concat({new_tag, kAudio})},
-      {concat({kTag, kAudio}), {}, kAudio},
-      {kAudio, new_tag, concat({new_tag, kAudio})},
+      {bytes_of({kTag, kAudio}), new_tag, bytes_of({new_tag, kAudio})},
+      {bytes_of({kTag, kAudio}), {}, kAudio},
+      {kAudio, new_tag, bytes_of({new_tag, kAudio})},
       {kAudio, {}, kAudio},
-      {concat({kTag, kTag, kAudio}), {}, concat({kTag, kAudio})},
-      {concat({footer_tag, kAudio}), new_tag, concat({new_tag, kAudio})},
-      {concat({kAudio, kTag}), {}, concat({kAudio, kTag})},
+      {bytes_of({kTag, kTag, kAudio}), {}, bytes_of({kTag, kAudio})},
+      {bytes_of({footer_tag, kAudio}), new_tag, bytes_of({new_tag, kAudio})},
+      {bytes_of({kAudio, kTag}), {}, bytes_of({kAudio, kTag})},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     Result<Bytes> replaced = replace_leading_tag(cases[i].tag, cases[i].file);
@@ -132,7 +132,7 @@ TEST(Id3v2LeadingTag, ReplacesOnlyTheFirstTagAtTheStart) {
 }
 
 TEST(Id3v2LeadingTag, RefusesToReplaceATagLongerThanTheFile) {
-  Bytes file = concat({bytes("ID3\x04\0\0\0\0\x7F\x7F"s), kAudio});
+  Bytes file = bytes_of({bytes("ID3\x04\0\0\0\0\x7F\x7F"s), kAudio});
   EXPECT_FALSE(replace_leading_tag({}, file).ok());
 }
 

@@ -9,13 +9,13 @@ namespace {
 GenericTag parse_frames(const Bytes& frames, size_t padding = 64) { return parse_ok(tag_bytes(4, frames, 0, padding)); }
 
 TEST(Id3v2Read, MapsTheKnownFrames) {
-  GenericTag tag = parse_frames(concat({
+  GenericTag tag = parse_frames(bytes_of({
       frame_v24("TIT2", text_body(3, "Title")),
       frame_v24("TPE1", text_body(3, "A\0B"s)),
       frame_v24("TALB", text_body(3, "Album")),
       frame_v24("TPE2", text_body(3, "AA")),
       frame_v24("TDRC", text_body(3, "2001-05-03T10")),
-      frame_v24("TXXX", concat({{3}, bytes("artists\0A, B"s)})),
+      frame_v24("TXXX", bytes_of({{3}, bytes("artists\0A, B"s)})),
   }));
   EXPECT_EQ(texts_of(tag, ItemKey::track_title), std::vector<std::string>{"Title"});
   EXPECT_EQ(texts_of(tag, ItemKey::track_artist), (std::vector<std::string>{"A", "B"}));
@@ -48,10 +48,10 @@ TEST_P(Id3v2ReadText, DecodesEveryPiece) {
 INSTANTIATE_TEST_SUITE_P(
     Encodings, Id3v2ReadText,
     ::testing::Values(
-        TextCase{"latin1", concat({{0}, bytes("Caf\xE9")}), {"Caf\xC3\xA9"}},
-        TextCase{"latin1_terminated", concat({{0}, bytes("A\0B\0"s)}), {"A", "B"}},
-        TextCase{"trailing_terminators_dropped", concat({{0}, bytes("A\0\0"s)}), {"A"}},
-        TextCase{"inner_empty_piece_kept", concat({{0}, bytes("A\0\0B"s)}), {"A", "", "B"}},
+        TextCase{"latin1", bytes_of({{0}, bytes("Caf\xE9")}), {"Caf\xC3\xA9"}},
+        TextCase{"latin1_terminated", bytes_of({{0}, bytes("A\0B\0"s)}), {"A", "B"}},
+        TextCase{"trailing_terminators_dropped", bytes_of({{0}, bytes("A\0\0"s)}), {"A"}},
+        TextCase{"inner_empty_piece_kept", bytes_of({{0}, bytes("A\0\0B"s)}), {"A", "", "B"}},
         TextCase{"utf16_trailing_terminators_dropped", {1, 0xFF, 0xFE, 0x41, 0, 0, 0, 0, 0}, {"A"}},
         TextCase{"utf16_empty_last_piece_dropped", {1, 0xFF, 0xFE, 0x41, 0, 0, 0, 0xFE, 0xFF}, {"A"}},
         TextCase{"only_terminators", {0, 0, 0}, {""}},
@@ -63,13 +63,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The zero bytes of a character are not a terminator unless they are aligned.
         TextCase{"utf16_unaligned_zeros", {1, 0xFF, 0xFE, 0, 0x01, 0, 0x01}, {"\xC4\x80\xC4\x80"}},
         TextCase{"utf16_be", {2, 0, 'H', 0, 0xE9, 0, 0, 0, 'X'}, {"H\xC3\xA9", "X"}},
-        TextCase{"utf8", concat({{3}, bytes("\xE2\x82\xAC\0B"s)}), {"\xE2\x82\xAC", "B"}},
-        TextCase{"utf8_invalid_replaced", concat({{3}, bytes("A\xFF")}), {"A\xEF\xBF\xBD"}},
+        TextCase{"utf8", bytes_of({{3}, bytes("\xE2\x82\xAC\0B"s)}), {"\xE2\x82\xAC", "B"}},
+        TextCase{"utf8_invalid_replaced", bytes_of({{3}, bytes("A\xFF")}), {"A\xEF\xBF\xBD"}},
         TextCase{"empty_text", {3}, {""}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Id3v2Read, TextFrameWithUnknownEncodingIsDropped) {
-  GenericTag tag = parse_frames(concat({frame_v24("TIT2", text_body(4, "x")), frame_v24("TALB", text_body(3, "A"))}));
+  GenericTag tag = parse_frames(bytes_of({frame_v24("TIT2", text_body(4, "x")), frame_v24("TALB", text_body(3, "A"))}));
   EXPECT_TRUE(texts_of(tag, ItemKey::track_title).empty());
   EXPECT_EQ(texts_of(tag, ItemKey::album_title), std::vector<std::string>{"A"});
 }
@@ -135,11 +135,11 @@ TEST(Id3v2Read, UnsplitPairSurvivesUnchanged) {
 }
 
 TEST(Id3v2Read, CommentsCarryLanguageAndDescription) {
-  GenericTag tag = parse_frames(concat({
-      frame_v24("COMM", concat({{3}, bytes("engiTunNORM\0 0000"s)})),
-      frame_v24("COMM", concat({{0}, bytes("deu\0A\0B\0"s)})),
-      frame_v24("COMM", concat({{1}, bytes("\0\0\0"s), {0xFF, 0xFE, 'd', 0, 0, 0, 'c', 0}})),
-      frame_v24("COMM", concat({{3}, bytes("e1g\0x"s)})),
+  GenericTag tag = parse_frames(bytes_of({
+      frame_v24("COMM", bytes_of({{3}, bytes("engiTunNORM\0 0000"s)})),
+      frame_v24("COMM", bytes_of({{0}, bytes("deu\0A\0B\0"s)})),
+      frame_v24("COMM", bytes_of({{1}, bytes("\0\0\0"s), {0xFF, 0xFE, 'd', 0, 0, 0, 'c', 0}})),
+      frame_v24("COMM", bytes_of({{3}, bytes("e1g\0x"s)})),
       frame_v24("COMM", bytes("\x03" "en")),  // too short: dropped
   }));
   struct Expected {
@@ -158,12 +158,12 @@ TEST(Id3v2Read, CommentsCarryLanguageAndDescription) {
 }
 
 TEST(Id3v2Read, UserTextsKeepTheirDescription) {
-  GenericTag tag = parse_frames(concat({
-      frame_v24("TXXX", concat({{3}, bytes("ARTISTS\0A\0B"s)})),
-      frame_v24("TXXX", concat({{0}, bytes("MusicBrainz Album Id\0abc"s)})),
+  GenericTag tag = parse_frames(bytes_of({
+      frame_v24("TXXX", bytes_of({{3}, bytes("ARTISTS\0A\0B"s)})),
+      frame_v24("TXXX", bytes_of({{0}, bytes("MusicBrainz Album Id\0abc"s)})),
       // A description that names a frame is not that frame.
-      frame_v24("TXXX", concat({{3}, bytes("TIT2\0t"s)})),
-      frame_v24("TXXX", concat({{3}, bytes("no terminator")})),
+      frame_v24("TXXX", bytes_of({{3}, bytes("TIT2\0t"s)})),
+      frame_v24("TXXX", bytes_of({{3}, bytes("no terminator")})),
   }));
   EXPECT_EQ(texts_of(tag, ItemKey::track_artists), (std::vector<std::string>{"A", "B"}));
   EXPECT_TRUE(texts_of(tag, ItemKey::track_title).empty());
@@ -173,11 +173,11 @@ TEST(Id3v2Read, UserTextsKeepTheirDescription) {
 }
 
 TEST(Id3v2Read, PicturesInFrameOrder) {
-  GenericTag tag = parse_frames(concat({
-      frame_v24("APIC", concat({{0}, bytes("image/jpg\0\x03" "front\0"s), {0xFF, 0xD8}})),
-      frame_v24("APIC", concat({{1}, bytes("\0\x03"s), {0xFF, 0xFE, 'b', 0, 0, 0}, {1, 2}})),
-      frame_v24("APIC", concat({{3}, bytes("image/webp\0\x04\0"s), {7}})),
-      frame_v24("APIC", concat({{3}, bytes("IMAGE/PNG\0\xFF\0"s)})),
+  GenericTag tag = parse_frames(bytes_of({
+      frame_v24("APIC", bytes_of({{0}, bytes("image/jpg\0\x03" "front\0"s), {0xFF, 0xD8}})),
+      frame_v24("APIC", bytes_of({{1}, bytes("\0\x03"s), {0xFF, 0xFE, 'b', 0, 0, 0}, {1, 2}})),
+      frame_v24("APIC", bytes_of({{3}, bytes("image/webp\0\x04\0"s), {7}})),
+      frame_v24("APIC", bytes_of({{3}, bytes("IMAGE/PNG\0\xFF\0"s)})),
   }));
   using Type = PictureFormat::Type;
   std::vector<EmbeddedPicture> expected = {
@@ -191,9 +191,9 @@ TEST(Id3v2Read, PicturesInFrameOrder) {
 }
 
 TEST(Id3v2Read, UndecodablePictureSurvivesAsItsFrame) {
-  Bytes bad_encoding = concat({{4}, bytes("image/png\0\x03\0"s), {1}});
-  Bytes no_terminator = concat({{3}, bytes("image/png")});
-  GenericTag tag = parse_frames(concat({frame_v24("APIC", bad_encoding), frame_v24("APIC", no_terminator)}));
+  Bytes bad_encoding = bytes_of({{4}, bytes("image/png\0\x03\0"s), {1}});
+  Bytes no_terminator = bytes_of({{3}, bytes("image/png")});
+  GenericTag tag = parse_frames(bytes_of({frame_v24("APIC", bad_encoding), frame_v24("APIC", no_terminator)}));
   EXPECT_TRUE(tag.pictures().empty());
   EXPECT_EQ(tag.items(), (std::vector<TagItem>{unknown_item("APIC", ItemValue::of_binary(bad_encoding)),
                                                unknown_item("APIC", ItemValue::of_binary(no_terminator))}));
@@ -201,17 +201,17 @@ TEST(Id3v2Read, UndecodablePictureSurvivesAsItsFrame) {
 
 // Frames the field mapping does not know come back from a write as they were read.
 TEST(Id3v2Read, UnmappedFramesSurviveAWrite) {
-  Bytes frames = concat({
+  Bytes frames = bytes_of({
       frame_v24("TSSE", text_body(3, "LAME 3.100")),
       frame_v24("TCOM", text_body(3, "C1\0C2"s)),
-      frame_v24("TXXX", concat({{3}, bytes("REPLAYGAIN_TRACK_GAIN\0-6.1 dB"s)})),
+      frame_v24("TXXX", bytes_of({{3}, bytes("REPLAYGAIN_TRACK_GAIN\0-6.1 dB"s)})),
       frame_v24("WOAR", bytes("http://a.example/")),
-      frame_v24("WXXX", concat({{0}, bytes("shop\0http://b.example/"s)})),
-      frame_v24("PRIV", concat({bytes("owner\0"s), {0xFF, 0x00, 0x10}})),
-      frame_v24("POPM", concat({bytes("a@b\0"s), {196, 0, 0, 0, 9}})),
-      frame_v24("UFID", concat({bytes("http://musicbrainz.org\0"s), bytes("1234")})),
-      frame_v24("USLT", concat({{3}, bytes("eng\0la la"s)})),
-      frame_v24("GEOB", concat({{0}, bytes("a/b\0f\0d\0"s), {1, 2, 3}})),
+      frame_v24("WXXX", bytes_of({{0}, bytes("shop\0http://b.example/"s)})),
+      frame_v24("PRIV", bytes_of({bytes("owner\0"s), {0xFF, 0x00, 0x10}})),
+      frame_v24("POPM", bytes_of({bytes("a@b\0"s), {196, 0, 0, 0, 9}})),
+      frame_v24("UFID", bytes_of({bytes("http://musicbrainz.org\0"s), bytes("1234")})),
+      frame_v24("USLT", bytes_of({{3}, bytes("eng\0la la"s)})),
+      frame_v24("GEOB", bytes_of({{0}, bytes("a/b\0f\0d\0"s), {1, 2, 3}})),
       frame_v24("MCDI", {1, 2, 3, 4}),
       frame_v24("XYZ9", {0}),
   });

@@ -23,7 +23,7 @@ using namespace std::string_literals;
 
 inline Bytes bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-using test::concat;
+using test::bytes_of;
 
 inline Bytes be(uint32_t value, size_t width) {
   Bytes out;
@@ -47,25 +47,25 @@ inline Bytes zlib(const Bytes& data) {
 
 // A frame header and body: four-character identifier, synchsafe size, two flag bytes.
 inline Bytes frame_v24(std::string_view id, const Bytes& body, uint8_t format_flags = 0) {
-  return concat({bytes(id), synchsafe(static_cast<uint32_t>(body.size())), {0, format_flags}, body});
+  return bytes_of({bytes(id), synchsafe(static_cast<uint32_t>(body.size())), {0, format_flags}, body});
 }
 
 // Version 2.3: four-character identifier, plain 32-bit size, two flag bytes.
 inline Bytes frame_v23(std::string_view id, const Bytes& body, uint8_t format_flags = 0) {
-  return concat({bytes(id), be(static_cast<uint32_t>(body.size()), 4), {0, format_flags}, body});
+  return bytes_of({bytes(id), be(static_cast<uint32_t>(body.size()), 4), {0, format_flags}, body});
 }
 
 // Version 2.2: three-character identifier, 24-bit size, no flags.
 inline Bytes frame_v22(std::string_view id, const Bytes& body) {
-  return concat({bytes(id), be(static_cast<uint32_t>(body.size()), 3), body});
+  return bytes_of({bytes(id), be(static_cast<uint32_t>(body.size()), 3), body});
 }
 
 // A text information frame body: encoding byte and text.
-inline Bytes text_body(uint8_t encoding, std::string_view text) { return concat({{encoding}, bytes(text)}); }
+inline Bytes text_body(uint8_t encoding, std::string_view text) { return bytes_of({{encoding}, bytes(text)}); }
 
 // "ID3", version, flags, synchsafe size of `body` plus `padding`, body, zero padding.
 inline Bytes tag_bytes(uint8_t major, const Bytes& body, uint8_t flags = 0, size_t padding = 0) {
-  Bytes out = concat({bytes("ID3"), {major, 0, flags}, synchsafe(static_cast<uint32_t>(body.size() + padding)), body});
+  Bytes out = bytes_of({bytes("ID3"), {major, 0, flags}, synchsafe(static_cast<uint32_t>(body.size() + padding)), body});
   out.resize(out.size() + padding, 0);
   return out;
 }

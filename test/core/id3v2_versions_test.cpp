@@ -17,9 +17,9 @@ Bytes utf16_le(std::string_view ascii) {
 }
 
 TEST(Id3v2Versions, ReadsAVersion23Tag) {
-  Bytes frames = concat({
+  Bytes frames = bytes_of({
       frame_v23("TIT2", text_body(0, "Caf\xE9\0"s)),
-      frame_v23("TPE1", concat({{1}, utf16_le("Artist")})),
+      frame_v23("TPE1", bytes_of({{1}, utf16_le("Artist")})),
       frame_v23("TYER", text_body(0, "2001")),
       frame_v23("TDAT", text_body(0, "0305")),
       frame_v23("TIME", text_body(0, "1422")),
@@ -28,10 +28,10 @@ TEST(Id3v2Versions, ReadsAVersion23Tag) {
       frame_v23("TRDA", text_body(0, "May 3rd")),
       frame_v23("TCON", text_body(0, "(17)Rock")),
       frame_v23("TRCK", text_body(0, "3/12\0"s)),
-      frame_v23("COMM", concat({{1}, bytes("eng"), {0xFF, 0xFE, 0, 0}, utf16_le("Nice")})),
+      frame_v23("COMM", bytes_of({{1}, bytes("eng"), {0xFF, 0xFE, 0, 0}, utf16_le("Nice")})),
       frame_v23("IPLS", text_body(0, "producer\0P"s)),
       frame_v23("RVAD", {3, 16, 0, 1, 0, 1}),
-      frame_v23("APIC", concat({{1}, bytes("image/png\0\x03"s), utf16_le("Cover"), {0x89, 'P'}})),
+      frame_v23("APIC", bytes_of({{1}, bytes("image/png\0\x03"s), utf16_le("Cover"), {0x89, 'P'}})),
   });
   GenericTag tag = parse_ok(tag_bytes(3, frames, 0, 100));
   std::vector<TagItem> expected = {
@@ -68,8 +68,8 @@ class Id3v2VersionsDate : public ::testing::TestWithParam<DateCase> {};
 TEST_P(Id3v2VersionsDate, MergesDayAndTimeIntoTheRecordingDate) {
   const DateCase& c = GetParam();
   Bytes frames = frame_v23("TYER", text_body(0, c.year));
-  if (c.hour_minute) frames = concat({frame_v23("TIME", text_body(0, *c.hour_minute)), frames});
-  if (c.day_month) frames = concat({frames, frame_v23("TDAT", text_body(0, *c.day_month))});
+  if (c.hour_minute) frames = bytes_of({frame_v23("TIME", text_body(0, *c.hour_minute)), frames});
+  if (c.day_month) frames = bytes_of({frames, frame_v23("TDAT", text_body(0, *c.day_month))});
   GenericTag tag = parse_ok(tag_bytes(3, frames));
   // The day and the time never stay as items of their own.
   EXPECT_EQ(tag.items(), std::vector<TagItem>{text_item(ItemKey::recording_date, c.expected)});
@@ -88,16 +88,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(Id3v2Versions, Version24KeepsDayFramesAsTheyAre) {
-  GenericTag tag = parse_ok(tag_bytes(4, concat({frame_v24("TDRC", text_body(3, "2001")),
+  GenericTag tag = parse_ok(tag_bytes(4, bytes_of({frame_v24("TDRC", text_body(3, "2001")),
                                                  frame_v24("TDAT", text_body(3, "0305"))})));
   EXPECT_EQ(tag.items(), (std::vector<TagItem>{text_item(ItemKey::recording_date, "2001"),
                                                unknown_item("TDAT", ItemValue::of_text("0305"))}));
 }
 
 TEST(Id3v2Versions, ReadsAVersion22Tag) {
-  Bytes frames = concat({
+  Bytes frames = bytes_of({
       frame_v22("TT2", text_body(0, "Title")),
-      frame_v22("TP1", concat({{1}, utf16_le("Artist")})),
+      frame_v22("TP1", bytes_of({{1}, utf16_le("Artist")})),
       frame_v22("TAL", text_body(0, "Album")),
       frame_v22("TYE", text_body(0, "1999")),
       frame_v22("TDA", text_body(0, "0102")),
@@ -105,17 +105,17 @@ TEST(Id3v2Versions, ReadsAVersion22Tag) {
       frame_v22("TPA", text_body(0, "1/2")),
       frame_v22("TCO", text_body(0, "(13)")),
       frame_v22("TXX", text_body(0, "ARTISTS\0A, B"s)),
-      frame_v22("COM", concat({{0}, bytes("eng\0Comment"s)})),
+      frame_v22("COM", bytes_of({{0}, bytes("eng\0Comment"s)})),
       frame_v22("TSS", text_body(0, "Enc")),
       frame_v22("WAR", bytes("http://a.example/")),
       frame_v22("UFI", bytes("owner\0id"s)),
       frame_v22("TRD", text_body(0, "May")),
       frame_v22("CRM", {1, 2, 3}),
       frame_v22("ZZZ", {1}),
-      frame_v22("PIC", concat({{0}, bytes("JPG\x03" "front\0"s), {0xFF, 0xD8}})),
-      frame_v22("PIC", concat({{0}, bytes("GIF\x03\0"s), {1}})),
-      frame_v22("PIC", concat({{0}, bytes("jpg\x03\0"s), {1}})),
-      frame_v22("PIC", concat({{1}, bytes("PNG\x04"), {0xFF, 0xFE, 0, 0}, {0x89}})),
+      frame_v22("PIC", bytes_of({{0}, bytes("JPG\x03" "front\0"s), {0xFF, 0xD8}})),
+      frame_v22("PIC", bytes_of({{0}, bytes("GIF\x03\0"s), {1}})),
+      frame_v22("PIC", bytes_of({{0}, bytes("jpg\x03\0"s), {1}})),
+      frame_v22("PIC", bytes_of({{1}, bytes("PNG\x04"), {0xFF, 0xFE, 0, 0}, {0x89}})),
   });
   GenericTag tag = parse_ok(tag_bytes(2, frames, 0, 16));
   std::vector<TagItem> expected = {
@@ -142,7 +142,7 @@ TEST(Id3v2Versions, ReadsAVersion22Tag) {
                                                           {{0x89}, std::nullopt, PictureFormat::of(Type::png), 4}}));
   // Written back, the picture is an APIC frame with the MIME text.
   Bytes rebuilt = frames_of(build_ok(tag));
-  Bytes apic = frame_v24("APIC", concat({{3}, bytes("image/jpeg\0\x03" "front\0"s), {0xFF, 0xD8}}));
+  Bytes apic = frame_v24("APIC", bytes_of({{3}, bytes("image/jpeg\0\x03" "front\0"s), {0xFF, 0xD8}}));
   EXPECT_NE(std::search(rebuilt.begin(), rebuilt.end(), apic.begin(), apic.end()), rebuilt.end());
 }
 

@@ -9,7 +9,7 @@ namespace {
 TEST(Id3v2Write, LaysOutHeaderFramesAndPadding) {
   Bytes built = build_ok(tag_of({text_item(ItemKey::track_title, "T\xC3\xA9")}));
   // TIT2 frame: 10 header bytes and 4 body bytes; the size counts frames and padding.
-  Bytes expected = concat({bytes("ID3"), {4, 0, 0}, synchsafe(14 + 1024), bytes("TIT2"), {0, 0, 0, 4, 0, 0},
+  Bytes expected = bytes_of({bytes("ID3"), {4, 0, 0}, synchsafe(14 + 1024), bytes("TIT2"), {0, 0, 0, 4, 0, 0},
                            {3}, bytes("T\xC3\xA9")});
   expected.resize(expected.size() + 1024, 0);
   EXPECT_EQ(built, expected);
@@ -58,8 +58,8 @@ TEST(Id3v2Write, KnownKeysGetTheirFrames) {
   GenericTag tag = tag_of({text_item(ItemKey::track_artists, "A, B"), text_item(ItemKey::comment, "nice"),
                            text_item(ItemKey::recording_date, "2001-05-03"), text_item(ItemKey::genre, "17")});
   EXPECT_EQ(frames_of(build_ok(tag)),
-            concat({frame_v24("TXXX", concat({{3}, bytes("ARTISTS"s + '\0' + "A, B")})),
-                    frame_v24("COMM", concat({{3}, bytes("XXX"s + '\0' + "nice")})),
+            bytes_of({frame_v24("TXXX", bytes_of({{3}, bytes("ARTISTS"s + '\0' + "A, B")})),
+                    frame_v24("COMM", bytes_of({{3}, bytes("XXX"s + '\0' + "nice")})),
                     frame_v24("TDRC", text_body(3, "2001-05-03")), frame_v24("TCON", text_body(3, "17"))}));
 }
 
@@ -75,19 +75,19 @@ TEST(Id3v2Write, ItemsOfOneFrameShareIt) {
                            unknown_item("TXXX", ItemValue::of_text("v2"), "mood"),
                            unknown_item("MusicBrainz Album Id", ItemValue::of_text("id"))});
   EXPECT_EQ(frames_of(build_ok(tag)),
-            concat({frame_v24("TPE1", text_body(3, "A\0B"s)),
-                    frame_v24("COMM", concat({{3}, bytes("XXX\0c1\0c2"s)})),
-                    frame_v24("COMM", concat({{3}, bytes("deu\0gut"s)})), frame_v24("TIT2", text_body(3, "T")),
-                    frame_v24("COMM", concat({{3}, bytes("XXXd\0x"s)})),
-                    frame_v24("TXXX", concat({{3}, bytes("mood\0v1\0v2"s)})),
-                    frame_v24("TXXX", concat({{3}, bytes("MusicBrainz Album Id\0id"s)}))}));
+            bytes_of({frame_v24("TPE1", text_body(3, "A\0B"s)),
+                    frame_v24("COMM", bytes_of({{3}, bytes("XXX\0c1\0c2"s)})),
+                    frame_v24("COMM", bytes_of({{3}, bytes("deu\0gut"s)})), frame_v24("TIT2", text_body(3, "T")),
+                    frame_v24("COMM", bytes_of({{3}, bytes("XXXd\0x"s)})),
+                    frame_v24("TXXX", bytes_of({{3}, bytes("mood\0v1\0v2"s)})),
+                    frame_v24("TXXX", bytes_of({{3}, bytes("MusicBrainz Album Id\0id"s)}))}));
 }
 
 TEST(Id3v2Write, EmptyTextsAtTheEndOfAFrameAreLeftOut) {
   // They would read back as terminators; a frame of one empty text stays.
   EXPECT_EQ(frames_of(build_ok(tag_of({text_item(ItemKey::track_artist, ""), text_item(ItemKey::track_artist, "A"),
                                        text_item(ItemKey::track_artist, ""), text_item(ItemKey::track_title, "")}))),
-            concat({frame_v24("TPE1", text_body(3, "\0A"s)), frame_v24("TIT2", text_body(3, ""))}));
+            bytes_of({frame_v24("TPE1", text_body(3, "\0A"s)), frame_v24("TIT2", text_body(3, ""))}));
 }
 
 TEST(Id3v2Write, NumberPairStandsWhereItsFirstItemStands) {
@@ -95,7 +95,7 @@ TEST(Id3v2Write, NumberPairStandsWhereItsFirstItemStands) {
                            text_item(ItemKey::track_total, "9"), text_item(ItemKey::album_title, "A"),
                            text_item(ItemKey::track_number, "4"), text_item(ItemKey::track_number, "5")});
   EXPECT_EQ(frames_of(build_ok(tag)),
-            concat({frame_v24("TIT2", text_body(3, "T")), frame_v24("TPOS", text_body(3, "0/2")),
+            bytes_of({frame_v24("TIT2", text_body(3, "T")), frame_v24("TPOS", text_body(3, "0/2")),
                     frame_v24("TRCK", text_body(3, "4/9")), frame_v24("TALB", text_body(3, "A"))}));
 }
 
@@ -106,7 +106,7 @@ TEST(Id3v2Write, UnsplitNumberTextOnlyWithoutNumbers) {
             frame_v24("TRCK", text_body(3, "8")));
   // The disc pair is not the track pair.
   EXPECT_EQ(frames_of(build_ok(tag_of({kept, text_item(ItemKey::disc_number, "1")}))),
-            concat({frame_v24("TRCK", text_body(3, "7/")), frame_v24("TPOS", text_body(3, "1"))}));
+            bytes_of({frame_v24("TRCK", text_body(3, "7/")), frame_v24("TPOS", text_body(3, "1"))}));
 }
 
 TEST(Id3v2Write, PicturesFollowTheItemsInListOrder) {
@@ -115,12 +115,12 @@ TEST(Id3v2Write, PicturesFollowTheItemsInListOrder) {
   EmbeddedPicture plain{{1, 2}, std::nullopt, std::nullopt, 0};
   EmbeddedPicture odd{{9}, std::nullopt, PictureFormat::other("image/x-odd"), 200};
   tag.pictures() = {front, plain, odd, front};
-  Bytes front_frame = frame_v24("APIC", concat({{3}, bytes("image/jpeg\0\x03"s), bytes("Front \xC3\xA9\0"s),
+  Bytes front_frame = frame_v24("APIC", bytes_of({{3}, bytes("image/jpeg\0\x03"s), bytes("Front \xC3\xA9\0"s),
                                                 {0xFF, 0xD8, 0xFF}}));
   EXPECT_EQ(frames_of(build_ok(tag)),
-            concat({frame_v24("TIT2", text_body(3, "T")), front_frame,
-                    frame_v24("APIC", concat({{3, 0, 0, 0}, {1, 2}})),
-                    frame_v24("APIC", concat({{3}, bytes("image/x-odd\0"s), {200, 0, 9}})), front_frame}));
+            bytes_of({frame_v24("TIT2", text_body(3, "T")), front_frame,
+                    frame_v24("APIC", bytes_of({{3, 0, 0, 0}, {1, 2}})),
+                    frame_v24("APIC", bytes_of({{3}, bytes("image/x-odd\0"s), {200, 0, 9}})), front_frame}));
 }
 
 TEST(Id3v2Write, MimeTextIsLatin1LikeItsReading) {
@@ -128,8 +128,8 @@ TEST(Id3v2Write, MimeTextIsLatin1LikeItsReading) {
   tag.pictures() = {{{1}, std::nullopt, PictureFormat::other("image/x-\xC3\xA9"), 0},
                     {{2}, std::nullopt, PictureFormat::other("image/\xE2\x82\xAC"), 0}};
   Bytes built = build_ok(tag);
-  EXPECT_EQ(frames_of(built), concat({frame_v24("APIC", concat({{3}, bytes("image/x-\xE9\0\0\0"s), {1}})),
-                                      frame_v24("APIC", concat({{3}, bytes("image/\xE2\x82\xAC\0\0\0"s), {2}}))}));
+  EXPECT_EQ(frames_of(built), bytes_of({frame_v24("APIC", bytes_of({{3}, bytes("image/x-\xE9\0\0\0"s), {1}})),
+                                      frame_v24("APIC", bytes_of({{3}, bytes("image/\xE2\x82\xAC\0\0\0"s), {2}}))}));
   EXPECT_EQ(parse_ok(built).pictures()[0], tag.pictures()[0]);
 }
 
@@ -141,7 +141,7 @@ TEST(Id3v2Write, UnknownItemsBecomeTheirFrames) {
                            unknown_item("WCOM", ItemValue::of_locator("")),
                            unknown_item("MCDI", ItemValue::of_binary({}))});
   EXPECT_EQ(frames_of(build_ok(tag)),
-            concat({frame_v24("TSSE", text_body(3, "LAME")), frame_v24("WOAR", bytes("http://a.example/\xE9")),
+            bytes_of({frame_v24("TSSE", text_body(3, "LAME")), frame_v24("WOAR", bytes("http://a.example/\xE9")),
                     frame_v24("PRIV", {'o', 0, 1, 2})}));
 }
 

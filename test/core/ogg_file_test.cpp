@@ -15,7 +15,7 @@ namespace sonitag {
 namespace {
 
 using test::bytes_of;
-using test::concat;
+using test::bytes_of;
 using test::repeated;
 
 struct Page {
@@ -237,7 +237,7 @@ const Bytes kOpusHead = bytes_of("OpusHead", {1, 1, 0x38, 1, 0x80, 0xBB, 0, 0, 0
 TEST(OggSave, PagesOfAnotherStreamKeepTheirBytesAndOrder) {
   Bytes foreign_first = page_of(99, 0, ogg::kFirstPageOfStream, 0, {bytes_of("\x80theora", repeated(35, 0))});
   Bytes foreign_second = page_of(99, 1, 0, 0, {bytes_of("\x81theora", repeated(10, 0))});
-  Bytes stream = concat({page_of(7, 0, ogg::kFirstPageOfStream, 0, {kOpusHead}), foreign_first,
+  Bytes stream = bytes_of({page_of(7, 0, ogg::kFirstPageOfStream, 0, {kOpusHead}), foreign_first,
                          page_of(7, 1, 0, 0, {opus_comment_packet({"TITLE=old"})}), foreign_second,
                          page_of(7, 2, ogg::kLastPageOfStream, 960, {repeated(20, 0xA5)})});
   GenericTag tag = read_comments(stream, ContainerKind::opus);
@@ -257,11 +257,11 @@ TEST(OggSave, PagesOfAnotherStreamKeepTheirBytesAndOrder) {
 
 TEST(OggSave, OpusDataAfterTheCommentsIsKeptWhenItsFirstBitIsSet) {
   for (int first_byte : {0x01, 0x00}) {
-    Bytes comments = concat({opus_comment_packet({"TITLE=a"}), bytes_of({first_byte, 0x22, 0x33})});
-    Bytes stream = concat({page_of(7, 0, ogg::kFirstPageOfStream, 0, {kOpusHead}), page_of(7, 1, 0, 0, {comments}),
+    Bytes comments = bytes_of({opus_comment_packet({"TITLE=a"}), bytes_of({first_byte, 0x22, 0x33})});
+    Bytes stream = bytes_of({page_of(7, 0, ogg::kFirstPageOfStream, 0, {kOpusHead}), page_of(7, 1, 0, 0, {comments}),
                            page_of(7, 2, ogg::kLastPageOfStream, 960, {repeated(20, 0xA5)})});
     Bytes packet = header_packets(save_checked(GenericTag(TagFormat::vorbis_comments), stream, ContainerKind::opus))[1];
-    Bytes expected = concat({opus_comment_packet({}), first_byte ? bytes_of({first_byte, 0x22, 0x33}) : Bytes{}});
+    Bytes expected = bytes_of({opus_comment_packet({}), first_byte ? bytes_of({first_byte, 0x22, 0x33}) : Bytes{}});
     EXPECT_EQ(packet, expected);
   }
 }
@@ -301,7 +301,7 @@ Bytes comment_over_two_pages(uint32_t second_sequence, uint8_t second_flags) {
   packet.resize(300, 0);  // the first page holds 255 bytes and ends inside the packet
   ogg::PageHeader head{0, 0, 0, 7, 1, {255}, 0};
   ogg::PageHeader rest{0, second_flags, 0, 7, second_sequence, {45}, 0};
-  return concat({first_page(), ogg::build_page(head, ByteView(packet).first(255)),
+  return bytes_of({first_page(), ogg::build_page(head, ByteView(packet).first(255)),
                  ogg::build_page(rest, ByteView(packet).subspan(255))});
 }
 
@@ -310,13 +310,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Damage{"truncated_page", without_last_bytes(first_page(), 5),
                "Too little data is available for the expected read"},
-        Damage{"page_without_capture_pattern", concat({first_page(), bytes_of("NotAPage", repeated(40, 0))}),
+        Damage{"page_without_capture_pattern", bytes_of({first_page(), bytes_of("NotAPage", repeated(40, 0))}),
                "Page is missing a magic signature"},
-        Damage{"page_of_version_1", concat({first_page(), with_byte(page_of(7, 1, 0, 0, {opus_comment_packet({})}), 4, 1)}),
+        Damage{"page_of_version_1", bytes_of({first_page(), with_byte(page_of(7, 1, 0, 0, {opus_comment_packet({})}), 4, 1)}),
                "Invalid stream structure version (Should always be 0)"},
-        Damage{"page_without_segments", concat({first_page(), with_byte(page_of(7, 1, 0, 0, {opus_comment_packet({})}), 26, 0)}),
+        Damage{"page_without_segments", bytes_of({first_page(), with_byte(page_of(7, 1, 0, 0, {opus_comment_packet({})}), 26, 0)}),
                "Page has a segment count < 1"},
-        Damage{"lacing_beyond_file", concat({first_page(), with_byte(page_of(7, 1, 0, 0, {opus_comment_packet({})}), 27, 250)}),
+        Damage{"lacing_beyond_file", bytes_of({first_page(), with_byte(page_of(7, 1, 0, 0, {opus_comment_packet({})}), 27, 250)}),
                "Too little data is available for the expected read"},
         Damage{"stream_without_comment_packet", first_page(), "OGG: Expected comment packet"},
         Damage{"packet_spanning_a_missing_page", comment_over_two_pages(3, ogg::kContinuedPacket),
@@ -327,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 TEST(OggSave, ASecondPacketWithoutTheCommentSignatureIsRefused) {
-  Bytes stream = concat({first_page(), page_of(7, 1, 0, 0, {bytes_of("OpusTagz", repeated(8, 0))})});
+  Bytes stream = bytes_of({first_page(), page_of(7, 1, 0, 0, {bytes_of("OpusTagz", repeated(8, 0))})});
   SpanSource source(stream);
   auto tags = ogg::read_tags(source, ContainerKind::opus);
   ASSERT_TRUE(tags.ok());
@@ -339,14 +339,14 @@ TEST(OggSave, ASecondPacketWithoutTheCommentSignatureIsRefused) {
 TEST(OggSave, AVendorStringLongerThanThePacketIsRefused) {
   Bytes comments = opus_comment_packet({});
   comments[8] = 0x40;
-  Bytes stream = concat({first_page(), page_of(7, 1, 0, 0, {comments})});
+  Bytes stream = bytes_of({first_page(), page_of(7, 1, 0, 0, {comments})});
   EXPECT_TRUE(read_comments(stream, ContainerKind::opus).empty()) << "reading steps over it";
   EXPECT_EQ(error_text(ogg::save_tag(GenericTag(TagFormat::vorbis_comments), stream, ContainerKind::opus)),
             "OGG: File has an invalid vendor string");
 }
 
 TEST(OggSave, AnIdentificationPacketSharingItsPageGetsAPageOfItsOwn) {
-  Bytes stream = concat({page_of(7, 0, ogg::kFirstPageOfStream, 0, {kOpusHead, opus_comment_packet({"TITLE=a"})}),
+  Bytes stream = bytes_of({page_of(7, 0, ogg::kFirstPageOfStream, 0, {kOpusHead, opus_comment_packet({"TITLE=a"})}),
                          page_of(7, 1, ogg::kLastPageOfStream, 960, {repeated(20, 0xA5)})});
   GenericTag tag = read_comments(stream, ContainerKind::opus);
   EXPECT_EQ(*tag.first_text(ItemKey::track_title), "a");
@@ -359,7 +359,7 @@ TEST(OggSave, AnIdentificationPacketSharingItsPageGetsAPageOfItsOwn) {
 }
 
 TEST(OggSave, speex_empty_comment_packet) {
-  Bytes stream = concat({page_of(7, 0, ogg::kFirstPageOfStream, 0, {bytes_of("Speex   ", repeated(72, 0))}),
+  Bytes stream = bytes_of({page_of(7, 0, ogg::kFirstPageOfStream, 0, {bytes_of("Speex   ", repeated(72, 0))}),
                          page_of(7, 1, 0, 0, {Bytes{}})});
   GenericTag tag = read_comments(stream, ContainerKind::speex);
   EXPECT_TRUE(tag.empty());
@@ -370,14 +370,14 @@ TEST(OggSave, DamageAfterTheHeadersIsCopiedAsItIs) {
   Bytes audio = page_of(7, 2, 0, 960, {repeated(30, 0xA5)});
   Bytes bad_checksum = with_byte(page_of(7, 3, 0, 1920, {repeated(30, 0xA6)}), 22, 0);
   Bytes last = page_of(7, 4, ogg::kLastPageOfStream, 2880, {repeated(30, 0xA7)});
-  Bytes stream = concat({first_page(), page_of(7, 1, 0, 0, {opus_comment_packet({})}), audio, bytes_of("junk"),
+  Bytes stream = bytes_of({first_page(), page_of(7, 1, 0, 0, {opus_comment_packet({})}), audio, bytes_of("junk"),
                          bad_checksum, last, bytes_of("OggS")});
   GenericTag tag(TagFormat::vorbis_comments);
   tag.push(TagItem::of_text(ItemKey::track_title, std::string(70000, 'x')));
   auto saved = ogg::save_tag(tag, stream, ContainerKind::opus);
   ASSERT_TRUE(saved.ok());
   // The good pages are numbered one higher; junk and the damaged page stay as they were.
-  Bytes expected_tail = concat({page_of(7, 3, 0, 960, {repeated(30, 0xA5)}), bytes_of("junk"), bad_checksum,
+  Bytes expected_tail = bytes_of({page_of(7, 3, 0, 960, {repeated(30, 0xA5)}), bytes_of("junk"), bad_checksum,
                                 page_of(7, 5, ogg::kLastPageOfStream, 2880, {repeated(30, 0xA7)}), bytes_of("OggS")});
   ASSERT_GT(saved->size(), expected_tail.size());
   EXPECT_TRUE(std::equal(expected_tail.rbegin(), expected_tail.rend(), saved->rbegin()));
@@ -389,13 +389,13 @@ TEST(OggPaging, PacketsAreLacedOverFullPages) {
   ogg::PagingPlan plan{7, 5, false, true, 1234};
   std::vector<Bytes> pages = ogg::paginate({{long_packet, true}, {next_packet, false}}, plan);
   ASSERT_EQ(pages.size(), 2u);
-  Bytes all = concat(pages);
+  Bytes all = bytes_of(pages);
   std::vector<Page> parsed = pages_of(all);
   EXPECT_EQ(parsed[0].header.lacing, repeated(255, 255));
   EXPECT_EQ(parsed[0].header.flags, 0);
   EXPECT_EQ(parsed[0].header.granule, ogg::kNoPacketEnds);
   EXPECT_EQ(parsed[0].header.sequence, 5u);
-  EXPECT_EQ(parsed[1].header.lacing, concat({repeated(45, 255), {0, 10}}));
+  EXPECT_EQ(parsed[1].header.lacing, bytes_of({repeated(45, 255), {0, 10}}));
   EXPECT_EQ(parsed[1].header.flags, ogg::kContinuedPacket | ogg::kLastPageOfStream);
   EXPECT_EQ(parsed[1].header.granule, 1234u);
   for (const Page& p : parsed) EXPECT_TRUE(ogg::has_valid_checksum(p.bytes));
@@ -415,7 +415,7 @@ TEST(OggPage, ChecksumsOfTheEncodersPagesVerify) {
 }
 
 TEST(OggRead, OnlyTheHeaderPagesAreRead) {
-  Bytes stream = concat({first_page(), page_of(7, 1, 0, 0, {opus_comment_packet({"TITLE=T"})})});
+  Bytes stream = bytes_of({first_page(), page_of(7, 1, 0, 0, {opus_comment_packet({"TITLE=T"})})});
   size_t header_bytes = stream.size();
   for (uint32_t i = 0; i < 2000; ++i) {
     Bytes audio = page_of(7, 2 + i, 0, 960 * (i + 1), {repeated(2000, 0xA5)});

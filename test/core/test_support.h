@@ -16,7 +16,8 @@
 
 namespace sonitag::test {
 
-// One piece of a byte layout, given as text, as bytes, or as a list of byte values.
+// One piece of a byte layout, given as text, as bytes, as a list of byte values, or as byte
+// sequences one after another.
 class Piece {
  public:
   Piece() = default;
@@ -26,23 +27,21 @@ class Piece {
   Piece(std::initializer_list<int> values) {
     for (int v : values) bytes_.push_back(static_cast<uint8_t>(v));
   }
+  Piece(std::initializer_list<Bytes> parts) : Piece(std::vector<Bytes>(parts)) {}
+  Piece(const std::vector<Bytes>& parts) {
+    for (const Bytes& part : parts) bytes_.insert(bytes_.end(), part.begin(), part.end());
+  }
   const Bytes& bytes() const { return bytes_; }
 
  private:
   Bytes bytes_;
 };
 
-// Concatenates pieces: bytes_of("ID3", {4, 0, 0}, body).
+// Concatenates pieces: bytes_of("ID3", {4, 0, 0}, body), bytes_of({header, body, footer}).
 inline Bytes bytes_of(Piece a, Piece b = {}, Piece c = {}, Piece d = {}, Piece e = {}, Piece f = {}, Piece g = {},
                       Piece h = {}, Piece i = {}, Piece j = {}) {
   Bytes out;
   for (const Piece* p : {&a, &b, &c, &d, &e, &f, &g, &h, &i, &j}) out.insert(out.end(), p->bytes().begin(), p->bytes().end());
-  return out;
-}
-// Joins whole byte sequences: concat({header, body, footer}).
-inline Bytes concat(const std::vector<Bytes>& parts) {
-  Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
   return out;
 }
 inline Bytes repeated(size_t count, uint8_t value) { return Bytes(count, value); }
