@@ -37,6 +37,8 @@ CommitTicket::~CommitTicket() {
 
 bool CommitTicket::exiting() { return gate().closed.load(); }
 
+IoError CommitTicket::exiting_error() { return IoError::with_message(IoKind::interrupted, "process is exiting"); }
+
 void finish_commits_for_exit() {
   std::unique_lock lock(gate().mutex);
   gate().closed = true;

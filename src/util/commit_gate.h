@@ -3,6 +3,8 @@
 // process is exiting.
 #pragma once
 
+#include "containers/io_error.h"
+
 namespace sonitag {
 
 // Held by one commit while it changes files; refused once the process is exiting.
@@ -15,6 +17,8 @@ class CommitTicket {
   bool granted() const { return granted_; }
   // True once the process has begun to exit: a commit that can still be given up should be.
   static bool exiting();
+  // The error of a commit refused or given up because the process is exiting.
+  static IoError exiting_error();
 
  private:
   bool granted_;

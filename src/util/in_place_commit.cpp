@@ -16,8 +16,6 @@ using Piece = Edit::Piece;
 // Bytes compared, and moved, at a time.
 constexpr uint64_t kPart = 1 << 20;
 
-IoError exiting_error() { return IoError::with_message(IoKind::interrupted, "process is exiting"); }
-
 // The first and last byte where two views of one length differ, or nothing.
 std::optional<std::pair<size_t, size_t>> differing(ByteView a, ByteView b) {
   if (std::memcmp(a.data(), b.data(), a.size()) == 0) return std::nullopt;
@@ -145,7 +143,7 @@ Result<std::optional<Run>> single_run(const Edit& edit, ByteSource& old) {
 fs::IoResult<void> write_run(const fs::File& file, const Run& run) {
   if (run.bytes.empty()) return {};
   CommitTicket ticket;
-  if (!ticket.granted()) return fail(exiting_error());
+  if (!ticket.granted()) return fail(CommitTicket::exiting_error());
   const uint64_t end = run.offset + run.bytes.size();
   const bool grows = end > run.old_size;
   if (grows) {
@@ -165,7 +163,7 @@ fs::IoResult<void> write_run(const fs::File& file, const Run& run) {
 fs::IoResult<void> move_in_place(const fs::File& file, ByteSource& old, const Edit& edit) {
   if (!keeps_order(edit)) return fail(IoError::of_kind(IoKind::unsupported));
   CommitTicket ticket;
-  if (!ticket.granted()) return fail(exiting_error());
+  if (!ticket.granted()) return fail(CommitTicket::exiting_error());
   auto saved = bytes_not_kept(edit, old);
   if (!saved.ok()) return fail(io_cause(saved.error()));
   const uint64_t old_size = old.size();

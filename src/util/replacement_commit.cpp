@@ -11,8 +11,6 @@ namespace {
 // Kept ranges are copied in parts of this size, so that process exit can stop a long copy.
 constexpr uint64_t kCopyPart = 64 << 20;
 
-IoError exiting_error() { return IoError::with_message(IoKind::interrupted, "process is exiting"); }
-
 // Errors of creating the new file that mean the directory may not be written.
 bool forbids_new_files(const IoError& error) {
   int number = error.os_error();
@@ -28,7 +26,7 @@ fs::IoResult<void> copy_kept(const fs::File& old_file, uint64_t from, uint64_t l
     if (!data) return {};
     auto [begin, data_end] = *data;
     for (uint64_t at = begin; at < data_end; at += kCopyPart) {
-      if (CommitTicket::exiting()) return fail(exiting_error());
+      if (CommitTicket::exiting()) return fail(CommitTicket::exiting_error());
       uint64_t part = std::min(kCopyPart, data_end - at);
       SONITAG_TRY(fs::copy_range(old_file, at, file, to + (at - from), part));
     }
@@ -65,14 +63,14 @@ fs::IoResult<bool> replace_file(const LockedFile& locked, const Edit& edit) {
   CommitTicket ticket;
   fs::IoResult<void> result;
   if (!ticket.granted()) {
-    result = fail(exiting_error());
+    result = fail(CommitTicket::exiting_error());
   } else if (!fs::take_attributes(created->file, old.info, old.file)) {
     fs::remove_file(created->path);
     return false;
   } else {
     result = write_content(old.file, edit, created->file);
   }
-  if (result.ok() && CommitTicket::exiting()) result = fail(exiting_error());
+  if (result.ok() && CommitTicket::exiting()) result = fail(CommitTicket::exiting_error());
   if (result.ok()) result = fs::rename_over(created->path, *target);
   if (!result.ok()) {
     fs::remove_file(created->path);
