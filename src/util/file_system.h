@@ -73,7 +73,8 @@ IoResult<void> sync(const File& file);
 // the file is closed. Where the file system has no such locks, nothing is locked.
 IoResult<void> lock_exclusive(const File& file);
 
-// Copies `length` bytes between two files, in the kernel where it can.
+// Copies `length` bytes between two files: in the kernel where the bytes keep their place within
+// a page, else through memory.
 IoResult<void> copy_range(const File& from, uint64_t from_offset, const File& to, uint64_t to_offset, uint64_t length);
 
 // The first range holding data in [offset, end) of a file with holes: nothing when the rest is a

@@ -212,6 +212,10 @@ IoResult<void> lock_exclusive(const File& file) {
 
 IoResult<void> copy_range(const File& from, uint64_t from_offset, const File& to, uint64_t to_offset, uint64_t length) {
 #ifdef __linux__
+  // The kernel copies, or shares, whole pages; bytes that move by part of a page cost it more than
+  // a copy through memory does.
+  constexpr uint64_t kPage = 4096;
+  if ((from_offset - to_offset) % kPage != 0) return copy_through_memory(from, from_offset, to, to_offset, length);
   uint64_t done = 0;
   while (done < length) {
     off_t in = static_cast<off_t>(from_offset + done);

@@ -60,7 +60,7 @@ Result<EmbeddedPicture> decode_picture_frame(ByteView body, bool v22_layout) {
   return picture;
 }
 
-Bytes encode_picture_frame(const EmbeddedPicture& picture) {
+Bytes picture_frame_head(const EmbeddedPicture& picture) {
   Bytes body;
   ByteWriter out(body);
   out.put_u8(static_cast<uint8_t>(Encoding::utf8));
@@ -74,7 +74,6 @@ Bytes encode_picture_frame(const EmbeddedPicture& picture) {
   out.put_u8(picture.kind);
   if (picture.description) out.put_text(up_to_zero(*picture.description));
   out.put_u8(0);
-  out.put_bytes(picture.data);
   return body;
 }
 

@@ -11,7 +11,8 @@ namespace sonitag::id3v2 {
 // image format of version 2.2 in place of the MIME text.
 Result<EmbeddedPicture> decode_picture_frame(ByteView body, bool v22_layout);
 
-// The "APIC" body of a picture: UTF-8 encoding, MIME text, picture type, description, data.
-Bytes encode_picture_frame(const EmbeddedPicture& picture);
+// The "APIC" body of a picture but its data: UTF-8 encoding, MIME text, picture type and
+// description. The picture's data follows it in the frame.
+Bytes picture_frame_head(const EmbeddedPicture& picture);
 
 }  // namespace sonitag::id3v2

@@ -174,8 +174,8 @@ class FramePlanner {
   std::map<CollectKey, size_t> collecting_;
 };
 
-Bytes frame_body(const PendingFrame& frame) {
-  if (frame.kind == PendingFrame::Kind::finished) return frame.body;
+// The body of a frame that collects texts.
+Bytes text_frame_body(const PendingFrame& frame) {
   Bytes body;
   ByteWriter out(body);
   out.put_u8(static_cast<uint8_t>(Encoding::utf8));
@@ -188,13 +188,18 @@ Bytes frame_body(const PendingFrame& frame) {
   return body;
 }
 
-Status put_frame(Bytes& tag, std::string_view id, ByteView body) {
-  if (body.size() >= kSynchsafeLimit) return fail(LibError::oversized());
+constexpr size_t kFrameHeaderSize = 10;
+
+// A frame whose body is `head` followed by `rest`.
+Status put_frame(Bytes& tag, std::string_view id, ByteView head, ByteView rest = {}) {
+  uint64_t size = uint64_t{head.size()} + rest.size();
+  if (size >= kSynchsafeLimit) return fail(LibError::oversized());
   ByteWriter out(tag);
   out.put_text(id);
-  out.put_synchsafe(static_cast<uint32_t>(body.size()));
+  out.put_synchsafe(static_cast<uint32_t>(size));
   out.put_u16_be(0);
-  out.put_bytes(body);
+  out.put_bytes(head);
+  out.put_bytes(rest);
   return {};
 }
 
@@ -204,12 +209,24 @@ Result<Bytes> build_tag(const GenericTag& tag) {
   SONITAG_ASSIGN(std::vector<PendingFrame> frames, FramePlanner(tag).plan());
   if (frames.empty() && tag.pictures().empty()) return Bytes{};
 
-  Bytes out(kHeaderSize, 0);
-  for (const PendingFrame& frame : frames) SONITAG_TRY(put_frame(out, frame.id, frame_body(frame)));
-  for (const EmbeddedPicture& picture : tag.pictures()) SONITAG_TRY(put_frame(out, "APIC", encode_picture_frame(picture)));
-
-  uint64_t size = out.size() - kHeaderSize + kPaddingSize;
+  // The bodies and picture heads first, so that the tag is laid out once, at its size: a cover is
+  // copied into it once and no further.
+  uint64_t size = kPaddingSize;
+  for (PendingFrame& frame : frames) {
+    if (frame.kind != PendingFrame::Kind::finished) frame.body = text_frame_body(frame);
+    size += kFrameHeaderSize + frame.body.size();
+  }
+  std::vector<Bytes> heads;
+  for (const EmbeddedPicture& picture : tag.pictures()) {
+    heads.push_back(picture_frame_head(picture));
+    size += kFrameHeaderSize + heads.back().size() + picture.data.size();
+  }
   if (size >= kSynchsafeLimit) return fail(LibError::oversized());
+
+  Bytes out(kHeaderSize, 0);
+  out.reserve(static_cast<size_t>(kHeaderSize + size));
+  for (const PendingFrame& frame : frames) SONITAG_TRY(put_frame(out, frame.id, frame.body));
+  for (size_t i = 0; i < heads.size(); ++i) SONITAG_TRY(put_frame(out, "APIC", heads[i], tag.pictures()[i].data));
   out.resize(out.size() + kPaddingSize, 0);
 
   Bytes header;
