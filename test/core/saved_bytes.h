@@ -49,28 +49,22 @@ inline Result<Bytes> replace_leading_tag(ByteView tag_bytes, const Bytes& file) 
 }
 }  // namespace id3v2
 
-// Each writer with the kind of file its tests give it.
-namespace id3v1 {
-inline Result<Bytes> save_tag(const GenericTag& tag, const Bytes& file) { return test::saved(save_tag, tag, file, ContainerKind::mpeg); }
-}  // namespace id3v1
-namespace ape {
-inline Result<Bytes> save_tag(const GenericTag& tag, const Bytes& file, ContainerKind kind) { return test::saved(save_tag, tag, file, kind); }
-}  // namespace ape
-namespace flac {
-inline Result<Bytes> save_tag(const GenericTag& tag, const Bytes& file) { return test::saved(save_tag, tag, file, ContainerKind::flac); }
-}  // namespace flac
-namespace ogg {
-inline Result<Bytes> save_tag(const GenericTag& tag, const Bytes& file, ContainerKind kind) { return test::saved(save_tag, tag, file, kind); }
-}  // namespace ogg
-namespace mp4 {
-inline Result<Bytes> save_tag(const GenericTag& tag, const Bytes& file) { return test::saved(save_tag, tag, file, ContainerKind::mp4); }
-}  // namespace mp4
-namespace wav {
-inline Result<Bytes> save_tag(const GenericTag& tag, const Bytes& file) { return test::saved(save_tag, tag, file, ContainerKind::wav); }
-}  // namespace wav
-namespace aiff {
-inline Result<Bytes> save_tag(const GenericTag& tag, const Bytes& file) { return test::saved(save_tag, tag, file, ContainerKind::aiff); }
-}  // namespace aiff
+// Each writer of the container table in its bytes form, with the kind of file its tests give it
+// unless they say otherwise.
+#define SONITAG_BYTES_FORM(space, default_kind)                                                              \
+  namespace space {                                                                                           \
+  inline Result<Bytes> save_tag(const GenericTag& tag, const Bytes& file, ContainerKind kind = default_kind) { \
+    return test::saved(save_tag, tag, file, kind);                                                            \
+  }                                                                                                           \
+  }
+SONITAG_BYTES_FORM(id3v1, ContainerKind::mpeg)
+SONITAG_BYTES_FORM(ape, ContainerKind::ape)
+SONITAG_BYTES_FORM(flac, ContainerKind::flac)
+SONITAG_BYTES_FORM(ogg, ContainerKind::opus)
+SONITAG_BYTES_FORM(mp4, ContainerKind::mp4)
+SONITAG_BYTES_FORM(wav, ContainerKind::wav)
+SONITAG_BYTES_FORM(aiff, ContainerKind::aiff)
+#undef SONITAG_BYTES_FORM
 
 namespace iff {
 inline Result<Bytes> put_id3v2_chunk(ByteView tag_bytes, const Bytes& file, ContainerKind kind) {
