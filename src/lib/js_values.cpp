@@ -1,6 +1,7 @@
 #include "lib/js_values.h"
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace sonitag::lib {
@@ -67,7 +68,48 @@ std::string function_name(napi_env env, napi_value function) {
   return out.empty() ? "anonymous" : out;
 }
 
-std::string describe(napi_env env, napi_value value) {
+// Descriptions are cut to this many bytes and an ellipsis, so that a message stays readable.
+constexpr size_t kDescriptionLimit = 120;
+// More elements than a cut description can show.
+constexpr size_t kDescribedElements = kDescriptionLimit / 2;
+
+std::string cut(std::string text) {
+  if (text.size() <= kDescriptionLimit) return text;
+  size_t end = kDescriptionLimit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;  // not inside a character
+  text.resize(end);
+  return text + "...";
+}
+
+// The first elements of a Buffer or typed array, by its own subarray method so that a Buffer stays
+// a Buffer (whose JSON text differs); null when that fails.
+napi_value typed_array_head(napi_env env, napi_value value) {
+  napi_value subarray = nullptr;
+  napi_value range[2] = {nullptr, nullptr};
+  napi_value head = nullptr;
+  if (napi_get_named_property(env, value, "subarray", &subarray) != napi_ok ||
+      napi_create_uint32(env, 0, &range[0]) != napi_ok ||
+      napi_create_uint32(env, kDescribedElements, &range[1]) != napi_ok ||
+      napi_call_function(env, value, subarray, 2, range, &head) != napi_ok) {
+    napi_value ignored = nullptr;
+    napi_get_and_clear_last_exception(env, &ignored);
+    return nullptr;
+  }
+  return head;
+}
+
+// What JSON.stringify gives for an object; for a Buffer or typed array, for its first elements
+// only: stringifying all of a large one costs seconds and gigabytes for a text that is cut anyway.
+std::string object_text(napi_env env, napi_value value) {
+  bool is_typed_array = false;
+  if (napi_is_typedarray(env, value, &is_typed_array) == napi_ok && is_typed_array) {
+    napi_value head = typed_array_head(env, value);
+    return head ? json_text(env, head) : std::string();
+  }
+  return json_text(env, value);
+}
+
+std::string full_description(napi_env env, napi_value value) {
   napi_valuetype type = napi_undefined;
   if (napi_typeof(env, value, &type) != napi_ok) return "Unknown";
   switch (type) {
@@ -75,12 +117,22 @@ std::string describe(napi_env env, napi_value value) {
     case napi_number:
       return std::string(type_name(env, value)) + " " + coerced_text(env, value) + " ";
     case napi_object:
-      return "Object " + json_text(env, value);
+      return "Object " + object_text(env, value);
     case napi_function:
       return "function " + function_name(env, value) + "(..) ";
     default:
       return type_name(env, value);
   }
+}
+
+std::string describe(napi_env env, napi_value value) { return cut(full_description(env, value)); }
+
+// True for a number that is an integer from 0 to 2^32 - 1: what napi_get_value_uint32 would
+// otherwise wrap (-1), truncate (1.5) or turn into 0 (NaN, Infinity) without a word.
+bool is_uint32_value(napi_env env, napi_value value) {
+  double number = 0;
+  return napi_get_value_double(env, value, &number) == napi_ok && number >= 0 && number <= 4294967295.0 &&
+         std::floor(number) == number;
 }
 
 }  // namespace
@@ -102,12 +154,14 @@ NapiResult<std::string> string_from_js(napi_env env, napi_value value) {
 }
 
 NapiResult<uint32_t> uint32_from_js(napi_env env, napi_value value) {
+  const std::string message = "Failed to convert JavaScript value into an unsigned 32-bit integer: ";
   uint32_t number = 0;
   napi_status status = napi_get_value_uint32(env, value, &number);
-  if (status == napi_ok) return number;
-  return host_error(status,
-                    std::string("Failed to convert JavaScript value into an unsigned 32-bit integer: ") +
-                        type_name(env, value));
+  if (status != napi_ok) return host_error(status, message + type_name(env, value));
+  if (!is_uint32_value(env, value)) {
+    return host_error(napi_number_expected, message + type_name(env, value) + " " + coerced_text(env, value));
+  }
+  return number;
 }
 
 NapiResult<napi_value> string_to_js(napi_env env, const std::string& text) {

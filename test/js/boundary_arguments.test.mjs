@@ -26,6 +26,13 @@ const thrown = [
   { name: 'writeCoverImageToBuffer with no image', call: () => sonitag.writeCoverImageToBuffer(notAudio()), code: 'InvalidArg', message: 'Failed to create reference from Buffer' },
   { name: 'writeCoverImageToFile with an object as image', call: () => sonitag.writeCoverImageToFile('cover.mp3', {}), code: 'InvalidArg', message: 'Failed to get Buffer pointer and length' },
   { name: 'writeCoverImageToFile with a Buffer as path', call: () => sonitag.writeCoverImageToFile(notAudio(), notAudio()), code: 'StringExpected', messageStart: stringError('Object ') },
+  // A description is cut after 120 bytes, so that a Buffer passed as a path gives a short message.
+  { name: 'readTags with a large Buffer', call: () => sonitag.readTags(Buffer.alloc(64 << 20, 7)), code: 'StringExpected',
+    message: stringError(`Object {"type":"Buffer","data":[${'7,'.repeat(44)}...`) },
+  { name: 'readTags with a large typed array', call: () => sonitag.readTags(new Float32Array(1 << 20).fill(0.5)), code: 'StringExpected',
+    message: stringError(`Object {"0":0.5,"1":0.5,"2":0.5,"3":0.5,"4":0.5,"5":0.5,"6":0.5,"7":0.5,"8":0.5,"9":0.5,"10":0.5,"11":0.5,"12":0.5,"13":...`) },
+  { name: 'readTags with an object of long text', call: () => sonitag.readTags({ t: 'é'.repeat(100) }), code: 'StringExpected',
+    message: stringError(`Object {"t":"${'é'.repeat(53)}...`) },
   { name: 'writeTagsToBuffer with a path', call: () => sonitag.writeTagsToBuffer('song.mp3', {}), code: 'InvalidArg', message: 'Failed to create reference from Buffer' },
 ];
 
@@ -38,6 +45,11 @@ const badRecords = [
   { name: 'album as a number', tags: { title: 'T', album: 3 }, code: 'StringExpected', message: stringError('Number 3  on ApiAudioTags.album') },
   { name: 'year as a string', tags: { year: '2024' }, code: 'NumberExpected', message: numberError('String on ApiAudioTags.year') },
   { name: 'track number as a string', tags: { track: { no: '3' } }, code: 'NumberExpected', message: numberError('String on ApiPosition.no on ApiAudioTags.track') },
+  // Numbers that are not integers from 0 to 2^32 - 1 are refused, not wrapped, cut or zeroed.
+  ...[['year', -1], ['year', 1.5], ['year', NaN], ['year', Infinity], ['year', 2 ** 32]].map(([field, value]) => (
+    { name: `${field} ${value}`, tags: { [field]: value }, code: 'NumberExpected', message: numberError(`Number ${value} on ApiAudioTags.${field}`) })),
+  { name: 'track number -1', tags: { track: { no: -1 } }, code: 'NumberExpected', message: numberError('Number -1 on ApiPosition.no on ApiAudioTags.track') },
+  { name: 'disc count 2.5', tags: { disc: { no: 1, of: 2.5 } }, code: 'NumberExpected', message: numberError('Number 2.5 on ApiPosition.of on ApiAudioTags.disc') },
   { name: 'disc count as an object', tags: { disc: { no: 1, of: {} } }, code: 'NumberExpected', message: numberError('Object on ApiPosition.of on ApiAudioTags.disc') },
   { name: 'albumArtists as an object', tags: { albumArtists: {} }, code: 'InvalidArg', message: 'Given napi value is not an array on ApiAudioTags.albumArtists' },
   { name: 'comment as a boolean', tags: { comment: true }, code: 'StringExpected', message: stringError('Boolean true  on ApiAudioTags.comment') },
@@ -118,6 +130,7 @@ test('accepted arguments give a Promise', async (t) => {
     { name: 'a Buffer that views part of a larger one', call: () => sonitag.readTagsFromBuffer(Buffer.from('xxnot audio').subarray(2)) },
     { name: 'an empty record', call: () => sonitag.writeTags('song.mp3', {}) },
     { name: 'undefined fields are absent', call: () => sonitag.writeTagsToBuffer(notAudio(), { title: undefined, image: undefined }) },
+    { name: 'the smallest and largest numbers', call: () => sonitag.writeTagsToBuffer(notAudio(), { year: 4294967295, track: { no: 0, of: -0 } }) },
     { name: 'an empty position', call: () => sonitag.writeTagsToBuffer(notAudio(), { track: {}, disc: { no: 1 } }) },
     { name: 'a full record', call: () => sonitag.writeTagsToBuffer(notAudio(), {
       title: 'T', artists: ['A', 'B'], album: 'Al', year: 2024, genre: 'Rock', track: { no: 1, of: 9 },
