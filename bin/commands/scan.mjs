@@ -2,7 +2,7 @@
 import { readTags } from '../../index.mjs';
 import { forEachInFlight } from '../support/in_flight.mjs';
 import { createProgress } from '../support/progress.mjs';
-import { csvHeader, csvRow, printableRecord } from '../support/records.mjs';
+import { csvFailureRow, csvHeader, csvRow, failureRecord, printableRecord } from '../support/records.mjs';
 import { EXIT_FILE_FAILED, EXIT_OK, UsageError, reportFailure } from '../support/report.mjs';
 import { walk } from '../support/walk.mjs';
 
@@ -23,11 +23,16 @@ export async function run(dirs, values) {
   const jobs = jobCount(values.jobs);
   const started = process.hrtime.bigint();
   const { audio, others, unreadable } = await walk(dirs[0]);
-  for (const { path, error } of unreadable) reportFailure(path, error);
 
-  // Lines are written as each file settles; the order follows completion, not the walk.
+  // Lines are written as each file settles; the order follows completion, not the walk. A file that
+  // fails has its line too, so that the output alone tells every file's fate.
   const print = (line) => process.stdout.write(`${line}\n`);
+  const printFailure = (file, error) => {
+    reportFailure(file, error);
+    print(values.csv ? csvFailureRow(file, error) : JSON.stringify(failureRecord(file, error)));
+  };
   if (values.csv) print(csvHeader());
+  for (const { path, error } of unreadable) printFailure(path, error);
   const progress = createProgress(audio.length);
   let read = 0;
   let failed = unreadable.length;
@@ -38,7 +43,7 @@ export async function run(dirs, values) {
       read += 1;
     } catch (error) {
       progress.end();
-      reportFailure(file, error);
+      printFailure(file, error);
       failed += 1;
     }
     progress.tick();

@@ -1,9 +1,9 @@
 // sonitag write FILE... [--title T] [--artist A]... [--album A] [--year N] [--genre G]
 //   [--track N[/M]] [--disc N[/M]] [--album-artist A]... [--comment C] [--cover IMAGE]
 import { readFile } from 'node:fs/promises';
-import { extname } from 'node:path';
 
 import { writeTags } from '../../index.mjs';
+import { imageMimeType } from '../support/image_kind.mjs';
 import { EXIT_FILE_FAILED, EXIT_OK, UsageError, reportFailure } from '../support/report.mjs';
 
 export const options = {
@@ -20,18 +20,6 @@ export const options = {
 };
 
 const UINT32_MAX = 4294967295;
-
-// The mime type passed with a cover; the library trusts the image's own bytes first.
-const mimeOfExtension = {
-  '.jpg': 'image/jpeg',
-  '.jpeg': 'image/jpeg',
-  '.png': 'image/png',
-  '.gif': 'image/gif',
-  '.bmp': 'image/bmp',
-  '.tif': 'image/tiff',
-  '.tiff': 'image/tiff',
-  '.webp': 'image/webp',
-};
 
 function wholeNumber(text, option) {
   if (!/^\d+$/.test(text) || Number(text) > UINT32_MAX) {
@@ -71,8 +59,12 @@ export async function recordFromOptions(values) {
     } catch (error) {
       throw new UsageError(`cannot read the cover: ${error.message}`);
     }
-    const mimeType = mimeOfExtension[extname(values.cover).toLowerCase()];
-    record.image = mimeType === undefined ? { data } : { data, mimeType };
+    // Checked before any FILE is touched: a text file stored as a cover would read back as an image.
+    const mimeType = imageMimeType(data);
+    if (mimeType === undefined) {
+      throw new UsageError(`--cover takes a JPEG, PNG, GIF, BMP or TIFF image; "${values.cover}" is none of them`);
+    }
+    record.image = { data, mimeType };
   }
   return record;
 }

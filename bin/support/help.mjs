@@ -17,13 +17,15 @@ export const commandHelp = {
   --disc N[/M]       the disc number and count, as --track
   --album-artist A   an album artist; repeat for several
   --comment C        the comment
-  --cover IMAGE      the front cover, from an image file (JPEG, PNG, GIF, BMP, TIFF)`,
+  --cover IMAGE      the front cover, from an image file (JPEG, PNG, GIF, BMP, TIFF; anything
+                     else is refused before any FILE is touched)`,
   clear: `sonitag clear FILE...
   Empties the primary tag of each FILE (its fields and pictures); the file's other tags are kept.`,
   scan: `sonitag scan DIR [--csv] [--jobs N]
   Reads every audio file under DIR, many at once, and prints one JSON line per file, or CSV rows
-  with --csv. On a terminal a progress bar shows on stderr; a summary of the files read, failed
-  and skipped (files whose names are not audio) ends the run on stderr.
+  with --csv. A file that fails has its line too: {"file", "error": {"message", "code"}} in JSON,
+  the last column "error" in CSV. On a terminal a progress bar shows on stderr; a summary of the
+  files read, failed and skipped (files whose names are not audio) ends the run on stderr.
   --csv      prints CSV with a header row in place of JSON lines
   --jobs N   how many files are read at once (default 16)`,
 };
@@ -37,6 +39,8 @@ ${Object.values(commandHelp).join('\n\n')}
 
 sonitag --help, sonitag COMMAND --help
   Prints this help, or the help of one command.
+sonitag --version
+  Prints the version of sonitag.
 
 A file that fails is reported on stderr as "FILE: message (code)" and the others go on. The exit
 status is 0 when every file succeeded, 1 when any file failed and 2 for a wrong command line.

@@ -34,6 +34,7 @@ export const csvColumns = [
   ['comment', (file, r) => r.comment ?? ''],
   ['coverMimeType', (file, r) => r.image?.mimeType ?? ''],
   ['coverSize', (file, r) => (r.image === undefined ? '' : String(r.image.data.length))],
+  ['error', () => ''],
 ];
 
 // RFC 4180: a field with a comma, a quotation mark or a line break is quoted, quotes doubled.
@@ -47,4 +48,21 @@ export function csvHeader() {
 
 export function csvRow(file, record) {
   return csvColumns.map(([, fill]) => csvField(fill(file, record))).join(',');
+}
+
+// A file that failed: its name, empty fields and the error as "message (code)".
+export function csvFailureRow(file, error) {
+  return csvColumns.map(([name]) => csvField(name === 'file' ? file : name === 'error' ? failureText(error) : '')).join(',');
+}
+
+// The JSON line of a file that failed.
+export function failureRecord(file, error) {
+  const failure = { message: error?.message ?? String(error) };
+  if (error?.code) failure.code = error.code;
+  return { file, error: failure };
+}
+
+function failureText(error) {
+  const { message, code } = failureRecord('', error).error;
+  return code === undefined ? message : `${message} (${code})`;
 }

@@ -42,8 +42,12 @@ test('scan prints one JSON line per audio file and a summary of read, failed and
   const run = await sonitagCli('scan', root);
   assert.equal(run.code, 1);
   const lines = run.stdout.trimEnd().split('\n').map((line) => JSON.parse(line));
-  assert.deepEqual(lines.map((line) => line.file).sort(), [...audio].sort());
-  for (const { file, tags } of lines) {
+  assert.deepEqual(lines.map((line) => line.file).sort(), [...audio, damaged].sort());
+  // A failed file has its line in the output, with the error in place of the tags.
+  assert.deepEqual(lines.find((line) => line.file === damaged), {
+    file: damaged, error: { message: 'Failed to read audio file', code: 'GenericFailure' },
+  });
+  for (const { file, tags } of lines.filter((line) => line.file !== damaged)) {
     const record = await sonitag.readTags(file);
     assert.equal(tags.title, record.title);
     const cover = record.image && { mimeType: record.image.mimeType, size: record.image.data.length, description: record.image.description };
@@ -57,7 +61,7 @@ test('scan prints one JSON line per audio file and a summary of read, failed and
 });
 
 test('scan --csv prints a header and one quoted row per file; many or one in flight agree', async (t) => {
-  const { root, audio } = library(t);
+  const { root, audio, damaged } = library(t);
   const outputs = [];
   for (const jobs of ['1', '64']) {
     const run = await sonitagCli('scan', root, '--csv', '--jobs', jobs);
@@ -68,14 +72,16 @@ test('scan --csv prints a header and one quoted row per file; many or one in fli
   }
   assert.deepEqual(outputs[0], outputs[1]);
   const mp3Row = outputs[0].find((row) => row.startsWith(audio[0]));
-  assert.equal(mp3Row, `${audio[0]},Mutagen Title \u00e9,Artist One; Artist Two,Mutagen Album,1999,Rock,3/12,1/2,Album Artist,A comment,image/png,101`);
+  assert.equal(mp3Row, `${audio[0]},Mutagen Title \u00e9,Artist One; Artist Two,Mutagen Album,1999,Rock,3/12,1/2,Album Artist,A comment,image/png,101,`);
+  const failedRow = outputs[0].find((row) => row.startsWith(damaged));
+  assert.equal(failedRow, `${damaged},,,,,,,,,,,,Failed to read audio file (GenericFailure)`);
 
   const dir = scratch(t);
   const quoted = dir.copy('plain.mp3');
   await sonitag.writeTags(quoted, { title: 'Say "hi", twice', track: { no: 2, of: 7 } });
   const run = await sonitagCli('scan', dir.path(''), '--csv');
   assert.equal(run.code, 0, run.stderr);
-  assert.equal(run.stdout.split('\n')[1], `${quoted},"Say ""hi"", twice",,,,,2/7,,,,,`);
+  assert.equal(run.stdout.split('\n')[1], `${quoted},"Say ""hi"", twice",,,,,2/7,,,,,,`);
 });
 
 test('scan shows a progress bar on a terminal', { skip: !hasScript() && 'no script(1)' }, (t) => {
@@ -90,6 +96,9 @@ test('scan of a folder that does not exist fails with its error', async (t) => {
   const run = await sonitagCli('scan', missing);
   assert.equal(run.code, 1);
   assert.match(run.stderr, new RegExp(`^${missing}: ENOENT: no such file or directory, scandir '${missing}' \\(ENOENT\\)\n0 read, 1 failed, 0 skipped`));
+  assert.deepEqual(JSON.parse(run.stdout), {
+    file: missing, error: { message: `ENOENT: no such file or directory, scandir '${missing}'`, code: 'ENOENT' },
+  });
 });
 
 test('--help documents every command and every option', async () => {

@@ -82,6 +82,12 @@ test('a file that fails is reported, the others are still done, and the status i
   assert.equal((await sonitag.readTags(good)).title, undefined);
 });
 
+test('--version prints the package version', async () => {
+  const { version } = JSON.parse(readFileSync(new URL('../../package.json', import.meta.url), 'utf8'));
+  const run = await sonitagCli('--version');
+  assert.deepEqual([run.code, run.stdout, run.stderr], [0, `${version}\n`, '']);
+});
+
 test('command-line mistakes stop before any file is touched, with status 2', async (t) => {
   const dir = scratch(t);
   const file = dir.copy('mutagen_v24.mp3');
@@ -95,12 +101,17 @@ test('command-line mistakes stop before any file is touched, with status 2', asy
     [['write', file], 'write needs at least one field to write'],
     [['write', '--title', 'T'], 'write needs at least one FILE'],
     [['write', file, '--cover', dir.path('none.jpg')], 'cannot read the cover: ENOENT'],
-    [['write', file, '--titel', 'T'], "Unknown option '--titel'"],
+    [['write', file, '--titel', 'T'], 'unknown option "--titel"; did you mean --title?'],
+    [['write', file, '--album-artst', 'A'], 'did you mean --album-artist?'],
+    [['write', file, '--zzz'], 'unknown option "--zzz"\n'],
+    // A file that is no image is refused as a cover before any FILE is read.
+    [['write', file, '--cover', fixturePath('plain.mp3')], `--cover takes a JPEG, PNG, GIF, BMP or TIFF image; "${fixturePath('plain.mp3')}" is none of them`],
     [['read'], 'read needs at least one FILE'],
     [['clear'], 'clear needs at least one FILE'],
     [['scan'], 'scan needs exactly one DIR'],
     [['scan', dir.path(''), '--jobs', '0'], '--jobs takes a number from 1 to 4096'],
-    [['tag', file], 'unknown command "tag"'],
+    [['tag', file], 'unknown command "tag"\n'],
+    [['wirte', file], 'unknown command "wirte"; did you mean write?'],
     [[], 'Usage: sonitag COMMAND'],
   ];
   for (const [args, message] of mistakes) {
