@@ -47,8 +47,10 @@ test('require and import by name give the same ten functions of one add-on', () 
 test('the exports map points each condition at a file that exists', () => {
   const require = createRequire(`${packageDir}index.js`);
   const { exports } = require('./package.json');
-  for (const condition of ['types', 'import', 'require']) {
-    assert.ok(require.resolve(`./${exports['.'][condition]}`), condition);
+  for (const condition of ['import', 'require']) {
+    for (const file of ['types', 'default']) {
+      assert.ok(require.resolve(`./${exports['.'][condition][file]}`), `${condition} ${file}`);
+    }
   }
   assert.equal(require.resolve('sonitag'), `${packageDir}index.js`);
 });

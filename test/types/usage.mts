@@ -5,6 +5,7 @@ import sonitag, {
   type ApiAudioTags,
   type ApiImage,
   type ApiPosition,
+  type SonitagError,
   clearTags,
   clearTagsToBuffer,
   readCoverImageFromBuffer,
@@ -40,6 +41,20 @@ await writeCoverImageToFile('song.mp3', bytes);
 await sonitag.readTags('song.mp3');
 console.log(fromBuffer, nothing, front, withCover, frontOfFile);
 
+// Fields set to undefined are absent; any Uint8Array may stand for a Buffer argument.
+const view = new Uint8Array(bytes);
+await writeTagsToBuffer(view, { title: undefined, track: { no: 1, of: undefined }, image: { data: view } });
+await readTagsFromBuffer(view);
+await writeCoverImageToFile('song.mp3', view);
+try {
+  await readTags('song.mp3');
+} catch (error) {
+  const failure = error as SonitagError;
+  const code: string = failure.code;
+  const cause: SonitagError | undefined = failure.cause;
+  console.log(code, failure.message, cause?.code);
+}
+
 // @ts-expect-error a path is a string
 await readTags(42);
 // @ts-expect-error the year is a number
@@ -48,6 +63,9 @@ await writeTags('song.mp3', { year: '2024' });
 await writeTags('song.mp3', { image: { mimeType: 'image/png' } });
 // @ts-expect-error artists are a list
 await writeTagsToBuffer(bytes, { artists: 'A' });
+// @ts-expect-error a read cover is a Buffer
+const readData: Uint16Array = tags.image!.data;
+console.log(readData);
 // @ts-expect-error a cover may be missing
 const notNull: Buffer = await readCoverImageFromBuffer(bytes);
 console.log(notNull);
