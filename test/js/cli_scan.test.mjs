@@ -121,12 +121,16 @@ test('npm start scans the shipped samples', () => {
   assert.ok(files.includes('samples/') && files.includes('bin/'));
   const run = spawnSync('sh', ['-c', scripts.start], { cwd: packageDir, encoding: 'utf8' });
   assert.equal(run.status, 0, run.stderr);
-  const samples = readdirSync(`${packageDir}samples`).filter((name) => name !== 'README.md');
+  const [samples, others] = partition(readdirSync(`${packageDir}samples`), (name) => !/\.(md|jpg|png)$/.test(name));
   const printed = run.stdout.trimEnd().split('\n').map((line) => JSON.parse(line));
   assert.deepEqual(printed.map((line) => line.file).sort(), samples.map((name) => `samples/${name}`).sort());
   assert.ok(printed.every((line) => line.tags.title !== undefined), run.stdout);
-  assert.match(run.stderr, new RegExp(`^${samples.length} read, 0 failed, 1 skipped`));
+  assert.match(run.stderr, new RegExp(`^${samples.length} read, 0 failed, ${others.length} skipped`));
 });
+
+function partition(list, keep) {
+  return [list.filter(keep), list.filter((item) => !keep(item))];
+}
 
 function hasScript() {
   return spawnSync('script', ['--version']).status === 0;

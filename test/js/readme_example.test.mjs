@@ -7,18 +7,21 @@ import { fileURLToPath } from 'node:url';
 
 import { fixture, scratch } from './helpers/files.mjs';
 
-test('the usage example of the README', (t) => {
+test('the usage example of the README runs on a copy of the shipped sample', (t) => {
   const readme = readFileSync(new URL('../../README.md', import.meta.url), 'utf8');
   const example = readme.split('## Usage')[1].match(/```js\n([\s\S]*?)```/)[1];
+  const samples = new URL('../../samples/', import.meta.url);
+  const before = readFileSync(new URL('mpeg.mp3', samples));
   const dir = scratch(t);
-  dir.copy('mutagen_v24.mp3', 'song.mp3');
-  dir.copy('cover.jpg');
-  dir.copy('cover.png');
   const packagePath = fileURLToPath(new URL('../../index.js', import.meta.url));
-  const script = example.replace("require('sonitag')", `require(${JSON.stringify(packagePath)})`);
+  const script = example.replaceAll("('sonitag')", `(${JSON.stringify(packagePath)})`);
   const run = spawnSync(process.execPath, ['-e', script], { cwd: dir.path(''), encoding: 'utf8' });
   assert.equal(run.status, 0, run.stderr);
   assert.match(run.stdout, /title: 'Mutagen Title/);
-  const sizes = `${fixture('cover.jpg').length} ${fixture('cover.png').length}`;
-  assert.ok(run.stdout.endsWith(`Mutagen Title \u00e9 ${sizes}\n`), run.stdout);
+  const covers = ['cover.jpg', 'cover.png'].map((name) => readFileSync(new URL(name, samples)));
+  assert.ok(run.stdout.endsWith(`Mutagen Title \u00e9 ${covers[0].length} ${covers[1].length}\n`), run.stdout);
+  // The copy changed; the sample did not.
+  assert.deepEqual(readFileSync(new URL('mpeg.mp3', samples)), before);
+  assert.notDeepEqual(readFileSync(dir.path('song.mp3')), before);
+  assert.deepEqual(covers, [fixture('cover.jpg'), fixture('cover.png')]);
 });
