@@ -34,8 +34,8 @@ const expectedRecords = {
   'flac_no_padding.flac': { title: 'No Padding', artists: ['Flac Artist'], albumArtists: [] },
   'flac_pictures_only.flac': { artists: [], albumArtists: [], image: { data: png, mimeType: 'image/png', description: 'Front' } },
   'ffmpeg.flac': {
-    title: 'FF Title', artists: ['FF Artist'], album: 'FF Album', year: 2010, genre: 'Rock', albumArtists: [],
-    image: { data: jpg, mimeType: 'image/jpeg' },
+    title: 'FF Title', artists: ['FF Artist'], album: 'FF Album', year: 2010, genre: 'Rock', track: { no: 2, of: 5 },
+    albumArtists: [], image: { data: jpg, mimeType: 'image/jpeg' },
   },
   'vorbis_oggenc.ogg': oggenc,
   'vorbis_coverart.ogg': oggenc,
