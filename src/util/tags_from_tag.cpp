@@ -33,13 +33,21 @@ std::optional<uint32_t> year_of(const GenericTag& tag) {
   return text ? parse_year(*text) : std::nullopt;
 }
 
-// Where the first front cover sits among the tag's pictures.
-std::optional<size_t> front_cover_at(const GenericTag& tag) {
+std::optional<size_t> first_picture_at(const GenericTag& tag, PictureKind kind) {
   const auto& pictures = tag.pictures();
   for (size_t i = 0; i < pictures.size(); ++i) {
-    if (pictures[i].kind == kPictureFrontCover) return i;
+    if (pictures[i].kind == kind) return i;
   }
   return std::nullopt;
+}
+
+// Where the cover sits among the tag's pictures: the first front cover. ffmpeg and lame store the
+// cover of ID3v2 and Vorbis comments as a picture of kind other, so there the first such picture
+// stands in for a missing front cover. MP4 stores no kind: every MP4 picture reads as kind other.
+std::optional<size_t> front_cover_at(const GenericTag& tag) {
+  if (auto at = first_picture_at(tag, kPictureFrontCover)) return at;
+  bool other_stands_in = tag.format() == TagFormat::id3v2 || tag.format() == TagFormat::vorbis_comments;
+  return other_stands_in ? first_picture_at(tag, kPictureOther) : std::nullopt;
 }
 
 ApiImage image_of(const EmbeddedPicture& picture, Bytes data) {
