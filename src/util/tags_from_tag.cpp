@@ -50,6 +50,15 @@ std::optional<size_t> front_cover_at(const GenericTag& tag) {
   return other_stands_in ? first_picture_at(tag, kPictureOther) : std::nullopt;
 }
 
+// The text of every item of `key`, one entry each; a value that is not text gives an empty one.
+std::vector<std::string> whole_items(const GenericTag& tag, ItemKey key) {
+  std::vector<std::string> list;
+  for (const TagItem& item : tag.items()) {
+    if (item.key == key) list.push_back(item.text() ? *item.text() : std::string());
+  }
+  return list;
+}
+
 ApiImage image_of(const EmbeddedPicture& picture, Bytes data) {
   return ApiImage{std::move(data), mime_text_of(picture.format), picture.description};
 }
@@ -59,8 +68,10 @@ ApiAudioTags text_fields(const GenericTag& tag) {
   ApiAudioTags record;
   record.title = first_item_text(tag, ItemKey::track_title);
   // The artist list when the tag has one; most files carry only the single-artist key, whose
-  // artists would otherwise read as none at all.
-  record.artists = list_from_items(tag, tag.first(ItemKey::track_artists) ? ItemKey::track_artists : ItemKey::track_artist);
+  // artists would otherwise read as none at all. A single artist is taken whole: "Earth, Wind &
+  // Fire" is one artist.
+  record.artists = tag.first(ItemKey::track_artists) ? list_from_items(tag, ItemKey::track_artists)
+                                                     : whole_items(tag, ItemKey::track_artist);
   record.album = first_item_text(tag, ItemKey::album_title);
   record.year = year_of(tag);
   record.genre = first_item_text(tag, ItemKey::genre);

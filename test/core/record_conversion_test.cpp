@@ -77,8 +77,12 @@ TEST(TagsFromTag, TheArtistListWinsOverSingleArtists) {
   using List = std::vector<std::string>;
   EXPECT_EQ(tags_from_tag(tag_with({{ItemKey::track_artist, "A"}, {ItemKey::track_artists, "A, B"}})).artists,
             (List{"A", "B"}));
-  EXPECT_EQ(tags_from_tag(tag_with({{ItemKey::track_artist, "A"}, {ItemKey::track_artist, "B, C"}})).artists,
-            (List{"A", "B", "C"}));
+  // Single artists are taken whole, one per item.
+  EXPECT_EQ(tags_from_tag(tag_with({{ItemKey::track_artist, "Earth, Wind & Fire"}, {ItemKey::track_artist, " B "}})).artists,
+            (List{"Earth, Wind & Fire", " B "}));
+  GenericTag binary_artist(TagFormat::vorbis_comments);
+  binary_artist.push(binary_item(ItemKey::track_artist));
+  EXPECT_EQ(tags_from_tag(binary_artist).artists, (List{""}));
   GenericTag empty_list = tag_with({{ItemKey::track_artist, "A"}});
   empty_list.push(binary_item(ItemKey::track_artists));
   EXPECT_EQ(tags_from_tag(empty_list).artists, (List{""}));
