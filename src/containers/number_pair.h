@@ -29,6 +29,16 @@ const NumberPair* number_pair_of(TagFormat format, std::string_view native);
 // The native key that holds both parts of a pair in `format`.
 std::string_view native_key_of(const NumberPair& pair, TagFormat format);
 
+// The two texts of a pair held in one text.
+struct PairTexts {
+  std::string number;
+  std::optional<std::string> total;
+};
+
+// Splits a pair's text at the first NUL or "/" and trims both parts; the total ends at a further
+// NUL. Nothing when the number part is empty or the total part is there but empty ("7/", "/3").
+std::optional<PairTexts> split_number_pair(std::string_view text);
+
 // The text of a pair: "3/12", "3" for a number alone, "0/12" for a total alone.
 std::optional<std::string> join_number_pair(const std::string* number, const std::string* total);
 

@@ -33,13 +33,30 @@ std::optional<uint32_t> year_of(const GenericTag& tag) {
   return text ? parse_year(*text) : std::nullopt;
 }
 
-// Where the first front cover sits among the tag's pictures.
-std::optional<size_t> front_cover_at(const GenericTag& tag) {
+std::optional<size_t> first_picture_at(const GenericTag& tag, PictureKind kind) {
   const auto& pictures = tag.pictures();
   for (size_t i = 0; i < pictures.size(); ++i) {
-    if (pictures[i].kind == kPictureFrontCover) return i;
+    if (pictures[i].kind == kind) return i;
   }
   return std::nullopt;
+}
+
+// Where the cover sits among the tag's pictures: the first front cover. ffmpeg and lame store the
+// cover of ID3v2 and Vorbis comments as a picture of kind other, so there the first such picture
+// stands in for a missing front cover. MP4 stores no kind: every MP4 picture reads as kind other.
+std::optional<size_t> front_cover_at(const GenericTag& tag) {
+  if (auto at = first_picture_at(tag, kPictureFrontCover)) return at;
+  bool other_stands_in = tag.format() == TagFormat::id3v2 || tag.format() == TagFormat::vorbis_comments;
+  return other_stands_in ? first_picture_at(tag, kPictureOther) : std::nullopt;
+}
+
+// The text of every item of `key`, one entry each; a value that is not text gives an empty one.
+std::vector<std::string> whole_items(const GenericTag& tag, ItemKey key) {
+  std::vector<std::string> list;
+  for (const TagItem& item : tag.items()) {
+    if (item.key == key) list.push_back(item.text() ? *item.text() : std::string());
+  }
+  return list;
 }
 
 ApiImage image_of(const EmbeddedPicture& picture, Bytes data) {
@@ -51,8 +68,10 @@ ApiAudioTags text_fields(const GenericTag& tag) {
   ApiAudioTags record;
   record.title = first_item_text(tag, ItemKey::track_title);
   // The artist list when the tag has one; most files carry only the single-artist key, whose
-  // artists would otherwise read as none at all.
-  record.artists = list_from_items(tag, tag.first(ItemKey::track_artists) ? ItemKey::track_artists : ItemKey::track_artist);
+  // artists would otherwise read as none at all. A single artist is taken whole: "Earth, Wind &
+  // Fire" is one artist.
+  record.artists = tag.first(ItemKey::track_artists) ? list_from_items(tag, ItemKey::track_artists)
+                                                     : whole_items(tag, ItemKey::track_artist);
   record.album = first_item_text(tag, ItemKey::album_title);
   record.year = year_of(tag);
   record.genre = first_item_text(tag, ItemKey::genre);

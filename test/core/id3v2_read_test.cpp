@@ -136,17 +136,16 @@ TEST(Id3v2Read, UnsplitPairSurvivesUnchanged) {
 
 TEST(Id3v2Read, CommentsCarryLanguageAndDescription) {
   GenericTag tag = parse_frames(bytes_of({
-      frame_v24("COMM", bytes_of({{3}, bytes("engiTunNORM\0 0000"s)})),
-      frame_v24("COMM", bytes_of({{0}, bytes("deu\0A\0B\0"s)})),
+      frame_v24("COMM", bytes_of({{0}, bytes("deuk\0A\0B\0"s)})),
       frame_v24("COMM", bytes_of({{1}, bytes("\0\0\0"s), {0xFF, 0xFE, 'd', 0, 0, 0, 'c', 0}})),
-      frame_v24("COMM", bytes_of({{3}, bytes("e1g\0x"s)})),
+      frame_v24("COMM", bytes_of({{3}, bytes("e1gy\0x"s)})),
       frame_v24("COMM", bytes("\x03" "en")),  // too short: dropped
   }));
   struct Expected {
     std::string text, language, description;
   };
-  std::vector<Expected> expected = {{" 0000", "eng", "iTunNORM"}, {"A", "deu", ""}, {"B", "deu", ""},
-                                    {"c", "XXX", "d"},             {"x", "XXX", ""}};
+  // No frame without a description: the described ones are the comments.
+  std::vector<Expected> expected = {{"A", "deu", "k"}, {"B", "deu", "k"}, {"c", "XXX", "d"}, {"x", "XXX", "y"}};
   ASSERT_EQ(tag.items().size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     const TagItem& item = tag.items()[i];
@@ -154,6 +153,37 @@ TEST(Id3v2Read, CommentsCarryLanguageAndDescription) {
     EXPECT_EQ(item.value.text, expected[i].text) << i;
     EXPECT_EQ(item.language, expected[i].language) << i;
     EXPECT_EQ(item.description, expected[i].description) << i;
+  }
+}
+
+// iTunes' machine data ("iTunNORM", "iTunSMPB", ...) is no comment, and neither is a described
+// frame beside an undescribed one: such frames are kept whole.
+TEST(Id3v2Read, CommentsAreTheUndescribedFramesElseThoseNotOfITunes) {
+  Bytes norm = bytes_of({{0}, bytes("engiTunNORM\0 0000"s)});
+  Bytes smpb = bytes_of({{1}, bytes("eng"), {0xFF, 0xFE, 'i', 0, 'T', 0, 'u', 0, 'n', 0, 0, 0}, bytes(" 1")});
+  Bytes described = bytes_of({{3}, bytes("engMusicMatch\0m"s)});
+  struct Case {
+    std::string name;
+    std::vector<Bytes> bodies;
+    std::vector<std::string> comments;  // the texts of the comment items
+    std::vector<Bytes> kept;            // the bodies kept whole, in order
+  };
+  const Case cases[] = {
+      {"undescribed_after_itunes", {norm, smpb, described, bytes_of({{3}, bytes("eng\0real"s)})}, {"real"}, {norm, smpb, described}},
+      {"described_without_undescribed", {norm, described, smpb}, {"m"}, {norm, smpb}},
+      {"only_itunes", {norm, smpb}, {}, {norm, smpb}},
+  };
+  for (const Case& c : cases) {
+    Bytes frames;
+    for (const Bytes& body : c.bodies) frames = bytes_of({frames, frame_v24("COMM", body)});
+    GenericTag tag = parse_frames(frames);
+    EXPECT_EQ(texts_of(tag, ItemKey::comment), c.comments) << c.name;
+    std::vector<Bytes> kept;
+    for (const TagItem& item : tag.items()) {
+      if (item.key == ItemKey::unknown && item.native_key == "COMM") kept.push_back(item.value.bytes);
+    }
+    EXPECT_EQ(kept, c.kept) << c.name;
+    EXPECT_EQ(frames_of(build_ok(tag)), frames) << c.name << ": written back as they were";
   }
 }
 

@@ -77,8 +77,12 @@ TEST(TagsFromTag, TheArtistListWinsOverSingleArtists) {
   using List = std::vector<std::string>;
   EXPECT_EQ(tags_from_tag(tag_with({{ItemKey::track_artist, "A"}, {ItemKey::track_artists, "A, B"}})).artists,
             (List{"A", "B"}));
-  EXPECT_EQ(tags_from_tag(tag_with({{ItemKey::track_artist, "A"}, {ItemKey::track_artist, "B, C"}})).artists,
-            (List{"A", "B", "C"}));
+  // Single artists are taken whole, one per item.
+  EXPECT_EQ(tags_from_tag(tag_with({{ItemKey::track_artist, "Earth, Wind & Fire"}, {ItemKey::track_artist, " B "}})).artists,
+            (List{"Earth, Wind & Fire", " B "}));
+  GenericTag binary_artist(TagFormat::vorbis_comments);
+  binary_artist.push(binary_item(ItemKey::track_artist));
+  EXPECT_EQ(tags_from_tag(binary_artist).artists, (List{""}));
   GenericTag empty_list = tag_with({{ItemKey::track_artist, "A"}});
   empty_list.push(binary_item(ItemKey::track_artists));
   EXPECT_EQ(tags_from_tag(empty_list).artists, (List{""}));
@@ -92,13 +96,16 @@ TEST(TagsFromTag, YearFallsBackToRecordingDateOnlyWithoutAYearText) {
   EXPECT_EQ(tags_from_tag(tag).year, 1987u);
 }
 
-TEST(TagsFromTag, TakesTheFirstFrontCoverOnly) {
+TEST(TagsFromTag, TakesTheFirstFrontCoverElseTheFirstOtherPicture) {
   GenericTag tag(TagFormat::id3v2);
   auto add = [&](PictureKind kind, uint8_t marker, std::optional<PictureFormat> format) {
     tag.pictures().push_back(EmbeddedPicture{{marker}, std::string(""), format, kind});
   };
   add(kPictureBackCover, 1, PictureFormat::of(PictureFormat::Type::png));
   EXPECT_FALSE(tags_from_tag(tag).image.has_value());
+  add(kPictureOther, 4, PictureFormat::of(PictureFormat::Type::jpeg));
+  add(kPictureOther, 5, PictureFormat::of(PictureFormat::Type::jpeg));
+  EXPECT_EQ(tags_from_tag(tag).image->data, Bytes{4});
   add(kPictureFrontCover, 2, PictureFormat::other("image/webp"));
   add(kPictureFrontCover, 3, PictureFormat::of(PictureFormat::Type::png));
   ApiAudioTags record = tags_from_tag(tag);
@@ -106,6 +113,18 @@ TEST(TagsFromTag, TakesTheFirstFrontCoverOnly) {
   EXPECT_EQ(record.image->data, Bytes{2});
   EXPECT_FALSE(record.image->mime_type.has_value());
   EXPECT_EQ(record.image->description, "");
+  EXPECT_EQ(tags_from_tag(std::move(tag)).image->data, Bytes{2});
+}
+
+TEST(TagsFromTag, AnOtherPictureStandsInOnlyWhereKindsAreStored) {
+  for (TagFormat format : {TagFormat::id3v2, TagFormat::vorbis_comments, TagFormat::mp4_ilst}) {
+    GenericTag tag(format);
+    tag.pictures().push_back(EmbeddedPicture{{7}, std::nullopt, PictureFormat::of(PictureFormat::Type::jpeg), kPictureOther});
+    // MP4 covers are all read as kind other: none of them is known to be the front cover.
+    bool stands_in = format != TagFormat::mp4_ilst;
+    EXPECT_EQ(tags_from_tag(tag).image.has_value(), stands_in) << static_cast<int>(format);
+    EXPECT_EQ(tags_from_tag(std::move(tag)).image.has_value(), stands_in) << static_cast<int>(format);
+  }
 }
 
 std::vector<std::pair<ItemKey, std::string>> items_of(const GenericTag& tag) {

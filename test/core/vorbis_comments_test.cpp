@@ -44,7 +44,7 @@ TEST(VorbisComments, KeysAreReadWithoutRegardToCaseAndAliasesMap) {
   const std::pair<ItemKey, std::string_view> expected[] = {
       {ItemKey::track_title, "a"},     {ItemKey::track_artists, "b"},       {ItemKey::track_total, "9"},
       {ItemKey::disc_total, "2"},      {ItemKey::year, "1999"},             {ItemKey::recording_date, "1999-02-03"},
-      {ItemKey::track_number, "3/12"}, {ItemKey::encoder_software, "e"},
+      {ItemKey::track_number, "3"},    {ItemKey::encoder_software, "e"},
   };
   ASSERT_EQ(tag.items().size(), std::size(expected) + 2);
   for (size_t i = 0; i < std::size(expected); ++i) {
@@ -54,6 +54,33 @@ TEST(VorbisComments, KeysAreReadWithoutRegardToCaseAndAliasesMap) {
   EXPECT_EQ(tag.items()[8].native_key, "My Key");
   EXPECT_EQ(tag.items()[9].native_key, "EMPTY");
   EXPECT_EQ(*tag.items()[9].text(), "");
+}
+
+std::vector<std::pair<ItemKey, std::string>> items_of(const GenericTag& tag) {
+  std::vector<std::pair<ItemKey, std::string>> out;
+  for (const TagItem& item : tag.items()) out.emplace_back(item.key, *item.text());
+  return out;
+}
+
+TEST(VorbisComments, ANumberFieldHoldingAPairGivesTheTotalWhenNoFieldDoes) {
+  using Items = std::vector<std::pair<ItemKey, std::string>>;
+  const std::pair<std::vector<std::string_view>, Items> cases[] = {
+      {{"TRACKNUMBER=3/12", "TITLE=t"}, {{ItemKey::track_number, "3"}, {ItemKey::track_total, "12"}, {ItemKey::track_title, "t"}}},
+      {{"DISCNUMBER= 1 / 2 "}, {{ItemKey::disc_number, "1"}, {ItemKey::disc_total, "2"}}},
+      // A total field of its own wins, wherever it stands; the number is still split off.
+      {{"TRACKNUMBER=3/12", "TRACKTOTAL=10"}, {{ItemKey::track_number, "3"}, {ItemKey::track_total, "10"}}},
+      {{"TOTALDISCS=4", "DISCNUMBER=1/2"}, {{ItemKey::disc_total, "4"}, {ItemKey::disc_number, "1"}}},
+      // Only the first pair gives a total.
+      {{"TRACKNUMBER=3/12", "TRACKNUMBER=4/13"},
+       {{ItemKey::track_number, "3"}, {ItemKey::track_total, "12"}, {ItemKey::track_number, "4"}}},
+      // What does not split as a pair, or holds no total, stays as it stands.
+      {{"TRACKNUMBER=3/", "DISCNUMBER=/2"}, {{ItemKey::track_number, "3/"}, {ItemKey::disc_number, "/2"}}},
+      {{"TRACKNUMBER= 3 "}, {{ItemKey::track_number, " 3 "}}},
+      {{"TRACKTOTAL=3/12"}, {{ItemKey::track_total, "3/12"}}},
+  };
+  for (const auto& [fields, expected] : cases) {
+    EXPECT_EQ(items_of(tag_of(comment_block("v", fields))), expected) << fields.front();
+  }
 }
 
 TEST(VorbisComments, CountsAndLengthsBeyondTheBlockEndTheFields) {

@@ -34,11 +34,11 @@ const expectedRecords = {
   'flac_no_padding.flac': { title: 'No Padding', artists: ['Flac Artist'], albumArtists: [] },
   'flac_pictures_only.flac': { artists: [], albumArtists: [], image: { data: png, mimeType: 'image/png', description: 'Front' } },
   'ffmpeg.flac': {
-    title: 'FF Title', artists: ['FF Artist'], album: 'FF Album', year: 2010, genre: 'Rock', albumArtists: [],
-    image: { data: jpg, mimeType: 'image/jpeg' },
+    title: 'FF Title', artists: ['FF Artist'], album: 'FF Album', year: 2010, genre: 'Rock', track: { no: 2, of: 5 },
+    albumArtists: [], image: { data: jpg, mimeType: 'image/jpeg' },
   },
   'vorbis_oggenc.ogg': oggenc,
-  'vorbis_coverart.ogg': oggenc,
+  'vorbis_coverart.ogg': { ...oggenc, image: { data: png, mimeType: 'image/png' } },
   'vorbis_chained.ogg': oggenc,
   'vorbis_big_picture.ogg': { ...oggenc, image: { data: bigPng, mimeType: 'image/png', description: 'Big' } },
   'ffmpeg.ogg': { title: 'FF Vorbis', artists: ['FF Artist'], albumArtists: [] },
@@ -60,8 +60,8 @@ describe('reading', () => {
   test('the front cover of a FLAC file is the Vorbis one, not the leading ID3v2 one', async () => {
     assert.deepEqual(await sonitag.readCoverImageFromFile(fixturePath('flac_id3v2.flac')), png);
     assert.deepEqual(await sonitag.readCoverImageFromBuffer(fixture('opus_opusenc.opus')), bigPng);
-    assert.equal(await sonitag.readCoverImageFromBuffer(fixture('vorbis_coverart.ogg')), null,
-      'a COVERART picture has kind other');
+    assert.deepEqual(await sonitag.readCoverImageFromBuffer(fixture('vorbis_coverart.ogg')), png,
+      'a COVERART picture, of kind other, stands in for the missing front cover');
   });
 });
 

@@ -74,9 +74,37 @@ std::string language_of(ByteView bytes) {
   return std::string(text_of(bytes));
 }
 
+// A comment frame up to its texts: the language, the description, and the decoder (which may
+// carry a byte order on) with the bytes of the texts. Nothing when the frame ends before them.
+struct CommentHead {
+  ByteView language;
+  std::string description;
+  TextDecoder decoder;
+  ByteView texts;
+};
+
+std::optional<CommentHead> comment_head(ByteView body) {
+  ByteReader reader(body);
+  std::optional<Encoding> encoding = read_encoding(reader);
+  auto language = reader.take(3);
+  if (!encoding || !language) return std::nullopt;
+  TextDecoder decoder(*encoding);
+  std::optional<std::string> description = decoder.take_terminated(reader);
+  if (!description) return std::nullopt;
+  return CommentHead{*language, std::move(*description), decoder, reader.rest()};
+}
+
+bool has_undescribed_comment(const FrameSet& set) {
+  for (const Frame& frame : set.frames) {
+    if (frame.id != "COMM") continue;
+    if (auto head = comment_head(frame.body); head && head->description.empty()) return true;
+  }
+  return false;
+}
+
 class FrameMapper {
  public:
-  explicit FrameMapper(const FrameSet& set) : set_(set) {
+  explicit FrameMapper(const FrameSet& set) : set_(set), undescribed_comments_(has_undescribed_comment(set)) {
     if (set.major <= 3) date_tail_ = date_tail(first_text(set, "TDAT"), first_text(set, "TIME"));
   }
 
@@ -181,18 +209,22 @@ class FrameMapper {
     }
   }
 
+  // iTunes and many encoders keep machine data in comment frames described "iTunNORM",
+  // "iTunSMPB" (gapless playback), "iTunPGAP" and so on. The comments are the frames without a
+  // description or, in a tag that has none, those whose description does not start with "iTun".
+  // Every other comment frame is kept whole, so that writing a comment leaves it as it was.
+  bool is_comment(std::string_view description) const {
+    return undescribed_comments_ ? description.empty() : !description.starts_with("iTun");
+  }
+
   void comment(const Frame& frame) {
-    ByteReader reader(frame.body);
-    std::optional<Encoding> encoding = read_encoding(reader);
-    auto language = reader.take(3);
-    if (!encoding || !language) return;
-    TextDecoder decoder(*encoding);
-    std::optional<std::string> description = decoder.take_terminated(reader);
-    if (!description) return;
-    for (std::string& text : decoder.decode_list(reader.rest())) {
+    std::optional<CommentHead> head = comment_head(frame.body);
+    if (!head) return;
+    if (!is_comment(head->description)) return binary(frame);
+    for (std::string& text : head->decoder.decode_list(head->texts)) {
       TagItem item = TagItem::of_text(ItemKey::comment, std::move(text));
-      item.language = language_of(*language);
-      item.description = *description;
+      item.language = language_of(head->language);
+      item.description = head->description;
       push(std::move(item));
     }
   }
@@ -221,6 +253,7 @@ class FrameMapper {
   void binary(const Frame& frame) { push(unknown_item(frame.id, ItemValue::of_binary(Bytes(frame.body.begin(), frame.body.end())))); }
 
   const FrameSet& set_;
+  bool undescribed_comments_;
   GenericTag tag_{TagFormat::id3v2};
   std::string date_tail_;
 };

@@ -57,18 +57,4 @@ std::vector<std::string> genre_components(std::string_view piece) {
   return genres;
 }
 
-std::optional<PairTexts> split_number_pair(std::string_view text) {
-  size_t split = text.find_first_of(std::string_view("\0/", 2));
-  PairTexts pair;
-  pair.number = std::string(trim_unicode_white_space(text.substr(0, split)));
-  if (pair.number.empty()) return std::nullopt;
-  if (split != std::string_view::npos) {
-    // A NUL after the total starts another value, which is not part of the pair.
-    std::string_view rest = text.substr(split + 1);
-    pair.total = std::string(trim_unicode_white_space(rest.substr(0, rest.find('\0'))));
-    if (pair.total->empty()) return std::nullopt;
-  }
-  return pair;
-}
-
 }  // namespace sonitag::id3v2

@@ -1,6 +1,7 @@
 #include "containers/vorbis/vorbis_comments.h"
 
 #include "containers/base64.h"
+#include "containers/number_pair.h"
 #include "containers/picture_block.h"
 #include "containers/text_encoding.h"
 
@@ -69,6 +70,25 @@ Status put_field(ByteWriter& out, std::string_view key, std::string_view value) 
   return {};
 }
 
+// kid3 and ffmpeg write a position as one field, "TRACKNUMBER=3/12" or "DISCNUMBER=1/2": it gives
+// the number and, when the tag has no total field of its own, the total, as an item of the total
+// key right after it, so that a later write keeps the total in a field of its own.
+void split_number_fields(GenericTag& tag) {
+  std::vector<TagItem>& items = tag.items();
+  for (const NumberPair& pair : kNumberPairs) {
+    bool has_total = tag.first(pair.total) != nullptr;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (items[i].key != pair.number || !items[i].text()) continue;
+      auto split = split_number_pair(*items[i].text());
+      if (!split || !split->total) continue;
+      items[i].value.text = std::move(split->number);
+      if (has_total) continue;
+      items.insert(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, TagItem::of_text(pair.total, std::move(*split->total)));
+      has_total = true;
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<CommentBlock> split_comment_block(ByteView bytes) {
@@ -111,6 +131,7 @@ void add_fields(const CommentBlock& block, GenericTag& tag) {
     item.value = ItemValue::of_text(utf8_lossy(view_of(value)));
     tag.push(std::move(item));
   }
+  split_number_fields(tag);
 }
 
 bool has_fields(const GenericTag& tag) {

@@ -1,4 +1,5 @@
 // Fixtures and scratch copies for the end-to-end tests.
+import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -57,4 +58,23 @@ export function flacAudio(bytes) {
     at += 4 + bytes.readUIntBE(at + 1, 3);
     if (last) return bytes.subarray(at);
   }
+}
+
+// The frames of a leading ID3v2.3 or ID3v2.4 tag as they stand in the file: identifier and body
+// bytes, in file order. Tags with unsynchronisation or frame flags are not taken apart.
+export function id3RawFrames(bytes) {
+  assert.equal(bytes.toString('latin1', 0, 3), 'ID3');
+  const version = bytes[3];
+  assert.ok(version === 3 || version === 4, `ID3v2.${version}`);
+  assert.equal(bytes[5] & 0x80, 0, 'no unsynchronisation');
+  const synchsafe = (at) => ((bytes[at] & 0x7f) << 21) | ((bytes[at + 1] & 0x7f) << 14) | ((bytes[at + 2] & 0x7f) << 7) | (bytes[at + 3] & 0x7f);
+  const end = 10 + synchsafe(6);
+  const frames = [];
+  for (let at = 10; at + 10 <= end && bytes[at] !== 0; ) {
+    const size = version === 4 ? synchsafe(at + 4) : bytes.readUInt32BE(at + 4);
+    assert.equal(bytes.readUInt16BE(at + 8), 0, 'no frame flags');
+    frames.push({ id: bytes.toString('latin1', at, at + 4), body: bytes.subarray(at + 10, at + 10 + size) });
+    at += 10 + size;
+  }
+  return frames;
 }
