@@ -33,7 +33,8 @@ Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind) {
   iff::ChunkChanges changes = iff::no_changes(layout);
   changes.inserted = aiff::build_text_chunks(tag);
   // The new chunks take the place of the first old one; without any they follow the last chunk.
-  for (size_t i = layout.chunks.size(); i-- > 0;) {
+  for (size_t end = layout.chunks.size(); end > 0; --end) {
+    const size_t i = end - 1;
     if (!aiff::is_text_chunk(layout.chunks[i])) continue;
     changes.removed[i] = true;
     changes.insert_before = i;
