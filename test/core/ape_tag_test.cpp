@@ -159,7 +159,7 @@ TEST(ApeTagFields, ReadOnlyItemsTakeThePlaceOfTheirKeyOrFollow) {
 }
 
 TEST(ApeTagFields, ValueTypesSurviveAReadAndWriteBack) {
-  Bytes tag_bytes = ape_tag({ape_item("Title", "T"), ape_item("Cover Art (Front)", std::string("a.jpg\0\xFF\xD8", 8), 2),
+  Bytes tag_bytes = ape_tag({ape_item("Title", "T"), ape_item("Cover Art (Back)", std::string("a.jpg\0\xFF\xD8", 8), 2),
                              ape_item("Related", "http://x", 4), ape_item("Year", "1999")});
   GenericTag tag = read_back(bytes_of(test::mpeg_audio(), tag_bytes));
   ASSERT_EQ(tag.items().size(), 4u);
