@@ -123,7 +123,7 @@ describe('writing', () => {
     });
   }
 
-  test('items sonitag does not map survive, cover art among them; wvunpack still verifies', needsMutagen, async (t) => {
+  test('items sonitag does not map and an untouched cover keep their bytes; wvunpack still verifies', needsMutagen, async (t) => {
     const path = scratch(t).copy('wavpack_tagged.wv');
     const before = mutagenDump(path).ape;
     await sonitag.writeTags(path, { title: 'Changed' });
