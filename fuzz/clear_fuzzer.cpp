@@ -1,6 +1,8 @@
-// Clearing into memory: the cleared file reads with every field absent, its audio bytes are as
-// they were, and clearing it again changes nothing. (A stream that was found only by the search
+// Clearing into memory: the cleared file reads with every field absent (but those of the read-only
+// APE items it keeps), its audio bytes are as they were, and clearing it again changes nothing. (A stream that was found only by the search
 // past its leading ID3v2 tag is unknown once that tag is gone; the properties start after that.)
+#include <algorithm>
+
 #include "containers/byte_source.h"
 #include "containers/identify.h"
 #include "fuzz_support.h"
@@ -19,12 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fuzz::stream_found_past_junk(file, **kind)) return 0;
   auto read = read_tags_from_buffer(*cleared);
   fuzz::require(read.ok(), "a cleared file reads");
-  // A primary tag that stays (an Ogg comment packet, an APE tag with read-only items) reads with
+  // Read-only APE items stay, with the fields and the cover they hold.
+  auto kept = fuzz::primary_ape_items(*cleared, **kind);
+  fuzz::require(std::all_of(kept.begin(), kept.end(), [](const ape::RawItem& item) { return item.read_only; }),
+                "clearing keeps only read-only APE items");
+  // A primary tag that stays (an Ogg comment packet, an APE tag of read-only items) reads with
   // the two artist lists present and empty.
   ApiAudioTags fields = *read;
   if (fields.artists && fields.artists->empty()) fields.artists.reset();
   if (fields.album_artists && fields.album_artists->empty()) fields.album_artists.reset();
-  fuzz::require(fields == ApiAudioTags{}, "a cleared file has no fields");
+  fuzz::require(!kept.empty() || fields == ApiAudioTags{}, "a cleared file has no fields");
   if (auto before = fuzz::audio_bytes(file, **kind)) {
     fuzz::require(fuzz::audio_bytes(*cleared, **kind) == before, "the audio bytes are unchanged");
   }

@@ -192,6 +192,14 @@ bool stream_found_past_junk(ByteView file, ContainerKind kind) {
   return begin > 0 && (begin + 1 >= file.size() || file[begin] != 0xFF || file[begin + 1] < 0xE0);
 }
 
+std::vector<ape::RawItem> primary_ape_items(ByteView file, ContainerKind kind) {
+  if (primary_tag_format(kind) != TagFormat::ape) return {};
+  SpanSource source(file);
+  auto places = ape::locate_tags(source, leading_id3v2_end(source));
+  if (!places.ok() || !places->end) return {};
+  return places->end->items;
+}
+
 void require(bool holds, const char* property) {
   if (holds) return;
   std::fprintf(stderr, "property broken: %s\n", property);

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
+#include "containers/ape/ape_tag.h"
 #include "containers/bytes.h"
 #include "containers/container_table.h"
 #include "util/api_record.h"
@@ -28,6 +30,10 @@ std::optional<Bytes> audio_bytes(ByteView file, ContainerKind kind);
 // True for an MPEG or ADTS stream that was found past bytes of junk after its leading ID3v2 tag.
 // Such a file is no longer recognised once that tag is removed, as clearing does.
 bool stream_found_past_junk(ByteView file, ContainerKind kind);
+
+// The items of the APE tag at the end of a file whose primary tag is APE: after clearing, the
+// items flagged read-only, which every save keeps, and nothing else. None for other kinds.
+std::vector<ape::RawItem> primary_ape_items(ByteView file, ContainerKind kind);
 
 // Stops the run (so that libFuzzer records the input) when `holds` is false.
 void require(bool holds, const char* property);

@@ -1,4 +1,5 @@
-// Image detection for pictures a caller writes, and where a new front cover goes.
+// The picture a caller's image becomes, where a new front cover goes, and the mime text reported
+// for a stored picture.
 #pragma once
 
 #include <optional>
@@ -9,9 +10,6 @@
 #include "util/api_record.h"
 
 namespace sonitag {
-
-// JPEG, PNG, GIF, TIFF or BMP by the leading bytes, or nothing.
-std::optional<PictureFormat> detect_image_format(ByteView bytes);
 
 // The front cover to store for a caller's image: the detected format wins over the mime text,
 // which wins over the JPEG fallback.

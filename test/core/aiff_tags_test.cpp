@@ -22,6 +22,7 @@ using test::bytes_of;
 using test::Item;
 using test::items_of;
 using test::repeated;
+using test::read_set;
 
 // Timed comments: a count, then a time stamp, a marker, a length and the text of each.
 const Bytes kTimedComments = bytes_of({0, 1, 0xE7, 0x4E, 0x0C, 0xE2, 0, 0, 0, 5}, "timed", {0});
@@ -136,13 +137,6 @@ TEST(AiffTags, ReadsTheId3ChunkAndTheTextChunksInFileOrder) {
   EXPECT_EQ((*tags)[0].format(), TagFormat::id3v2);
   EXPECT_EQ(*(*tags)[0].first_text(ItemKey::track_title), "Id3");
   EXPECT_EQ(*(*tags)[1].first_text(ItemKey::track_title), "Text");
-}
-
-AudioTagSet read_set(const Bytes& file) {
-  SpanSource source(file);
-  auto set = read_audio(source);
-  EXPECT_TRUE(set.ok());
-  return set.ok() ? *set : AudioTagSet{ContainerKind::aiff, {}};
 }
 
 // The real files of three writers: every tag survives a save, saving twice gives the same bytes,

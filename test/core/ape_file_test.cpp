@@ -22,18 +22,12 @@ using test::bytes_of;
 using test::fixture;
 using test::le32;
 using test::read_file;
+using test::read_set;
 
 std::vector<TagFormat> formats_of(const AudioTagSet& set) {
   std::vector<TagFormat> formats;
   for (const GenericTag& tag : set.tags) formats.push_back(tag.format());
   return formats;
-}
-
-AudioTagSet read_set(const Bytes& file) {
-  SpanSource source(file);
-  auto set = read_audio(source);
-  EXPECT_TRUE(set.ok()) << (set.ok() ? "" : set.error().message());
-  return set.ok() ? std::move(set).value() : AudioTagSet{ContainerKind::mpeg, {}};
 }
 
 // The value of the first item of a key the field mapping does not know.
@@ -91,8 +85,7 @@ TEST(ApeFiles, FixturesOfTheEncodersAreRead) {
   EXPECT_EQ(first_text(tag, ItemKey::track_total), "12");
   EXPECT_EQ(first_text(tag, ItemKey::disc_number), "1");
   EXPECT_EQ(value_of_key(tag, "Composer"), ItemValue::of_text("Somebody"));
-  EXPECT_EQ(value_of_key(tag, "Cover Art (Front)").type, ItemValue::Type::binary);
-  EXPECT_TRUE(tag.pictures().empty());
+  EXPECT_EQ(tag.pictures().size(), 1u);  // its cover item, as ape_cover_test.cpp reads it
 
   AudioTagSet musepack = read_set(read_file(fixture("musepack_tagged.mpc")));
   EXPECT_EQ(musepack.kind, ContainerKind::musepack);

@@ -35,7 +35,7 @@ TEST(ApeTagLayout, HeaderItemsAndFooterByteForByte) {
   tag.push(TagItem::of_text(ItemKey::track_title, "T\xC3\xA9"));
   tag.push(TagItem::of_text(ItemKey::track_number, "3"));
   TagItem cover;
-  cover.native_key = "Cover Art (Front)";
+  cover.native_key = "Cover Art (Back)";
   cover.value = ItemValue::of_binary({0xFF, 0xD8});
   tag.push(cover);
   TagItem site;
@@ -44,7 +44,7 @@ TEST(ApeTagLayout, HeaderItemsAndFooterByteForByte) {
   tag.push(site);
   tag.push(TagItem::of_text(ItemKey::track_total, "12"));
 
-  Bytes items = bytes_of(ape_item("Title", "T\xC3\xA9"), ape_item("Cover Art (Front)", "\xFF\xD8", 2),
+  Bytes items = bytes_of(ape_item("Title", "T\xC3\xA9"), ape_item("Cover Art (Back)", "\xFF\xD8", 2),
                          ape_item("Website", "http://x", 4), ape_item("Track", "3/12"));
   uint32_t size = static_cast<uint32_t>(items.size() + 32);
   Bytes header = bytes_of("APETAGEX", le32(2000), le32(size), le32(4), le32(0xA0000000u), test::repeated(8, 0));
@@ -159,7 +159,7 @@ TEST(ApeTagFields, ReadOnlyItemsTakeThePlaceOfTheirKeyOrFollow) {
 }
 
 TEST(ApeTagFields, ValueTypesSurviveAReadAndWriteBack) {
-  Bytes tag_bytes = ape_tag({ape_item("Title", "T"), ape_item("Cover Art (Front)", std::string("a.jpg\0\xFF\xD8", 8), 2),
+  Bytes tag_bytes = ape_tag({ape_item("Title", "T"), ape_item("Cover Art (Back)", std::string("a.jpg\0\xFF\xD8", 8), 2),
                              ape_item("Related", "http://x", 4), ape_item("Year", "1999")});
   GenericTag tag = read_back(bytes_of(test::mpeg_audio(), tag_bytes));
   ASSERT_EQ(tag.items().size(), 4u);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
+#include "containers/image_signature.h"
 #include "util/image_format.h"
 
 namespace sonitag {

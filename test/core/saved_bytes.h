@@ -1,6 +1,8 @@
 // The writers read a byte source and return an edit; these forms take the bytes of a file and give
-// the bytes saved, so that the tests of the writers compare whole files.
+// the bytes saved, so that the tests of the writers compare whole files. And the tags they save.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include "containers/aiff/aiff_file.h"
 #include "containers/ape/ape_file.h"
@@ -13,6 +15,7 @@
 #include "containers/ogg/ogg_file.h"
 #include "containers/save_tag.h"
 #include "containers/wav/wav_file.h"
+#include "util/audio_input.h"
 #include "util/save_audio.h"
 
 namespace sonitag {
@@ -32,6 +35,14 @@ template <class Tag>
 Result<Bytes> saved(Result<Edit> (*writer)(const Tag&, ByteSource&, ContainerKind), const Tag& tag, const Bytes& file,
                     ContainerKind kind) {
   return saved(file, [&](ByteSource& source) { return writer(tag, source, kind); });
+}
+
+// The tags of a file, to change and save; a file that does not read fails the test and gives none.
+inline AudioTagSet read_set(const Bytes& file) {
+  SpanSource source(file);
+  auto set = read_audio(source);
+  EXPECT_TRUE(set.ok()) << (set.ok() ? "" : set.error().message());
+  return set.ok() ? std::move(set).value() : AudioTagSet{ContainerKind::mpeg, {}};
 }
 
 }  // namespace test

@@ -1,11 +1,14 @@
 // WavPack, Musepack and Monkey's Audio files end to end, and the APE tag of MP3 files: reading the
-// fixtures, writing and clearing them, and what mutagen and wvunpack make of what we wrote.
+// fixtures, writing and clearing them, their covers, and what mutagen, wvunpack and ffprobe make
+// of what we wrote.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 
 import { apeItem, apeTag, monkeysAudio, needsWvunpack, wvunpackVerifies } from './helpers/ape_files.mjs';
 import { fixture, fixturePath, scratch, sha1 } from './helpers/files.mjs';
+import { ffprobe, needsFfmpegAndMutagen } from './helpers/mp4_tools.mjs';
 import { id3Frames, mutagenDump, needsMutagen } from './helpers/mutagen.mjs';
 import sonitag from './helpers/sonitag.mjs';
 
@@ -18,7 +21,9 @@ const files = {
   'plain.wv': { bytes: fixture('plain.wv'), audio: fixture('plain.wv') },
   'wavpack_tagged.wv': { bytes: fixture('wavpack_tagged.wv'), audio: fixture('plain.wv') },
   'plain.mpc': { bytes: fixture('plain.mpc'), audio: fixture('plain.mpc') },
+  'kid3_cover.wv': { bytes: fixture('kid3_cover.wv'), audio: fixture('plain.wv') },
   'musepack_tagged.mpc': { bytes: fixture('musepack_tagged.mpc'), audio: fixture('plain.mpc') },
+  'musepack_covers.mpc': { bytes: fixture('musepack_covers.mpc'), audio: fixture('plain.mpc') },
   'built.ape': { bytes: Buffer.concat([mac, apeTag([apeItem('Title', 'MAC Title'), apeItem('Track', '1/4')])]), audio: mac },
 };
 
@@ -27,10 +32,18 @@ const expectedRecords = {
   'wavpack_tagged.wv': {
     title: 'WV Title', artists: ['WV Artist', 'Guest'], album: 'WV Album', year: 2003, genre: 'Ambient',
     track: { no: 3, of: 12 }, albumArtists: ['WV Band'], comment: 'WV comment', disc: { no: 1, of: 2 },
+    // wavpack names a cover after its key; that name is no description.
+    image: { data: jpg, mimeType: 'image/jpeg' },
+  },
+  'kid3_cover.wv': {
+    title: 'Kid3 Title', artists: [], albumArtists: [], image: { data: png, mimeType: 'image/png', description: 'Kid3 front' },
   },
   'plain.mpc': {},
   'musepack_tagged.mpc': {
     title: 'MPC Title', artists: ['MPC Artist'], album: 'MPC Album', year: 1998, genre: 'Jazz', track: { no: 5 }, albumArtists: [],
+  },
+  'musepack_covers.mpc': {
+    title: 'Covered', artists: [], albumArtists: [], image: { data: png, mimeType: 'image/png', description: 'front.png' },
   },
   'built.ape': { title: 'MAC Title', artists: [], track: { no: 1, of: 4 }, albumArtists: [] },
 };
@@ -45,14 +58,23 @@ const record = {
   albumArtists: ['Band', 'Guests'],
   comment: 'Written comment',
   disc: { no: 1, of: 1 },
-  image: { data: png, mimeType: 'image/png', description: 'Not stored' },
+  image: { data: png, mimeType: 'image/png', description: 'Front' },
 };
-const { image: _image, ...recordWithoutImage } = record;
 
 const writtenItems = {
   Title: 'Caf\u00e9 \u266b', Artist: 'One', Artists: 'One, Two, Three', Album: 'Written Album', Year: '1987',
   Genre: 'Ambient', 'Album Artist': 'Band, Guests', Comment: 'Written comment', Track: '4/11', Disc: '1/1',
+  'Cover Art (Front)': { size: 'Front'.length + 1 + png.length, sha1: sha1(Buffer.concat([Buffer.from('Front\0'), png])) },
 };
+
+// What mutagen reads of the item of a cover written without a description.
+const unnamedCover = (image, extension) => {
+  const value = Buffer.concat([Buffer.from(`Cover Art (Front).${extension}\0`), image]);
+  return { size: value.length, sha1: sha1(value) };
+};
+
+// Items by their key in lower case, as APE keys compare.
+const byLowerKey = (items) => Object.fromEntries(Object.entries(items).map(([key, value]) => [key.toLowerCase(), value]));
 
 const atEnd = (bytes, text, fromEnd) => bytes.toString('latin1', bytes.length - fromEnd, bytes.length - fromEnd + text.length) === text;
 
@@ -65,9 +87,14 @@ describe('reading', () => {
     });
   }
 
-  test('APE tags hold no cover: cover art items are not reported', async () => {
-    assert.equal(await sonitag.readCoverImageFromFile(fixturePath('wavpack_tagged.wv')), null);
-    assert.equal(await sonitag.readCoverImageFromBuffer(fixture('musepack_tagged.mpc')), null);
+  test('the front cover item of wavpack, kid3 and mutagen is the cover; a back cover is not', async () => {
+    for (const [name, cover] of [['wavpack_tagged.wv', jpg], ['kid3_cover.wv', png], ['musepack_covers.mpc', png],
+      ['musepack_tagged.mpc', null]]) {
+      assert.deepEqual(await sonitag.readCoverImageFromFile(fixturePath(name)), cover, name);
+      assert.deepEqual(await sonitag.readCoverImageFromBuffer(fixture(name)), cover, name);
+    }
+    const backOnly = apeTag([apeItem('Cover Art (Back)', Buffer.concat([Buffer.from('back.jpg\0'), jpg]), 2)]);
+    assert.equal(await sonitag.readCoverImageFromBuffer(Buffer.concat([mac, backOnly])), null);
   });
 
   test('keys are read without regard to case, ALBUMARTIST too', async () => {
@@ -90,13 +117,13 @@ describe('writing', () => {
       await sonitag.writeTags(path, record);
       assert.deepEqual(readFileSync(path), written, 'the path form writes the bytes of the buffer form');
       const items = mutagenDump(path).ape;
-      for (const [key, value] of Object.entries(writtenItems)) assert.equal(items[key], value, key);
-      assert.deepEqual(await sonitag.readTags(path), recordWithoutImage, 'the cover is not stored');
-      assert.equal(await sonitag.readCoverImageFromFile(path), null);
+      for (const [key, value] of Object.entries(writtenItems)) assert.deepEqual(items[key], value, key);
+      assert.deepEqual(await sonitag.readTags(path), record);
+      assert.deepEqual(await sonitag.readCoverImageFromFile(path), png);
     });
   }
 
-  test('items sonitag does not map survive, cover art among them; wvunpack still verifies', needsMutagen, async (t) => {
+  test('items sonitag does not map and an untouched cover keep their bytes; wvunpack still verifies', needsMutagen, async (t) => {
     const path = scratch(t).copy('wavpack_tagged.wv');
     const before = mutagenDump(path).ape;
     await sonitag.writeTags(path, { title: 'Changed' });
@@ -119,10 +146,41 @@ describe('writing', () => {
     }
   });
 
-  test('a cover written into an APE-tagged file is not stored', async () => {
-    for (const [name, { bytes }] of Object.entries(files)) {
-      const withCover = await sonitag.writeCoverImageToBuffer(bytes, png);
-      assert.deepEqual(withCover, await sonitag.writeTagsToBuffer(bytes, {}), name);
+  test('a cover replaces the front cover item and leaves the other items; mutagen reads it', needsMutagen, async (t) => {
+    const dir = scratch(t);
+    for (const [name, { bytes, audio }] of Object.entries(files)) {
+      const path = dir.write(name, bytes);
+      const before = byLowerKey(mutagenDump(path).ape ?? {});
+      await sonitag.writeCoverImageToFile(path, png);
+      const written = readFileSync(path);
+      assert.deepEqual(written, await sonitag.writeCoverImageToBuffer(bytes, png), name);
+      assert.deepEqual(written.subarray(0, audio.length), audio, name);
+      assert.deepEqual(await sonitag.readCoverImageFromFile(path), png, name);
+      const { image: _old, ...fields } = expectedRecords[name];
+      assert.deepEqual(await sonitag.readTags(path),
+        { artists: [], albumArtists: [], ...fields, image: { data: png, mimeType: 'image/png' } }, name);
+      assert.deepEqual(byLowerKey(mutagenDump(path).ape), { ...before, 'cover art (front)': unnamedCover(png, 'png') }, name);
+      assert.deepEqual(await sonitag.writeCoverImageToBuffer(written, png), written, `${name}: saving again gives the same bytes`);
+    }
+  });
+
+  test('a cover of bytes no image format shows is named after the key alone', needsMutagen, async (t) => {
+    const path = scratch(t).copy('plain.wv');
+    const bytes = Buffer.from('no image');
+    await sonitag.writeTags(path, { image: { data: bytes, mimeType: 'image/webp' } });
+    const value = Buffer.concat([Buffer.from('Cover Art (Front)\0'), bytes]);
+    assert.deepEqual(mutagenDump(path).ape, { 'Cover Art (Front)': { size: value.length, sha1: sha1(value) } });
+    assert.deepEqual((await sonitag.readTags(path)).image, { data: bytes });
+  });
+
+  test('wvunpack and ffprobe see the cover we wrote, by the extension of its name', needsFfmpegAndMutagen, async (t) => {
+    const path = scratch(t).copy('kid3_cover.wv');
+    assert.deepEqual(ffprobe(path).streams, ['audio', 'attachment'], 'kid3\'s name has no extension');
+    await sonitag.writeCoverImageToFile(path, jpg);
+    assert.deepEqual(ffprobe(path).streams, ['audio', 'video']);
+    if (!needsWvunpack.skip) {
+      const listed = spawnSync('wvunpack', ['-ss', path], { encoding: 'utf8' }).stdout;
+      assert.match(listed, new RegExp(`Cover Art \\(Front\\): +${jpg.length}-byte binary item \\(jpg\\)`));
     }
   });
 

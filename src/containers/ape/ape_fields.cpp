@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "containers/ape/ape_cover.h"
 #include "containers/number_pair.h"
 
 namespace sonitag::ape {
@@ -39,11 +40,21 @@ RawItem* find_key(std::vector<RawItem>& items, std::string_view key) {
   return found == items.end() ? nullptr : &*found;
 }
 
+const EmbeddedPicture* first_front_cover(const GenericTag& tag) {
+  auto found = std::find_if(tag.pictures().begin(), tag.pictures().end(),
+                            [](const EmbeddedPicture& picture) { return picture.kind == kPictureFrontCover; });
+  return found == tag.pictures().end() ? nullptr : &*found;
+}
+
 }  // namespace
 
 GenericTag generic_from_items(const std::vector<RawItem>& items) {
   GenericTag tag(TagFormat::ape);
   for (const RawItem& raw : items) {
+    if (auto cover = front_cover_of(raw)) {
+      tag.pictures().push_back(std::move(*cover));
+      continue;
+    }
     ItemKey key = item_key(TagFormat::ape, raw.key);
     const NumberPair* pair = number_pair_of(key);
     if (pair && raw.type == ValueType::text) {
@@ -67,12 +78,14 @@ GenericTag generic_from_items(const std::vector<RawItem>& items) {
 std::vector<RawItem> items_from_generic(const GenericTag& tag, const std::vector<RawItem>& read_only) {
   // One pass over the items: each key is written once, the first mapped item of it wins, and an
   // item of an unknown key gives way to a mapped item of the same name, wherever that stands.
-  std::vector<RawItem> pairs;
+  // "Track", "Disc" and the front cover are composed first, and follow the items.
+  std::vector<RawItem> composed;
   for (const NumberPair& pair : kNumberPairs) {
     if (auto text = join_number_pair(tag.first_text(pair.number), tag.first_text(pair.total))) {
-      pairs.push_back(raw_of(std::string(native_key_of(pair, TagFormat::ape)), ItemValue::of_text(*text)));
+      composed.push_back(raw_of(std::string(native_key_of(pair, TagFormat::ape)), ItemValue::of_text(*text)));
     }
   }
+  if (const EmbeddedPicture* cover = first_front_cover(tag)) composed.push_back(front_cover_item(*cover));
   std::vector<RawItem> items;
   std::vector<bool> mapped;  // per item of `items`
   for (const TagItem& item : tag.items()) {
@@ -83,7 +96,7 @@ std::vector<RawItem> items_from_generic(const GenericTag& tag, const std::vector
       auto native = native_key(item.key, TagFormat::ape);
       if (!native) continue;
       key = std::string(*native);
-    } else if (find_key(pairs, key)) {
+    } else if (find_key(composed, key)) {
       continue;
     }
     if (RawItem* same = find_key(items, key)) {
@@ -95,7 +108,7 @@ std::vector<RawItem> items_from_generic(const GenericTag& tag, const std::vector
     items.push_back(raw_of(std::move(key), item.value));
     mapped.push_back(known);
   }
-  for (RawItem& pair : pairs) items.push_back(std::move(pair));
+  for (RawItem& made : composed) items.push_back(std::move(made));
 
   // Read-only items of the old tag are carried over, the first of each key, in place of an item
   // of the same key.

@@ -1,4 +1,5 @@
-// APE items as generic tag items and back: keys, "Track" and "Disc" number pairs, value types.
+// APE items as generic tag items and back: keys, "Track" and "Disc" number pairs, value types, and
+// the front cover as a picture.
 #pragma once
 
 #include <vector>
@@ -9,14 +10,16 @@
 namespace sonitag::ape {
 
 // The generic tag of the items of a tag. Keys are matched without regard to ASCII case; a text
-// "Track" or "Disc" item gives a number item and, when it holds a "/", a total item. Cover art
-// and other items of keys the field mapping does not know stay items of their own key.
+// "Track" or "Disc" item gives a number item and, when it holds a "/", a total item. A front cover
+// item gives a picture; the other cover art items and the items of keys the field mapping does
+// not know stay items of their own key.
 GenericTag generic_from_items(const std::vector<RawItem>& items);
 
-// The items to write for a generic tag: its items in their order, then "Track" and "Disc". Each key
-// is written once: a mapped item wins over an unknown item of the same name, otherwise the first
-// item of the key does. Items that were read-only in the file take the place of the items of
-// their key, or follow the others.
+// The items to write for a generic tag: its items in their order, then "Track", "Disc" and the
+// first front cover (the tag's other pictures have no item). Each key is written once: a mapped
+// item or the cover wins over an unknown item of the same name, otherwise the first item of the
+// key does. Items that were read-only in the file take the place of the items of their key, or
+// follow the others.
 std::vector<RawItem> items_from_generic(const GenericTag& tag, const std::vector<RawItem>& read_only);
 
 }  // namespace sonitag::ape
