@@ -45,7 +45,6 @@ std::optional<Timing> read_timing(ByteView body) {
   ByteReader reader(body);
   auto version = reader.read_u8();
   if (!version || !reader.skip(3)) return std::nullopt;
-  Timing timing;
   std::optional<uint32_t> timescale;
   std::optional<uint64_t> duration;
   if (*version == 1) {

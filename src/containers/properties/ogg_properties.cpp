@@ -63,7 +63,8 @@ struct LastPage {
 // checksum must hold, so that audio bytes that happen to read "OggS" are not taken for one.
 Result<std::optional<LastPage>> last_page_in(ByteView window, uint64_t window_at, uint32_t serial) {
   SpanSource bytes(window);
-  for (size_t i = window.size(); i-- > 0;) {
+  for (size_t end = window.size(); end > 0; --end) {
+    size_t i = end - 1;
     if (!equals_at(window, i, "OggS")) continue;
     auto page = ogg::read_page_header(bytes, i);
     if (!page.ok() || page->serial != serial || page->granule == ogg::kNoPacketEnds || page->end() > window.size())

@@ -69,7 +69,7 @@ Status fill_wav(ByteSource& source, AudioProperties& audio) {
   // A data chunk cut off by the end of the file: its length is what is there.
   if (data && data->open) audio.duration_exact = false;
   if (data) audio.bitrate = average_bitrate(data->data_size, audio.duration_ms);
-  if (!audio.bitrate && *byte_rate) audio.bitrate = *byte_rate * 8;
+  if (!audio.bitrate && *byte_rate && *byte_rate <= UINT32_MAX / 8) audio.bitrate = *byte_rate * 8;
   return {};
 }
 

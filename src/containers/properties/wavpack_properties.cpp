@@ -38,13 +38,16 @@ void read_sub_blocks(ByteView data, AudioProperties& audio) {
     auto size_bytes = reader.take((*id & kLargeSubBlock) ? 3 : 1);
     if (!size_bytes) return;
     size_t words = 0;
-    for (size_t i = size_bytes->size(); i-- > 0;) words = (words << 8) | (*size_bytes)[i];
+    for (size_t i = size_bytes->size(); i > 0; --i) words = (words << 8) | (*size_bytes)[i - 1];
     auto body = reader.take(words * 2);
     if (!body) return;
     ByteView value = body->first(body->size() - ((*id & kOddSize) && words ? 1 : 0));
     uint8_t kind = *id & kIdMask;
     if (kind == kChannelInfo && !value.empty() && value[0]) audio.channels = value[0];
-    if (kind == kSampleRate && value.size() >= 3) audio.sample_rate = uint32_t{value[0]} | uint32_t{value[1]} << 8 | uint32_t{value[2]} << 16;
+    if (kind == kSampleRate && value.size() >= 3) {
+      uint32_t rate = uint32_t{value[0]} | uint32_t{value[1]} << 8 | uint32_t{value[2]} << 16;
+      if (rate) audio.sample_rate = rate;
+    }
   }
 }
 
