@@ -11,6 +11,7 @@
 #include "containers/identify.h"
 #include "containers/properties/audio_properties.h"
 #include "counting_source.h"
+#include "iff_test_chunks.h"
 #include "test_support.h"
 
 namespace sonitag {
@@ -226,6 +227,47 @@ TEST(StreamHeaderProperties, OlderLayouts) {
   EXPECT_EQ(mpc->sample_rate, 48000u);
   ASSERT_TRUE(mpc->duration_ms);
   EXPECT_NEAR(*mpc->duration_ms, (39 * 1152 + 500) * 1000.0 / 48000, 0.001);
+}
+
+// The codings of WAV and AIFF-C: PCM is measured by its data, others by "fact"; only PCM has a
+// sample size and is lossless; a data chunk cut off by the end of the file makes an estimate.
+TEST(ChunkProperties, TheCodingDecidesWhatIsMeasured) {
+  // 8 kHz mono: format, channels, rate, byte rate, block align, bits.
+  auto fmt = [](uint16_t format, uint32_t byte_rate, uint16_t align, uint16_t bits, const Bytes& extension = {}) {
+    return test::le_chunk("fmt ", bytes_of(le16(format), le16(1), le32(8000), le32(byte_rate), le16(align), le16(bits), extension));
+  };
+  const Bytes float_guid = bytes_of(le16(22), le16(32), le32(4), le16(3), repeated(14, 0));
+  // COMM of AIFF-C: channels, frames, bits, 8000 as an 80-bit float, compression type and name.
+  const Bytes comm_fl32 = test::be_chunk("COMM", bytes_of({0, 1, 0, 0, 0x1F, 0x40, 0, 32, 0x40, 0x0B, 0xFA}, repeated(7, 0), "fl32", {0, 0}));
+  struct Case {
+    const char* name;
+    Bytes file;
+    const char* codec;
+    double duration_ms;
+    std::optional<uint32_t> bits;
+    bool exact;
+  };
+  const Case cases[] = {
+      {"PCM", test::wav({fmt(1, 16000, 2, 16), test::data_chunk(1600)}), "PCM", 100, 16, true},
+      {"IMA ADPCM with fact", test::wav({fmt(0x11, 4055, 256, 4), test::le_chunk("fact", le32(4000)), test::data_chunk(1000)}),
+       "IMA ADPCM", 500, std::nullopt, true},
+      {"float in WAVE_FORMAT_EXTENSIBLE", test::wav({fmt(0xFFFE, 32000, 4, 32, float_guid), test::data_chunk(3200)}), "IEEE float",
+       100, 32, true},
+      {"PCM cut short", test::wav({fmt(1, 16000, 2, 16), test::chunk("data", repeated(800, 0), false, 16000)}), "PCM", 50, 16, false},
+      {"AIFF-C float", test::container("FORM", "AIFC", {comm_fl32, test::ssnd_chunk(32000)}, true), "IEEE float", 1000, 32, true},
+  };
+  for (const Case& c : cases) {
+    auto audio = properties_of(c.file);
+    ASSERT_TRUE(audio.ok()) << c.name;
+    EXPECT_EQ(audio->codec, c.codec) << c.name;
+    EXPECT_EQ(audio->sample_rate, 8000u) << c.name;
+    EXPECT_EQ(audio->channels, 1u) << c.name;
+    EXPECT_EQ(audio->bits_per_sample, c.bits) << c.name;
+    EXPECT_EQ(audio->lossless, c.bits.has_value()) << c.name;
+    ASSERT_TRUE(audio->duration_ms) << c.name;
+    EXPECT_NEAR(*audio->duration_ms, c.duration_ms, 0.001) << c.name;
+    EXPECT_EQ(audio->duration_exact, c.exact) << c.name;
+  }
 }
 
 std::vector<std::string> property_fixtures() {
