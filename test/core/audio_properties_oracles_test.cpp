@@ -46,6 +46,7 @@ constexpr Fixture kFixtures[] = {
     {"lame_mpeg2.mp3", "MP3", false, true, 576, Oracle::mutagen, Oracle::mutagen},
     {"ffmpeg_aac.aac", "AAC", false, true, 1024, Oracle::mutagen, Oracle::ffprobe_format},
     {"ffmpeg_aac.m4a", "AAC", false, true, 1024, Oracle::ffprobe_stream, Oracle::ffprobe_stream},
+    {"ffmpeg_aac.mov", "AAC", false, true, 1024, Oracle::ffprobe_stream, Oracle::ffprobe_stream},
     {"ffmpeg_alac.m4a", "ALAC", true, true, 4096, Oracle::ffprobe_stream, Oracle::ffprobe_stream},
     {"flac.flac", "FLAC", true, true, 1, Oracle::mutagen, Oracle::mutagen},
     {"oggenc.ogg", "Vorbis", false, true, 1, Oracle::mutagen, Oracle::mutagen},

@@ -25,6 +25,7 @@ constexpr size_t kFrameLength = 417;
 constexpr double kFrameMs = 1152 * 1000.0 / 44100;
 const Bytes kStereoHeader = {0xFF, 0xFB, 0x90, 0x00};
 const Bytes kMonoHeader = {0xFF, 0xFB, 0x90, 0xC0};
+const Bytes kCrcHeader = {0xFF, 0xFA, 0x90, 0x00};
 
 // A frame of the header's length: `body` right after the header, zeros after it.
 Bytes frame(const Bytes& header, const Bytes& body = {}) {
@@ -81,6 +82,10 @@ TEST(MpegProperties, LengthHeadersGiveTheFrameCount) {
        (100 * 1152 - 576) * 1000.0 / 44100, 128000, 2},
       {"Xing after mono side information", frame(kMonoHeader, bytes_of(repeated(17, 0), xing("Xing", 100, 50000, std::nullopt))),
        hundred_frames_ms, uint32_t(std::lround(50000 * 8 / (hundred_frames_ms / 1000))), 1},
+      {"Xing after a CRC", frame(kCrcHeader, bytes_of(repeated(34, 0), xing("Xing", 100, 50000, std::nullopt))),
+       hundred_frames_ms, uint32_t(std::lround(50000 * 8 / (hundred_frames_ms / 1000))), 2},
+      {"Xing placed as if there were no CRC", frame(kCrcHeader, bytes_of(repeated(32, 0), xing("Xing", 100, 50000, std::nullopt))),
+       hundred_frames_ms, uint32_t(std::lround(50000 * 8 / (hundred_frames_ms / 1000))), 2},
       {"VBRI", frame(kStereoHeader, bytes_of(repeated(32, 0), "VBRI", le16(0), repeated(4, 0), be32(60000), be32(100))),
        hundred_frames_ms, uint32_t(std::lround(60000 * 8 / (hundred_frames_ms / 1000))), 2},
   };

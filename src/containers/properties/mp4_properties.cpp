@@ -186,34 +186,16 @@ std::string codec_of_entry(uint32_t format) {
   return {};
 }
 
-// The sample entry's fields: 8 bytes of header, 8 reserved and reference bytes, then a sound
-// description of version 0, 1 (16 bytes more) or 2 (36 bytes more) before its atoms.
-Status read_sample_entry(ByteSource& source, const Atom& stsd, AudioProperties& audio, uint32_t& declared_bitrate) {
-  SONITAG_ASSIGN(Bytes body, body_of(source, stsd, kLargestDescription));
-  ByteReader reader(body);
-  if (!reader.skip(8)) return {};  // version, flags and entry count
-  uint64_t entry_offset = stsd.body_offset() + 8;
-  auto entry_size = reader.read_u32_be();
-  auto format = reader.read_u32_be();
-  if (!entry_size || !format || *entry_size < 8 || *entry_size > stsd.body_size() - 8) return {};
-  audio.codec = codec_of_entry(*format);
-  audio.lossless = *format == fourcc("alac") || *format == fourcc("fLaC");
-  reader.skip(8);
-  auto version = reader.read_u16_be();
-  reader.skip(2 + 4);
-  auto channels = reader.read_u16_be();
-  reader.skip(2 + 2 + 2);
-  auto rate = reader.read_u32_be();
-  if (!version || !rate) return {};
-  if (*channels) audio.channels = *channels;
-  if (*rate >> 16) audio.sample_rate = *rate >> 16;
-  uint64_t children_at = 36 + (*version == 1 ? 16 : *version == 2 ? 36 : 0);
-  if (children_at > *entry_size) return {};
-
-  mp4::AtomCursor children(source, entry_offset + children_at, entry_offset + *entry_size);
+// The atoms of a sample entry that describe its decoder: "esds" (AAC and the other MPEG-4 audio)
+// or the "alac" cookie.
+Status read_decoder_atoms(ByteSource& source, uint64_t begin, uint64_t end, AudioProperties& audio, uint32_t& declared_bitrate,
+                          bool in_wave) {
+  mp4::AtomCursor children(source, begin, end);
   while (true) {
     SONITAG_ASSIGN(std::optional<Atom> child, children.next());
     if (!child) return {};
+    // QuickTime keeps the decoder's atoms in a "wave" atom of the entry: one level down.
+    if (child->is("wave") && !in_wave) return read_decoder_atoms(source, child->body_offset(), child->end(), audio, declared_bitrate, true);
     if (child->is("esds")) {
       SONITAG_ASSIGN(Bytes esds, body_of(source, *child, kLargestDescription));
       if (std::optional<EsDescription> es = read_esds(esds)) {
@@ -244,6 +226,33 @@ Status read_sample_entry(ByteSource& source, const Atom& stsd, AudioProperties& 
       return {};
     }
   }
+}
+
+// The sample entry's fields: 8 bytes of header, 8 reserved and reference bytes, then a sound
+// description of version 0, 1 (16 bytes more) or 2 (36 bytes more) before its atoms.
+Status read_sample_entry(ByteSource& source, const Atom& stsd, AudioProperties& audio, uint32_t& declared_bitrate) {
+  SONITAG_ASSIGN(Bytes body, body_of(source, stsd, kLargestDescription));
+  ByteReader reader(body);
+  if (!reader.skip(8)) return {};  // version, flags and entry count
+  uint64_t entry_offset = stsd.body_offset() + 8;
+  auto entry_size = reader.read_u32_be();
+  auto format = reader.read_u32_be();
+  if (!entry_size || !format || *entry_size < 8 || *entry_size > stsd.body_size() - 8) return {};
+  audio.codec = codec_of_entry(*format);
+  audio.lossless = *format == fourcc("alac") || *format == fourcc("fLaC");
+  reader.skip(8);
+  auto version = reader.read_u16_be();
+  reader.skip(2 + 4);
+  auto channels = reader.read_u16_be();
+  reader.skip(2 + 2 + 2);
+  auto rate = reader.read_u32_be();
+  if (!version || !rate) return {};
+  if (*channels) audio.channels = *channels;
+  if (*rate >> 16) audio.sample_rate = *rate >> 16;
+  uint64_t children_at = 36 + (*version == 1 ? 16 : *version == 2 ? 36 : 0);
+  if (children_at > *entry_size) return {};
+
+  return read_decoder_atoms(source, entry_offset + children_at, entry_offset + *entry_size, audio, declared_bitrate, false);
 }
 
 // The bytes of all the track's samples, from "stsz": one size for all, or a table of sizes.

@@ -67,7 +67,10 @@ void read_lame_tag(ByteReader reader, LengthHeader& header) {
 
 std::optional<LengthHeader> read_xing(ByteView frame_bytes, const MpegFrame& frame) {
   size_t at = frame.side_info_end();
-  if (!equals_at(frame_bytes, at, "Xing") && !equals_at(frame_bytes, at, "Info")) return std::nullopt;
+  // Some decoders place the header as if a frame never had a CRC; either place is taken.
+  auto is_xing_at = [&](size_t offset) { return equals_at(frame_bytes, offset, "Xing") || equals_at(frame_bytes, offset, "Info"); };
+  if (!is_xing_at(at) && frame.has_crc && is_xing_at(at - 2)) at -= 2;
+  if (!is_xing_at(at)) return std::nullopt;
   LengthHeader header;
   header.constant_bitrate = equals_at(frame_bytes, at, "Info");
   ByteReader reader(frame_bytes.subspan(at + 4));
@@ -142,7 +145,7 @@ Result<AudioProperties> read_mpeg(ByteSource& source, ContainerKind) {
   ByteView frame_bytes = ByteView(head).subspan(found->offset, std::min(frame.length, head.size() - found->offset));
   std::optional<LengthHeader> header = read_xing(frame_bytes, frame);
   if (!header && frame.layer == 3) header = read_vbri(frame_bytes);
-  if (header && header->frames) {
+  if (header && header->frames && *header->frames > 0) {
     from_length_header(audio, frame, *header, audio_bytes);
     return audio;
   }
