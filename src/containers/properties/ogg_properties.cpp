@@ -76,11 +76,18 @@ Result<std::optional<LastPage>> last_page_in(ByteView window, uint64_t window_at
 }
 
 Result<std::optional<LastPage>> find_last_page(ByteSource& source, uint64_t not_before, uint32_t serial) {
+  // Each window grows the one before it towards the start: only the bytes in front are read.
+  Bytes window;
+  uint64_t at = source.size();
   for (size_t window_size : kEndWindows) {
-    uint64_t at = source.size() - std::min<uint64_t>(source.size() - not_before, window_size);
-    SONITAG_ASSIGN(Bytes window, source.read_at(at, static_cast<size_t>(source.size() - at)));
+    uint64_t start = source.size() - std::min<uint64_t>(source.size() - not_before, window_size);
+    if (start >= at) break;
+    SONITAG_ASSIGN(Bytes front, source.read_at(start, static_cast<size_t>(at - start)));
+    front.insert(front.end(), window.begin(), window.end());
+    window = std::move(front);
+    at = start;
     SONITAG_ASSIGN(std::optional<LastPage> page, last_page_in(window, at, serial));
-    if (page || at == not_before) return page;
+    if (page) return page;
   }
   return std::optional<LastPage>();
 }
