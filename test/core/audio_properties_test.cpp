@@ -185,17 +185,21 @@ TEST(OggProperties, TheLastPageIsLookedForInABoundedWindow) {
   }
 }
 
-// A size field set far beyond the file: no large allocation, no long walk, and the fields the
-// damage leaves alone are still there.
+// A size field set far beyond the file: no large allocation, no long walk. The MP4 falls back on
+// the bitrate its "esds" declares, the WAV measures the data that is there and calls it an
+// estimate, and the FLAC, whose STREAMINFO now runs past the file, has no fields at all.
 TEST(DamagedProperties, ASizeBeyondTheFileCostsNothing) {
   struct Case {
     const char* file;
-    const char* field;  // the field name whose size or count is changed
+    const char* field;    // the name before the size or count that is changed
     size_t offset_after;  // from the name to the number
+    bool keeps_fields;
   };
-  const Case cases[] = {{"ffmpeg_aac.m4a", "stsz", 8}, {"sox_16.wav", "data", 0}, {"flac.flac", "fLaC", 1}};
+  const Case cases[] = {{"ffmpeg_aac.m4a", "stsz", 8, true}, {"sox_16.wav", "data", 0, true}, {"flac.flac", "fLaC", 1, false}};
   for (const Case& c : cases) {
     Bytes bytes = fixture(c.file);
+    auto whole = properties_of(bytes);
+    ASSERT_TRUE(whole.ok() && whole->bitrate) << c.file;
     auto at = std::search(bytes.begin(), bytes.end(), c.field, c.field + 4);
     ASSERT_NE(at, bytes.end()) << c.file;
     size_t offset = size_t(at - bytes.begin()) + 4 + c.offset_after;
@@ -205,7 +209,12 @@ TEST(DamagedProperties, ASizeBeyondTheFileCostsNothing) {
     auto audio = properties_of(bytes);
     EXPECT_LE(test::peak_bytes_held() - before, 2 * bytes.size() + 256 * 1024) << c.file;
     ASSERT_TRUE(audio.ok()) << c.file;
-    EXPECT_TRUE(audio->sample_rate || std::string(c.file) == "flac.flac") << c.file;
+    EXPECT_EQ(audio->sample_rate.has_value(), c.keeps_fields) << c.file;
+    EXPECT_EQ(audio->bitrate.has_value(), c.keeps_fields) << c.file;
+    if (!c.keeps_fields) continue;
+    EXPECT_NEAR(double(*audio->bitrate), double(*whole->bitrate), *whole->bitrate / 50.0) << c.file;
+    EXPECT_EQ(audio->duration_ms, whole->duration_ms) << c.file;
+    EXPECT_EQ(audio->duration_exact, std::string(c.field) != "data") << c.file;
   }
 }
 

@@ -19,8 +19,10 @@ using mp4::fourcc;
 
 // Enough of a sample description for its fields and the atoms in it.
 constexpr size_t kLargestDescription = 4096;
-// The sample sizes are summed a piece at a time.
+// The sample sizes are summed a piece at a time, from tables of up to 4 Mi samples (a day of AAC
+// at 48 kHz); a larger one is left for the bitrate the sample entry declares.
 constexpr size_t kSizesPiece = 64 * 1024;
+constexpr uint32_t kMostSummedSizes = 4u << 20;
 
 Result<Bytes> body_of(ByteSource& source, const Atom& atom, size_t most) {
   return source.read_at(atom.body_offset(), static_cast<size_t>(std::min<uint64_t>(atom.body_size(), most)));
@@ -264,7 +266,7 @@ Result<std::optional<uint64_t>> read_sample_bytes(ByteSource& source, const Atom
   auto count = reader.read_u32_be();
   if (!size || !count || *count == 0) return std::optional<uint64_t>();
   if (*size != 0) return std::optional<uint64_t>(uint64_t{*size} * *count);
-  if (stsz.body_size() < 12 || (stsz.body_size() - 12) / 4 < *count) return std::optional<uint64_t>();
+  if (*count > kMostSummedSizes || stsz.body_size() < 12 || (stsz.body_size() - 12) / 4 < *count) return std::optional<uint64_t>();
   uint64_t total = 0;
   uint64_t at = stsz.body_offset() + 12;
   uint64_t left = *count;
