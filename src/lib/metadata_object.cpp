@@ -118,7 +118,7 @@ NapiResult<napi_value> musicbrainz_to_js(napi_env env, MusicBrainzIds ids) {
   return object;
 }
 
-NapiResult<napi_value> common_to_js(napi_env env, CommonFields common) {
+NapiResult<napi_value> common_to_js(napi_env env, CommonFields common, napi_value image_data) {
   static constexpr TextField<CommonFields> kCredits[] = {
       {"conductor", &CommonFields::conductor},
       {"remixer", &CommonFields::remixer},
@@ -142,7 +142,7 @@ NapiResult<napi_value> common_to_js(napi_env env, CommonFields common) {
       {"composerSort", &CommonFields::composer_sort},
   };
   // readTags' own conversion, so that these ten fields are its record exactly.
-  SONITAG_ASSIGN(napi_value object, tags_to_js(env, std::move(common.tags)));
+  SONITAG_ASSIGN(napi_value object, tags_to_js(env, std::move(common.tags), image_data));
   SONITAG_TRY(write_field(env, object, "composers", common.composers, string_list_to_js));
   SONITAG_TRY(write_field(env, object, "lyricists", common.lyricists, string_list_to_js));
   SONITAG_TRY(write_texts(env, object, common, kCredits));
@@ -156,6 +156,35 @@ NapiResult<napi_value> common_to_js(napi_env env, CommonFields common) {
   return object;
 }
 
+// Where the common image's bytes are stored as a picture: {tag, picture}, or nothing.
+std::optional<std::pair<size_t, size_t>> stored_image(const MetadataRecord& record) {
+  if (!record.common.tags.image.has_value()) return std::nullopt;
+  const Bytes& data = record.common.tags.image->data;
+  for (size_t t = 0; t < record.tags.size(); ++t) {
+    const std::vector<StoredPicture>& pictures = record.tags[t].pictures;
+    for (size_t p = 0; p < pictures.size(); ++p) {
+      if (pictures[p].data == data) return std::pair{t, p};
+    }
+  }
+  return std::nullopt;
+}
+
+NapiResult<napi_value> element_of(napi_env env, napi_value array, size_t index) {
+  napi_value element = nullptr;
+  napi_status status = napi_get_element(env, array, static_cast<uint32_t>(index), &element);
+  if (status != napi_ok) return host_error(status, "Failed to get element with index `" + std::to_string(index) + "`");
+  return element;
+}
+
+// The Buffer of picture {tag, picture} in the converted `tags` array.
+NapiResult<napi_value> picture_data(napi_env env, napi_value tags, std::pair<size_t, size_t> at) {
+  SONITAG_ASSIGN(napi_value tag, element_of(env, tags, at.first));
+  SONITAG_ASSIGN(std::optional<napi_value> pictures, read_property(env, tag, "pictures"));
+  SONITAG_ASSIGN(napi_value picture, element_of(env, pictures.value_or(nullptr), at.second));
+  SONITAG_ASSIGN(std::optional<napi_value> data, read_property(env, picture, "data"));
+  return data.value_or(nullptr);
+}
+
 }  // namespace
 
 NapiResult<napi_value> metadata_to_js(napi_env env, MetadataRecord record) {
@@ -166,10 +195,18 @@ NapiResult<napi_value> metadata_to_js(napi_env env, MetadataRecord record) {
   if (!record.audio.codec.empty()) codec = std::move(record.audio.codec);
   SONITAG_TRY(write_field(env, object, "codec", codec, string_to_js));
   SONITAG_TRY(write_value(env, object, "audio", std::move(record.audio), audio_to_js));
-  SONITAG_TRY(write_value(env, object, "tags", std::move(record.tags), [](napi_env e, std::vector<StoredTag> tags) {
-    return list_to_js(e, std::move(tags), stored_tag_to_js);
-  }));
-  SONITAG_TRY(write_value(env, object, "common", std::move(record.common), common_to_js));
+  // The common image is most often a stored picture too: both share one Buffer, so that the
+  // cover's bytes reach JavaScript once.
+  auto image_source = stored_image(record);
+  if (image_source.has_value()) Bytes().swap(record.common.tags.image->data);
+  SONITAG_ASSIGN(napi_value tags, list_to_js(env, std::move(record.tags), stored_tag_to_js));
+  SONITAG_TRY(write_property(env, object, "tags", tags));
+  napi_value image_data = nullptr;
+  if (image_source.has_value()) {
+    SONITAG_ASSIGN(image_data, picture_data(env, tags, *image_source));
+  }
+  SONITAG_ASSIGN(napi_value common, common_to_js(env, std::move(record.common), image_data));
+  SONITAG_TRY(write_property(env, object, "common", common));
   return object;
 }
 
