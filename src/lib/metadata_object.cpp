@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "containers/byte_pool.h"
 #include "lib/caller_buffer.h"
 #include "lib/caller_records.h"
 #include "lib/js_values.h"
@@ -198,7 +199,7 @@ NapiResult<napi_value> metadata_to_js(napi_env env, MetadataRecord record) {
   // The common image is most often a stored picture too: both share one Buffer, so that the
   // cover's bytes reach JavaScript once.
   auto image_source = stored_image(record);
-  if (image_source.has_value()) Bytes().swap(record.common.tags.image->data);
+  if (image_source.has_value()) byte_pool::give_back(std::move(record.common.tags.image->data));
   SONITAG_ASSIGN(napi_value tags, list_to_js(env, std::move(record.tags), stored_tag_to_js));
   SONITAG_TRY(write_property(env, object, "tags", tags));
   napi_value image_data = nullptr;
