@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "containers/byte_pool.h"
 #include "lib/caller_buffer.h"
 #include "lib/caller_records.h"
 #include "lib/js_values.h"
@@ -157,19 +156,6 @@ NapiResult<napi_value> common_to_js(napi_env env, CommonFields common, napi_valu
   return object;
 }
 
-// Where the common image's bytes are stored as a picture: {tag, picture}, or nothing.
-std::optional<std::pair<size_t, size_t>> stored_image(const MetadataRecord& record) {
-  if (!record.common.tags.image.has_value()) return std::nullopt;
-  const Bytes& data = record.common.tags.image->data;
-  for (size_t t = 0; t < record.tags.size(); ++t) {
-    const std::vector<StoredPicture>& pictures = record.tags[t].pictures;
-    for (size_t p = 0; p < pictures.size(); ++p) {
-      if (pictures[p].data == data) return std::pair{t, p};
-    }
-  }
-  return std::nullopt;
-}
-
 NapiResult<napi_value> element_of(napi_env env, napi_value array, size_t index) {
   napi_value element = nullptr;
   napi_status status = napi_get_element(env, array, static_cast<uint32_t>(index), &element);
@@ -177,18 +163,19 @@ NapiResult<napi_value> element_of(napi_env env, napi_value array, size_t index) 
   return element;
 }
 
-// The Buffer of picture {tag, picture} in the converted `tags` array.
-NapiResult<napi_value> picture_data(napi_env env, napi_value tags, std::pair<size_t, size_t> at) {
-  SONITAG_ASSIGN(napi_value tag, element_of(env, tags, at.first));
+// The Buffer of the picture at `place` in the converted `tags` array.
+NapiResult<napi_value> picture_data(napi_env env, napi_value tags, PicturePlace place) {
+  SONITAG_ASSIGN(napi_value tag, element_of(env, tags, place.tag));
   SONITAG_ASSIGN(std::optional<napi_value> pictures, read_property(env, tag, "pictures"));
-  SONITAG_ASSIGN(napi_value picture, element_of(env, pictures.value_or(nullptr), at.second));
+  SONITAG_ASSIGN(napi_value picture, element_of(env, pictures.value_or(nullptr), place.picture));
   SONITAG_ASSIGN(std::optional<napi_value> data, read_property(env, picture, "data"));
   return data.value_or(nullptr);
 }
 
 }  // namespace
 
-NapiResult<napi_value> metadata_to_js(napi_env env, MetadataRecord record) {
+NapiResult<napi_value> metadata_to_js(napi_env env, MetadataOutcome outcome) {
+  MetadataRecord& record = outcome.record;
   SONITAG_ASSIGN(napi_value object, new_object(env));
   SONITAG_TRY(write_value(env, object, "container", record.container, string_to_js));
   // The codec is the headers' word; an empty one means they did not say.
@@ -196,15 +183,13 @@ NapiResult<napi_value> metadata_to_js(napi_env env, MetadataRecord record) {
   if (!record.audio.codec.empty()) codec = std::move(record.audio.codec);
   SONITAG_TRY(write_field(env, object, "codec", codec, string_to_js));
   SONITAG_TRY(write_value(env, object, "audio", std::move(record.audio), audio_to_js));
-  // The common image is most often a stored picture too: both share one Buffer, so that the
-  // cover's bytes reach JavaScript once.
-  auto image_source = stored_image(record);
-  if (image_source.has_value()) byte_pool::give_back(std::move(record.common.tags.image->data));
   SONITAG_ASSIGN(napi_value tags, list_to_js(env, std::move(record.tags), stored_tag_to_js));
   SONITAG_TRY(write_property(env, object, "tags", tags));
+  // The common image is most often a stored picture too: both share one Buffer, so that the
+  // cover's bytes reach JavaScript once.
   napi_value image_data = nullptr;
-  if (image_source.has_value()) {
-    SONITAG_ASSIGN(image_data, picture_data(env, tags, *image_source));
+  if (outcome.image_place.has_value()) {
+    SONITAG_ASSIGN(image_data, picture_data(env, tags, *outcome.image_place));
   }
   SONITAG_ASSIGN(napi_value common, common_to_js(env, std::move(record.common), image_data));
   SONITAG_TRY(write_property(env, object, "common", common));
