@@ -20,8 +20,10 @@ namespace sonitag {
 namespace {
 
 // Which oracle's figure a value of ours is compared with.
-// ffprobe_packets: the bytes from ffprobe's first audio packet to the end of the file, over
-// mutagen's length (the Ogg stream after its header pages).
+// ffprobe_packets: for a duration, the number of ffprobe's audio packets times the frame's samples
+// (where no oracle counts the frames of an MP3 without a length header); for a bitrate, the bytes
+// from the first of them to the end of the file, over the duration compared with (the Ogg stream
+// after its header pages).
 enum class Oracle { ffprobe_stream, ffprobe_format, ffprobe_packets, mutagen };
 
 struct Fixture {
@@ -43,6 +45,7 @@ constexpr Fixture kFixtures[] = {
     {"lame_cbr.mp3", "MP3", false, true, 1152, Oracle::mutagen, Oracle::mutagen},
     {"lame_vbr.mp3", "MP3", false, true, 1152, Oracle::mutagen, Oracle::ffprobe_format},
     {"lame_vbr_no_xing.mp3", "MP3", false, true, 1152, Oracle::ffprobe_format, Oracle::ffprobe_format},
+    {"lame_vbr_no_xing_5s.mp3", "MP3", false, false, 1152, Oracle::ffprobe_packets, Oracle::ffprobe_packets},
     {"lame_mpeg2.mp3", "MP3", false, true, 576, Oracle::mutagen, Oracle::mutagen},
     {"ffmpeg_aac.aac", "AAC", false, true, 1024, Oracle::mutagen, Oracle::ffprobe_format},
     {"ffmpeg_aac.m4a", "AAC", false, true, 1024, Oracle::ffprobe_stream, Oracle::ffprobe_stream},
@@ -89,11 +92,11 @@ double json_number(const std::string& json, size_t from, const std::string& key)
 struct OracleValues {
   double sample_rate = 0, channels = 0, bits = 0;
   double stream_duration = 0, stream_bitrate = 0, format_duration = 0, format_bitrate = 0;
-  double packets_bitrate = 0;
+  double packet_count = 0, first_packet_at = 0;
   double mutagen_length = 0, mutagen_rate = 0, mutagen_channels = 0, mutagen_bitrate = 0;
 };
 
-OracleValues ask_oracles(const std::string& path, uint64_t file_size) {
+OracleValues ask_oracles(const std::string& path) {
   OracleValues v;
   std::string json = run("ffprobe -v error -select_streams a:0 -show_streams -show_format -of json '" + path + "'");
   size_t stream = json.find("\"streams\"");
@@ -118,27 +121,31 @@ OracleValues ask_oracles(const std::string& path, uint64_t file_size) {
   fields >> v.mutagen_length >> v.mutagen_rate >> v.mutagen_channels >> v.mutagen_bitrate;
   EXPECT_TRUE(fields) << "mutagen said: " << info;
 
-  std::string first_packet = run("ffprobe -v error -select_streams a:0 -read_intervals %+#1 -show_entries packet=pos -of csv=p=0 '" + path + "'");
-  double first_at = std::atof(first_packet.c_str());
-  if (v.mutagen_length > 0 && first_at > 0) v.packets_bitrate = (static_cast<double>(file_size) - first_at) * 8 / v.mutagen_length;
+  std::istringstream packets(run("ffprobe -v error -select_streams a:0 -show_entries packet=pos -of csv=p=0 '" + path + "'"));
+  for (std::string line; std::getline(packets, line);) {
+    if (v.packet_count++ == 0) v.first_packet_at = std::atof(line.c_str());
+  }
   return v;
 }
 
-double duration_of(const OracleValues& v, Oracle oracle) {
-  switch (oracle) {
+double duration_of(const OracleValues& v, const Fixture& f) {
+  switch (f.duration_from) {
     case Oracle::ffprobe_stream: return v.stream_duration * 1000;
     case Oracle::ffprobe_format: return v.format_duration * 1000;
-    case Oracle::ffprobe_packets: return v.mutagen_length * 1000;
+    case Oracle::ffprobe_packets: return v.sample_rate ? v.packet_count * f.frame_samples * 1000 / v.sample_rate : 0;
     case Oracle::mutagen: return v.mutagen_length * 1000;
   }
   return 0;
 }
 
-double bitrate_of(const OracleValues& v, Oracle oracle) {
-  switch (oracle) {
+double bitrate_of(const OracleValues& v, const Fixture& f, uint64_t file_size) {
+  switch (f.bitrate_from) {
     case Oracle::ffprobe_stream: return v.stream_bitrate;
     case Oracle::ffprobe_format: return v.format_bitrate;
-    case Oracle::ffprobe_packets: return v.packets_bitrate;
+    case Oracle::ffprobe_packets: {
+      double ms = duration_of(v, f);
+      return ms > 0 ? (static_cast<double>(file_size) - v.first_packet_at) * 8 * 1000 / ms : 0;
+    }
     case Oracle::mutagen: return v.mutagen_bitrate;
   }
   return 0;
@@ -160,7 +167,7 @@ TEST_P(PropertiesAgainstOracles, AgreeWithFfprobeAndMutagen) {
   std::cout << std::left << std::setw(22) << f.file << " size " << std::setw(6) << bytes.size() << " read "
             << source.bytes_read() << "\n";
 
-  const OracleValues oracle = ask_oracles(path, bytes.size());
+  const OracleValues oracle = ask_oracles(path);
   EXPECT_EQ(audio->codec, f.codec);
   EXPECT_EQ(audio->lossless, f.lossless);
   EXPECT_EQ(audio->duration_exact, f.exact);
@@ -174,9 +181,9 @@ TEST_P(PropertiesAgainstOracles, AgreeWithFfprobeAndMutagen) {
   EXPECT_EQ(*audio->channels, oracle.mutagen_channels);
 
   double frame_ms = 1000.0 * f.frame_samples / *audio->sample_rate;
-  double expected_ms = duration_of(oracle, f.duration_from);
+  double expected_ms = duration_of(oracle, f);
   EXPECT_NEAR(*audio->duration_ms, expected_ms, f.exact ? frame_ms : expected_ms / 100) << "ms";
-  double expected_bitrate = bitrate_of(oracle, f.bitrate_from);
+  double expected_bitrate = bitrate_of(oracle, f, bytes.size());
   EXPECT_NEAR(*audio->bitrate, expected_bitrate, expected_bitrate / 50) << "bits per second";
 
   if (f.lossless) {

@@ -48,8 +48,9 @@ test('each encoder\'s file: a path and a Buffer agree, and ffprobe reads the sam
     assert.equal(audio.sampleRate, Number(stream.sample_rate), name);
     assert.equal(audio.channels, stream.channels, name);
     const ffprobeMs = 1000 * Number(stream.duration ?? stream.formatDuration);
-    // ffprobe has no duration for Musepack SV8.
-    if (Number.isFinite(ffprobeMs) && ffprobeMs > 0) {
+    // ffprobe has no duration for Musepack SV8, and estimates an MP3 without a length header
+    // from its bitrate, which the core suite compares with its frame count instead.
+    if (Number.isFinite(ffprobeMs) && ffprobeMs > 0 && audio.durationExact) {
       assert.ok(Math.abs(audio.durationMs - ffprobeMs) <= delayAndPaddingMs, `${name}: ${audio.durationMs} ms, ffprobe ${ffprobeMs} ms`);
     }
     assert.ok(audio.bitrate > 0, name);
