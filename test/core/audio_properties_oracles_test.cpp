@@ -48,6 +48,7 @@ constexpr Fixture kFixtures[] = {
     {"lame_vbr_no_xing_5s.mp3", "MP3", false, false, 1152, Oracle::ffprobe_packets, Oracle::ffprobe_packets},
     {"lame_mpeg2.mp3", "MP3", false, true, 576, Oracle::mutagen, Oracle::mutagen},
     {"ffmpeg_aac.aac", "AAC", false, true, 1024, Oracle::mutagen, Oracle::ffprobe_format},
+    {"ffmpeg_aac_8s.aac", "AAC", false, false, 1024, Oracle::ffprobe_packets, Oracle::ffprobe_packets},
     {"ffmpeg_aac.m4a", "AAC", false, true, 1024, Oracle::ffprobe_stream, Oracle::ffprobe_stream},
     {"ffmpeg_aac.mov", "AAC", false, true, 1024, Oracle::ffprobe_stream, Oracle::ffprobe_stream},
     {"ffmpeg_alac.m4a", "ALAC", true, true, 4096, Oracle::ffprobe_stream, Oracle::ffprobe_stream},
