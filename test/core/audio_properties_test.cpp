@@ -303,7 +303,7 @@ class FailingSource final : public ByteSource {
   uint64_t size_;
 };
 
-// Every fixture cut short and with bytes changed: fields go missing, but the read never fails,
+// Every fixture cut short and with the bytes of its first and last 600 changed: fields go missing, but the read never fails,
 // never holds much more than the file, and a failed read is the one error.
 TEST(DamagedProperties, CutAndChangedFixturesOnlyLoseFields) {
   for (const std::string& name : property_fixtures()) {
@@ -325,7 +325,11 @@ TEST(DamagedProperties, CutAndChangedFixturesOnlyLoseFields) {
     for (size_t length = 0; length < whole.size(); length += 1 + length / 64) {
       check(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(length)), "cut at " + std::to_string(length));
     }
-    for (size_t offset = 0; offset < std::min<size_t>(whole.size(), 600); ++offset) {
+    // The headers are at the start and, in MP4 files with their movie last and in the last Ogg
+    // page, at the end.
+    constexpr size_t kEnds = 600;
+    for (size_t offset = 0; offset < whole.size(); ++offset) {
+      if (offset == kEnds && whole.size() > 2 * kEnds) offset = whole.size() - kEnds;
       for (uint8_t value : {0x00, 0x7F, 0xFF}) {
         Bytes changed = whole;
         changed[offset] = value;
