@@ -110,9 +110,11 @@ void from_length_header(AudioProperties& audio, const MpegFrame& frame, const Le
   if (header.constant_bitrate) {
     audio.bitrate = frame.bitrate;
   } else {
+    // The bytes are those of every frame, the delay and padding included.
     std::optional<double> stream_ms;
     if (samples) stream_ms = static_cast<double>(samples) * 1000.0 / frame.sample_rate;
-    audio.bitrate = average_bitrate(header.bytes.value_or(static_cast<uint32_t>(std::min<uint64_t>(audio_bytes, UINT32_MAX))), stream_ms);
+    uint64_t stream_bytes = header.bytes ? *header.bytes : audio_bytes;
+    audio.bitrate = average_bitrate(stream_bytes, stream_ms);
   }
 }
 
