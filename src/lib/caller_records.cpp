@@ -45,19 +45,6 @@ NapiResult<ApiImage> image_from_js(napi_env env, napi_value value) {
   return image;
 }
 
-NapiResult<napi_value> string_list_to_js(napi_env env, const std::vector<std::string>& texts) {
-  napi_value array = nullptr;
-  SONITAG_TRY(check(napi_create_array_with_length(env, texts.size(), &array), "Failed to create napi Array"));
-  for (size_t i = 0; i < texts.size(); ++i) {
-    SONITAG_ASSIGN(napi_value text, string_to_js(env, texts[i]));
-    napi_status status = napi_set_element(env, array, static_cast<uint32_t>(i), text);
-    if (status != napi_ok) {
-      return host_error(status, "Failed to set element with index `" + std::to_string(i) + "`");
-    }
-  }
-  return array;
-}
-
 NapiResult<napi_value> position_to_js(napi_env env, ApiPosition position) {
   SONITAG_ASSIGN(napi_value object, new_object(env));
   SONITAG_TRY(write_field(env, object, "no", position.no, uint32_to_js));
@@ -65,9 +52,11 @@ NapiResult<napi_value> position_to_js(napi_env env, ApiPosition position) {
   return object;
 }
 
-NapiResult<napi_value> image_to_js(napi_env env, ApiImage image) {
+NapiResult<napi_value> image_to_js(napi_env env, ApiImage image, napi_value data) {
   SONITAG_ASSIGN(napi_value object, new_object(env));
-  SONITAG_ASSIGN(napi_value data, buffer_to_js(env, std::move(image.data)));
+  if (data == nullptr) {
+    SONITAG_ASSIGN(data, buffer_to_js(env, std::move(image.data)));
+  }
   SONITAG_TRY(write_property(env, object, "data", data));
   SONITAG_TRY(write_field(env, object, "mimeType", image.mime_type, string_to_js));
   SONITAG_TRY(write_field(env, object, "description", image.description, string_to_js));
@@ -92,7 +81,7 @@ NapiResult<ApiAudioTags> tags_from_js(napi_env env, napi_value value) {
   return fields;
 }
 
-NapiResult<napi_value> tags_to_js(napi_env env, ApiAudioTags tags) {
+NapiResult<napi_value> tags_to_js(napi_env env, ApiAudioTags tags, napi_value image_data) {
   SONITAG_ASSIGN(napi_value object, new_object(env));
   SONITAG_TRY(write_field(env, object, "title", tags.title, string_to_js));
   SONITAG_TRY(write_field(env, object, "artists", tags.artists, string_list_to_js));
@@ -103,8 +92,13 @@ NapiResult<napi_value> tags_to_js(napi_env env, ApiAudioTags tags) {
   SONITAG_TRY(write_field(env, object, "albumArtists", tags.album_artists, string_list_to_js));
   SONITAG_TRY(write_field(env, object, "comment", tags.comment, string_to_js));
   SONITAG_TRY(write_field(env, object, "disc", tags.disc, position_to_js));
-  SONITAG_TRY(write_field(env, object, "image", tags.image, image_to_js));
+  SONITAG_TRY(write_field(env, object, "image", tags.image,
+                          [image_data](napi_env e, ApiImage image) { return image_to_js(e, std::move(image), image_data); }));
   return object;
+}
+
+NapiResult<napi_value> string_list_to_js(napi_env env, std::vector<std::string> texts) {
+  return list_to_js(env, std::move(texts), string_to_js);
 }
 
 }  // namespace sonitag::lib
