@@ -5,6 +5,7 @@
 #include "lib/call_frame.h"
 #include "lib/export_table.h"
 #include "lib/module_entry.h"
+#include "lib/platform_threads.h"
 #include "util/operations.h"
 
 namespace sonitag::lib {
@@ -32,7 +33,10 @@ const bool kRegistered[] = {
 
 void run_teardown() { teardown(); }
 
-const bool kTeardownRegistered = std::atexit(run_teardown) == 0;
+// Where the worker threads have been ended before the exit handlers run (Windows), the teardown
+// has no pool to stop, and must neither wait for commits that will never finish nor take a lock
+// that an ended thread may hold: it is not registered.
+const bool kTeardownRegistered = threads_run_at_exit() && std::atexit(run_teardown) == 0;
 
 }  // namespace
 

@@ -14,4 +14,8 @@ size_t usable_processors();
 // creator, so that the name is there as soon as the thread is.
 void name_thread(std::thread& thread, const char* name);
 
+// Whether other threads still run when the add-on's exit handlers do. Not on Windows, which ends
+// every other thread of the process before it runs the exit handlers of a DLL.
+bool threads_run_at_exit();
+
 }  // namespace sonitag::lib

@@ -110,4 +110,6 @@ size_t usable_processors() {
 // Linux keeps at most 15 characters of the name.
 void name_thread(std::thread& thread, const char* name) { pthread_setname_np(thread.native_handle(), name); }
 
+bool threads_run_at_exit() { return true; }
+
 }  // namespace sonitag::lib

@@ -12,4 +12,6 @@ size_t usable_processors() { return std::max(1u, std::thread::hardware_concurren
 // Not named: macOS names only the calling thread, and the names are only a debugging aid.
 void name_thread(std::thread&, const char*) {}
 
+bool threads_run_at_exit() { return true; }
+
 }  // namespace sonitag::lib

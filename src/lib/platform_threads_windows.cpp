@@ -24,4 +24,6 @@ size_t usable_processors() {
 // a debugging aid.
 void name_thread(std::thread&, const char*) {}
 
+bool threads_run_at_exit() { return false; }
+
 }  // namespace sonitag::lib
