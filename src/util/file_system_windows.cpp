@@ -31,8 +31,9 @@ constexpr ErrnoOf kErrnoOf[] = {
     {ERROR_INVALID_NAME, ENOENT},
     {ERROR_ACCESS_DENIED, EACCES},
     {ERROR_PRIVILEGE_NOT_HELD, EPERM},
-    {ERROR_SHARING_VIOLATION, EBUSY},
-    {ERROR_LOCK_VIOLATION, EBUSY},
+    // A file another program holds without sharing it, as the C runtime's open reports it.
+    {ERROR_SHARING_VIOLATION, EACCES},
+    {ERROR_LOCK_VIOLATION, EACCES},
     {ERROR_BUSY, EBUSY},
     {ERROR_WRITE_PROTECT, EROFS},
     {ERROR_FILE_EXISTS, EEXIST},
