@@ -1,7 +1,7 @@
 #include "containers/io_error.h"
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 
 namespace sonitag {
 
@@ -29,12 +29,16 @@ IoKind kind_of_errno(int number) {
     case ENOTEMPTY: return IoKind::directory_not_empty;
     case EROFS: return IoKind::read_only_filesystem;
     case ELOOP: return IoKind::filesystem_loop;
+#ifdef ESTALE  // not in every C library: Windows' has neither this nor EDQUOT
     case ESTALE: return IoKind::stale_network_file_handle;
+#endif
     case EINVAL: return IoKind::invalid_input;
     case ETIMEDOUT: return IoKind::timed_out;
     case ENOSPC: return IoKind::storage_full;
     case ESPIPE: return IoKind::not_seekable;
+#ifdef EDQUOT
     case EDQUOT: return IoKind::quota_exceeded;
+#endif
     case EFBIG: return IoKind::file_too_large;
     case EBUSY: return IoKind::resource_busy;
     case ETXTBSY: return IoKind::executable_file_busy;
@@ -75,10 +79,8 @@ IoError IoError::of_kind(IoKind kind) {
 
 std::string IoError::text() const {
   if (os_error_ != 0) {
-    char buffer[256];
-    // The GNU strerror_r returns the message, which may or may not live in `buffer`.
-    const char* message = strerror_r(os_error_, buffer, sizeof buffer);
-    return std::string(message) + " (os error " + std::to_string(os_error_) + ")";
+    // The C library's message, as strerror gives it, without strerror's shared buffer.
+    return std::generic_category().message(os_error_) + " (os error " + std::to_string(os_error_) + ")";
   }
   if (!message_.empty()) return message_;
   return description_of(kind_);

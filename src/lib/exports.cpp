@@ -6,6 +6,7 @@
 #include "lib/export_table.h"
 #include "lib/module_entry.h"
 #include "lib/metadata_outcome.h"
+#include "lib/platform_threads.h"
 #include "util/operations.h"
 
 namespace sonitag::lib {
@@ -36,7 +37,10 @@ const bool kRegistered[] = {
 
 void run_teardown() { teardown(); }
 
-const bool kTeardownRegistered = std::atexit(run_teardown) == 0;
+// Where the worker threads have been ended before the exit handlers run (Windows), the teardown
+// has no pool to stop, and must neither wait for commits that will never finish nor take a lock
+// that an ended thread may hold: it is not registered.
+const bool kTeardownRegistered = threads_run_at_exit() && std::atexit(run_teardown) == 0;
 
 }  // namespace
 

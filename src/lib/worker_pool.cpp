@@ -1,7 +1,5 @@
 #include "lib/worker_pool.h"
 
-#include <pthread.h>
-
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -13,7 +11,7 @@
 
 #include <node_api.h>
 
-#include "lib/usable_processors.h"
+#include "lib/platform_threads.h"
 
 namespace sonitag::lib {
 
@@ -25,7 +23,7 @@ class WorkerPool {
   void start_threads(size_t threads) {
     for (size_t i = 0; i < threads; ++i) {
       std::thread worker([this] { work(); });
-      pthread_setname_np(worker.native_handle(), "sonitag-worker");
+      name_thread(worker, "sonitag-worker");
       worker.detach();
     }
   }

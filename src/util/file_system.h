@@ -1,10 +1,12 @@
 // The operating system's file interface, as the operations use it: the one place that knows the
-// platform's calls. Every function retries interrupted calls and reports failures as values.
+// platform's calls (file_system_posix.cpp, file_system_windows.cpp). Every function retries
+// interrupted calls and reports failures as values. Paths are UTF-8 throughout.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "containers/bytes.h"
 #include "containers/io_error.h"
@@ -15,23 +17,27 @@ namespace sonitag::fs {
 template <class T>
 using IoResult = Expected<T, IoError>;
 
-// An open file, closed when the object goes.
+// An open file, closed when the object goes. The handle is the platform's own: a file descriptor,
+// or a Windows HANDLE; -1 is none on both.
 class File {
  public:
+  using Handle = intptr_t;
+  static constexpr Handle kNone = -1;
+
   File() = default;
-  explicit File(int fd) : fd_(fd) {}
-  File(File&& other) noexcept : fd_(other.release()) {}
+  explicit File(Handle handle) : handle_(handle) {}
+  File(File&& other) noexcept : handle_(other.release()) {}
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
   ~File();
 
-  bool is_open() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-  int release();
+  bool is_open() const { return handle_ != kNone; }
+  Handle handle() const { return handle_; }
+  Handle release();
 
  private:
-  int fd_ = -1;
+  Handle handle_ = kNone;
 };
 
 enum class Access { read, read_write };
@@ -76,6 +82,9 @@ IoResult<void> lock_exclusive(const File& file);
 // Copies `length` bytes between two files: in the kernel where the bytes keep their place within
 // a page, else through memory.
 IoResult<void> copy_range(const File& from, uint64_t from_offset, const File& to, uint64_t to_offset, uint64_t length);
+// The copy through memory, with read_at and write_at: what copy_range falls back to.
+IoResult<void> copy_through_memory(const File& from, uint64_t from_offset, const File& to, uint64_t to_offset,
+                                   uint64_t length);
 
 // The first range holding data in [offset, end) of a file with holes: nothing when the rest is a
 // hole. Where holes cannot be told, the whole range.
@@ -92,12 +101,24 @@ struct CreatedFile {
 };
 IoResult<CreatedFile> create_beside(const std::string& beside);
 
+// That name, with the six characters that make it unique still "XXXXXX", for the platform's
+// create_beside to fill in. `separators` are the characters that end a directory in a path.
+struct TempPathPattern {
+  static constexpr std::string_view kSuffix = ".tmp";
+  static constexpr size_t kUniqueLength = 6;
+  std::string path;
+  size_t unique_at = 0;
+};
+TempPathPattern temp_path_beside(const std::string& beside, std::string_view separators);
+
 // Gives `file` the owner, group, permission bits and extended attributes of `original`. False
 // when one of them cannot be given.
 bool take_attributes(const File& file, const FileInfo& original, const File& original_file);
 
-// Renames `from` over `to` in one step.
-IoResult<void> rename_over(const std::string& from, const std::string& to);
+// Renames `from` over `to` in one step. False, with nothing renamed, where the platform will not
+// replace a file that is open (Windows, where POSIX rename semantics are missing): the caller
+// changes the file in place instead.
+IoResult<bool> rename_over(const std::string& from, const std::string& to);
 // Makes the directory entries of the directory holding `path` durable; failures are ignored, the
 // rename they would confirm has already happened.
 void sync_directory_of(const std::string& path);

@@ -1,4 +1,5 @@
-// The file interface on Linux and the other POSIX systems.
+// The file interface on Linux and the other POSIX systems. What only Linux has (reserving blocks,
+// copies in the kernel, locks of open files, extended attributes) is used where it is declared.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "util/file_system.h"
@@ -20,6 +22,8 @@ namespace sonitag::fs {
 namespace {
 
 IoError last_error() { return IoError::from_errno(errno); }
+
+int descriptor(const File& file) { return static_cast<int>(file.handle()); }
 
 // Runs a call that returns -1 with errno set until it is not interrupted.
 template <class Call>
@@ -49,21 +53,6 @@ std::string directory_of(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Copies through memory, for the file systems where the kernel cannot copy.
-IoResult<void> copy_through_memory(const File& from, uint64_t from_offset, const File& to, uint64_t to_offset,
-                                   uint64_t length) {
-  constexpr size_t kPart = 1 << 20;
-  Bytes part(static_cast<size_t>(std::min<uint64_t>(kPart, length)));
-  for (uint64_t done = 0; done < length;) {
-    size_t want = static_cast<size_t>(std::min<uint64_t>(part.size(), length - done));
-    SONITAG_ASSIGN(size_t got, read_at(from, part.data(), want, from_offset + done));
-    if (got != want) return fail(IoError::unexpected_eof());
-    SONITAG_TRY(write_at(to, ByteView(part).first(got), to_offset + done));
-    done += got;
-  }
-  return {};
 }
 
 #ifdef __linux__
@@ -112,21 +101,17 @@ bool copy_attributes(int, int) { return true; }
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = other.release();
+    if (is_open()) close(static_cast<int>(handle_));
+    handle_ = other.release();
   }
   return *this;
 }
 
 File::~File() {
-  if (fd_ >= 0) close(fd_);
+  if (is_open()) close(static_cast<int>(handle_));
 }
 
-int File::release() {
-  int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
+File::Handle File::release() { return std::exchange(handle_, kNone); }
 
 IoResult<File> open_existing(const std::string& path, Access access) {
   if (path.find('\0') != std::string::npos) return fail(IoError::nul_in_path());
@@ -138,7 +123,7 @@ IoResult<File> open_existing(const std::string& path, Access access) {
 
 IoResult<FileInfo> info_of(const File& file) {
   struct stat st {};
-  if (fstat(file.fd(), &st) != 0) return fail(last_error());
+  if (fstat(descriptor(file), &st) != 0) return fail(last_error());
   return info_from(st);
 }
 
@@ -151,7 +136,7 @@ IoResult<FileInfo> info_of_path(const std::string& path) {
 IoResult<size_t> read_at(const File& file, uint8_t* out, size_t n, uint64_t offset) {
   size_t done = 0;
   while (done < n) {
-    ssize_t got = retried([&] { return pread(file.fd(), out + done, n - done, static_cast<off_t>(offset + done)); });
+    ssize_t got = retried([&] { return pread(descriptor(file), out + done, n - done, static_cast<off_t>(offset + done)); });
     if (got < 0) return fail(last_error());
     if (got == 0) break;
     done += static_cast<size_t>(got);
@@ -163,7 +148,7 @@ IoResult<void> write_at(const File& file, ByteView bytes, uint64_t offset) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t put = retried(
-        [&] { return pwrite(file.fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done)); });
+        [&] { return pwrite(descriptor(file), bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done)); });
     if (put < 0) return fail(last_error());
     if (put == 0) return fail(IoError::write_zero());
     done += static_cast<size_t>(put);
@@ -172,7 +157,7 @@ IoResult<void> write_at(const File& file, ByteView bytes, uint64_t offset) {
 }
 
 IoResult<void> truncate(const File& file, uint64_t length) {
-  if (retried([&] { return ftruncate(file.fd(), static_cast<off_t>(length)); }) != 0) return fail(last_error());
+  if (retried([&] { return ftruncate(descriptor(file), static_cast<off_t>(length)); }) != 0) return fail(last_error());
   return {};
 }
 
@@ -180,7 +165,7 @@ IoResult<void> reserve(const File& file, uint64_t offset, uint64_t length) {
 #ifdef __linux__
   if (length == 0) return {};
   int result = retried([&] {
-    return fallocate(file.fd(), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(length));
+    return fallocate(descriptor(file), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(length));
   });
   if (result == 0 || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return {};
   return fail(last_error());
@@ -191,7 +176,11 @@ IoResult<void> reserve(const File& file, uint64_t offset, uint64_t length) {
 }
 
 IoResult<void> sync(const File& file) {
-  if (retried([&] { return fsync(file.fd()); }) != 0) return fail(last_error());
+#ifdef F_FULLFSYNC
+  // macOS's fsync leaves the bytes in the drive's cache; this one does not, where the drive obeys.
+  if (retried([&] { return fcntl(descriptor(file), F_FULLFSYNC); }) == 0) return {};
+#endif
+  if (retried([&] { return fsync(descriptor(file)); }) != 0) return fail(last_error());
   return {};
 }
 
@@ -200,12 +189,12 @@ IoResult<void> lock_exclusive(const File& file) {
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
-  if (retried([&] { return fcntl(file.fd(), F_OFD_SETLKW, &lock); }) == 0) return {};
+  if (retried([&] { return fcntl(descriptor(file), F_OFD_SETLKW, &lock); }) == 0) return {};
   if (errno == ENOLCK || errno == EOPNOTSUPP) return {};
   if (errno != EINVAL) return fail(last_error());
 #endif
   // Without locks of open files, flock's lock belongs to the open file too.
-  if (retried([&] { return flock(file.fd(), LOCK_EX); }) == 0) return {};
+  if (retried([&] { return flock(descriptor(file), LOCK_EX); }) == 0) return {};
   if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return {};
   return fail(last_error());
 }
@@ -221,7 +210,7 @@ IoResult<void> copy_range(const File& from, uint64_t from_offset, const File& to
     off_t in = static_cast<off_t>(from_offset + done);
     off_t out = static_cast<off_t>(to_offset + done);
     size_t want = static_cast<size_t>(std::min<uint64_t>(length - done, 1u << 30));
-    ssize_t copied = retried([&] { return copy_file_range(from.fd(), &in, to.fd(), &out, want, 0); });
+    ssize_t copied = retried([&] { return copy_file_range(descriptor(from), &in, descriptor(to), &out, want, 0); });
     if (copied < 0) {
       if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) break;
       return fail(last_error());
@@ -240,13 +229,13 @@ IoResult<std::optional<std::pair<uint64_t, uint64_t>>> next_data(const File& fil
   using Range = std::optional<std::pair<uint64_t, uint64_t>>;
   if (offset >= end) return Range();
 #ifdef SEEK_DATA
-  off_t data = lseek(file.fd(), static_cast<off_t>(offset), SEEK_DATA);
+  off_t data = lseek(descriptor(file), static_cast<off_t>(offset), SEEK_DATA);
   if (data < 0) {
     if (errno == ENXIO) return Range();
     return Range(std::pair(offset, end));
   }
   if (static_cast<uint64_t>(data) >= end) return Range();
-  off_t hole = lseek(file.fd(), data, SEEK_HOLE);
+  off_t hole = lseek(descriptor(file), data, SEEK_HOLE);
   uint64_t data_end = hole < 0 ? end : std::min<uint64_t>(end, static_cast<uint64_t>(hole));
   return Range(std::pair(static_cast<uint64_t>(data), data_end));
 #else
@@ -262,31 +251,27 @@ IoResult<std::string> resolve(const std::string& path) {
 }
 
 IoResult<CreatedFile> create_beside(const std::string& beside) {
-  constexpr size_t kLongestName = 200;  // with the markers, well below any file system's limit
-  std::string directory = directory_of(beside);
-  std::string name = beside.substr(beside.rfind('/') == std::string::npos ? 0 : beside.rfind('/') + 1);
-  if (name.size() > kLongestName) name.resize(kLongestName);
-  const std::string suffix = ".tmp";
-  std::string path = directory + "/." + name + ".sonitag-XXXXXX" + suffix;
-  int fd = retried([&] { return mkostemps(path.data(), static_cast<int>(suffix.size()), O_CLOEXEC); });
+  TempPathPattern pattern = temp_path_beside(beside, "/");
+  const int suffix = static_cast<int>(TempPathPattern::kSuffix.size());
+  int fd = retried([&] { return mkostemps(pattern.path.data(), suffix, O_CLOEXEC); });
   if (fd < 0) return fail(last_error());
-  return CreatedFile{File(fd), path};
+  return CreatedFile{File(fd), std::move(pattern.path)};
 }
 
 bool take_attributes(const File& file, const FileInfo& original, const File& original_file) {
   auto now = info_of(file);
   if (!now.ok()) return false;
   if ((now->owner != original.owner || now->group != original.group) &&
-      fchown(file.fd(), static_cast<uid_t>(original.owner), static_cast<gid_t>(original.group)) != 0) {
+      fchown(descriptor(file), static_cast<uid_t>(original.owner), static_cast<gid_t>(original.group)) != 0) {
     return false;
   }
-  if (fchmod(file.fd(), static_cast<mode_t>(original.mode)) != 0) return false;
-  return copy_attributes(original_file.fd(), file.fd());
+  if (fchmod(descriptor(file), static_cast<mode_t>(original.mode)) != 0) return false;
+  return copy_attributes(descriptor(original_file), descriptor(file));
 }
 
-IoResult<void> rename_over(const std::string& from, const std::string& to) {
+IoResult<bool> rename_over(const std::string& from, const std::string& to) {
   if (rename(from.c_str(), to.c_str()) != 0) return fail(last_error());
-  return {};
+  return true;
 }
 
 void sync_directory_of(const std::string& path) {

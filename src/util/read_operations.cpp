@@ -9,8 +9,10 @@ namespace sonitag {
 
 namespace {
 
-const std::string kOpenPrefix = "Failed to open file: ";
-const std::string kReadFilePrefix = "Failed to read file: ";
+// Arrays, not strings: calls still running at process exit build their messages after the exit
+// handlers have destroyed the statics that have destructors.
+constexpr char kOpenPrefix[] = "Failed to open file: ";
+constexpr char kReadFilePrefix[] = "Failed to read file: ";
 
 // The record of the primary tag of a source; every field absent when there is none.
 Expected<ApiAudioTags, ReadAudioFailure> record_of(ByteSource& source) {

@@ -71,10 +71,19 @@ fs::IoResult<bool> replace_file(const LockedFile& locked, const Edit& edit) {
     result = write_content(old.file, edit, created->file);
   }
   if (result.ok() && CommitTicket::exiting()) result = fail(CommitTicket::exiting_error());
-  if (result.ok()) result = fs::rename_over(created->path, *target);
-  if (!result.ok()) {
+  bool renamed = false;
+  if (result.ok()) {
+    auto rename = fs::rename_over(created->path, *target);
+    if (rename.ok()) {
+      renamed = *rename;
+    } else {
+      result = fail(std::move(rename).error());
+    }
+  }
+  if (!renamed) {
     fs::remove_file(created->path);
-    return fail(std::move(result).error());
+    if (!result.ok()) return fail(std::move(result).error());
+    return false;
   }
   fs::sync_directory_of(*target);
   return true;

@@ -11,7 +11,8 @@ namespace sonitag {
 // Replaces the file with the new content of `edit`, whose kept ranges are copied from the locked
 // file (holes stay holes). False, with nothing changed, when a replacement would lose something a
 // user can see: another hard link to the file, a directory that may not be written, an owner,
-// group, permission or extended attribute that cannot be kept. A failure removes the new file
+// group, permission or extended attribute that cannot be kept; also when the platform will not
+// rename over a file that is open. A failure removes the new file
 // and leaves the old one as it was.
 fs::IoResult<bool> replace_file(const LockedFile& locked, const Edit& edit);
 

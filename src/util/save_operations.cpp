@@ -15,12 +15,14 @@ namespace sonitag {
 
 namespace {
 
-const std::string kOpenPrefix = "Failed to open file: ";
-const std::string kWritePrefix = "Failed to write audio to buffer: ";
-const std::string kClearPrefix = "Failed to write audio file: ";
-const std::string kCoverPrefix = "Failed to write cover image to buffer: ";
-const std::string kReadFilePrefix = "Failed to read file: ";
-const std::string kWriteFilePrefix = "Failed to write file: ";
+// Arrays, not strings: calls still running at process exit build their messages after the exit
+// handlers have destroyed the statics that have destructors.
+constexpr char kOpenPrefix[] = "Failed to open file: ";
+constexpr char kWritePrefix[] = "Failed to write audio to buffer: ";
+constexpr char kClearPrefix[] = "Failed to write audio file: ";
+constexpr char kCoverPrefix[] = "Failed to write cover image to buffer: ";
+constexpr char kReadFilePrefix[] = "Failed to read file: ";
+constexpr char kWriteFilePrefix[] = "Failed to write file: ";
 
 // What an operation does to the tags it read; fails with the operation's message.
 using TagChange = OpResult<void> (*)(AudioTagSet& set, const ApiAudioTags* record);
@@ -43,7 +45,7 @@ OpResult<void> empty_primary(AudioTagSet& set, const ApiAudioTags*) {
 
 struct SaveKind {
   TagChange change;
-  const std::string& save_prefix;
+  const char* save_prefix;
 };
 const SaveKind kWrite{merge_record, kWritePrefix};
 const SaveKind kClear{empty_primary, kClearPrefix};

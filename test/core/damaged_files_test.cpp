@@ -137,7 +137,11 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedFixture, ::testing::ValuesIn(audio_fix
 TEST(AllocationBound, NoticesAnOperationThatHoldsMoreThanTheFile) {
   size_t before = test::bytes_held();
   test::reset_peak();
-  { Bytes large(kCopiesOfFile * 1000 + kFixedAllowance + 1); }
+  {
+    Bytes large(kCopiesOfFile * 1000 + kFixedAllowance + 1);
+    // A volatile store keeps the allocation, which clang would otherwise leave out as unused.
+    *static_cast<volatile uint8_t*>(large.data()) = 1;
+  }
   EXPECT_GT(test::peak_bytes_held() - before, kCopiesOfFile * 1000 + kFixedAllowance);
 }
 

@@ -2,9 +2,10 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 
 import { sonitag, notAudio, packageEntryPath } from './helpers/sonitag.mjs';
+import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 
-import { fixture } from './helpers/files.mjs';
+import { fixture, mpegAudio, scratch, sha1 } from './helpers/files.mjs';
 import { runModule, runNode } from './helpers/run_node.mjs';
 
 // One valid call of every function; none of the inputs is an audio file.
@@ -98,6 +99,30 @@ test('process.exit with calls in flight exits cleanly', async () => {
   `);
   assert.equal(stderr, '');
   assert.deepEqual([code, signal], [7, null]);
+});
+
+test('process.exit while file saves commit exits, and leaves each file whole', { timeout: 120_000 }, async (t) => {
+  // Big enough that the other saves are still committing when the first one settles.
+  const dir = scratch(t);
+  const original = fixture('mutagen_v24.mp3');
+  const big = (i) => Buffer.concat([original, Buffer.alloc(8 << 20, i)]);
+  const paths = Array.from({ length: 8 }, (_, i) => dir.write(`${i}.mp3`, big(i)));
+  const title = 'T'.repeat(5000);
+  const { code, signal, stderr } = await runModule(`
+    import { createRequire } from 'node:module';
+    const sonitag = createRequire(import.meta.url)(${JSON.stringify(packageEntryPath)});
+    const saves = ${JSON.stringify(paths)}.map((path) => sonitag.writeTags(path, { title: ${JSON.stringify(title)} }));
+    Promise.race(saves).then(() => process.exit(7));
+  `);
+  assert.equal(stderr, '');
+  assert.deepEqual([code, signal], [7, null]);
+  const before = (await sonitag.readTagsFromBuffer(original)).title;
+  for (const [i, path] of paths.entries()) {
+    assert.ok([before, title].includes((await sonitag.readTags(path)).title), path);
+    // Windows ends the saving threads before exit handlers run: a save that moves the audio in
+    // place (where the file cannot be replaced) is cut there as by a kill.
+    if (process.platform !== 'win32') assert.equal(sha1(mpegAudio(readFileSync(path))), sha1(mpegAudio(big(i))), path);
+  }
 });
 
 test('Buffers are released once their calls are done with them', async () => {

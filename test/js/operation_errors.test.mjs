@@ -87,7 +87,9 @@ describe('content that is not audio', () => {
 describe('files the process may read but not write', () => {
   const root = process.getuid?.() === 0;
   const setpriv = spawnSync('setpriv', ['--version']).status === 0;
-  const options = root && !setpriv ? { skip: 'setpriv is not available to drop root' } : {};
+  let options = root && !setpriv ? { skip: 'setpriv is not available to drop root' } : {};
+  // chmod there sets the read-only attribute, which Wine run by root does not enforce either.
+  if (process.platform === 'win32') options = { skip: 'Windows has no permission bits' };
 
   test('writing and clearing fail to open; reading works; nothing changes', options, (t) => {
     const dir = scratch(t);

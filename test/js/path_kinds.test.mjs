@@ -29,15 +29,18 @@ function fifo(t) {
   return path;
 }
 
+// Windows has no FIFOs to make.
+const fifos = process.platform === 'win32' ? { skip: 'no FIFOs on Windows' } : {};
+
 describe('paths that are no regular file', () => {
   const kinds = [
-    ['a directory', (t) => scratch(t).path('.')],
-    ['a FIFO nobody writes to', fifo],
-    ['/dev/zero', () => '/dev/zero'],
+    ['a directory', (t) => scratch(t).path('.'), {}],
+    ['a FIFO nobody writes to', fifo, fifos],
+    ['/dev/zero', () => '/dev/zero', {}],
   ];
-  for (const [kind, make] of kinds) {
+  for (const [kind, make, options] of kinds) {
     if (kind === '/dev/zero' && !existsSync('/dev/zero')) continue;
-    test(`${kind} is refused by every path function`, { timeout: 20_000 }, async (t) => {
+    test(`${kind} is refused by every path function`, { timeout: 20_000, ...options }, async (t) => {
       const path = make(t);
       for (const [name, call, message] of calls) {
         await assert.rejects(call(path), { code: 'GenericFailure', message }, name);
@@ -47,7 +50,7 @@ describe('paths that are no regular file', () => {
 
   // Calls that waited on a FIFO used to hold their worker threads for good, and with them every
   // later call, buffer calls too.
-  test('many calls on FIFOs at once leave the pool free', { timeout: 20_000 }, async (t) => {
+  test('many calls on FIFOs at once leave the pool free', { timeout: 20_000, ...fifos }, async (t) => {
     const path = fifo(t);
     const onFifo = [];
     for (let i = 0; i < 40; i++) onFifo.push(calls[i % calls.length][1](path));

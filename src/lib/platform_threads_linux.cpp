@@ -1,5 +1,7 @@
-#include "lib/usable_processors.h"
+// The worker threads on Linux: the affinity mask and the cgroup CPU quota.
+#include "lib/platform_threads.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -104,5 +106,10 @@ size_t usable_processors() {
   if (auto quota = cgroup_quota()) count = std::min(count, *quota);
   return std::max<size_t>(1, count);
 }
+
+// Linux keeps at most 15 characters of the name.
+void name_thread(std::thread& thread, const char* name) { pthread_setname_np(thread.native_handle(), name); }
+
+bool threads_run_at_exit() { return true; }
 
 }  // namespace sonitag::lib

@@ -1,0 +1,33 @@
+# The add-on exports its module entry and nothing else: each linker is told so in its own way.
+# On Windows it also imports Node-API from the Node executable, through an import library made
+# from the def file that node-api-headers ships.
+set(SONITAG_EXPORTS_DIR ${CMAKE_CURRENT_SOURCE_DIR}/src/lib)
+if(WIN32)
+  set(SONITAG_EXPORT_LIST ${SONITAG_EXPORTS_DIR}/sonitag.def)
+  target_sources(sonitag PRIVATE ${SONITAG_EXPORT_LIST})
+  # The headers mark the Node-API functions as exported unless told that they are imported.
+  target_compile_definitions(sonitag PRIVATE "NAPI_EXTERN=__declspec(dllimport)")
+  if(MINGW)
+    find_program(SONITAG_DLLTOOL NAMES x86_64-w64-mingw32-dlltool dlltool REQUIRED)
+    set(SONITAG_NODE_API_DEF "${CMAKE_JS_INC}/../def/node_api.def" CACHE FILEPATH "node-api-headers' def file")
+    set(SONITAG_NODE_IMPORT_LIB ${CMAKE_CURRENT_BINARY_DIR}/libnode_api.a)
+    add_custom_command(OUTPUT ${SONITAG_NODE_IMPORT_LIB}
+                       COMMAND ${SONITAG_DLLTOOL} --input-def ${SONITAG_NODE_API_DEF}
+                               --output-lib ${SONITAG_NODE_IMPORT_LIB} --machine i386:x86-64
+                       DEPENDS ${SONITAG_NODE_API_DEF}
+                       COMMENT "Making the Node-API import library")
+    add_custom_target(sonitag_node_import_lib DEPENDS ${SONITAG_NODE_IMPORT_LIB})
+    add_dependencies(sonitag sonitag_node_import_lib)
+    target_link_libraries(sonitag PRIVATE ${SONITAG_NODE_IMPORT_LIB})
+    # The C++ runtime, libgcc and winpthreads inside the add-on: Windows has none of their DLLs.
+    target_link_options(sonitag PRIVATE -static)
+  endif()
+elseif(APPLE)
+  set(SONITAG_EXPORT_LIST ${SONITAG_EXPORTS_DIR}/sonitag.exp)
+  target_link_options(sonitag PRIVATE "-Wl,-exported_symbols_list,${SONITAG_EXPORT_LIST}")
+else()
+  # Also keeps the standard library's weak symbols inside.
+  set(SONITAG_EXPORT_LIST ${SONITAG_EXPORTS_DIR}/sonitag.map)
+  target_link_options(sonitag PRIVATE "-Wl,--version-script=${SONITAG_EXPORT_LIST}")
+endif()
+set_property(TARGET sonitag APPEND PROPERTY LINK_DEPENDS ${SONITAG_EXPORT_LIST})
