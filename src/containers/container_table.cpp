@@ -23,14 +23,15 @@ constexpr CarriedFormats carrying(Formats... formats) {
 constexpr CarriedFormat writes(TagFormat format, SaveTag save) { return {format, save}; }
 
 // A leading ID3v2 tag is removed by every save of an APE or FLAC file, and only an empty one by
-// the saves of a Musepack file.
+// the saves of a Musepack file. The kinds with a stream header write ID3v1 through the APE
+// module, which knows where that header ends.
 constexpr ContainerRow kRows[] = {
     {ContainerKind::aac, "Aac", TagFormat::id3v2, mpeg::read_tags,
      carrying(writes(TagFormat::id3v1, id3v1::save_tag), writes(TagFormat::id3v2, id3v2::save_leading_tag))},
     {ContainerKind::aiff, "Aiff", TagFormat::id3v2, aiff::read_tags,
      carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk), writes(TagFormat::aiff_text, aiff::save_tag))},
     {ContainerKind::ape, "Ape", TagFormat::ape, ape::read_tags,
-     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, id3v1::save_tag),
+     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, ape::save_id3v1_tag),
               writes(TagFormat::id3v2, id3v2::strip_leading_tag))},
     {ContainerKind::flac, "Flac", TagFormat::vorbis_comments, flac::read_tags,
      carrying(writes(TagFormat::id3v2, id3v2::strip_leading_tag), writes(TagFormat::vorbis_comments, flac::save_tag))},
@@ -39,7 +40,7 @@ constexpr ContainerRow kRows[] = {
               writes(TagFormat::id3v2, id3v2::save_leading_tag))},
     {ContainerKind::mp4, "Mp4", TagFormat::mp4_ilst, mp4::read_tags, carrying(writes(TagFormat::mp4_ilst, mp4::save_tag))},
     {ContainerKind::musepack, "Mpc", TagFormat::ape, ape::read_tags,
-     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, id3v1::save_tag),
+     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, ape::save_id3v1_tag),
               writes(TagFormat::id3v2, id3v2::strip_empty_leading_tag))},
     {ContainerKind::opus, "Opus", TagFormat::vorbis_comments, ogg::read_tags,
      carrying(writes(TagFormat::vorbis_comments, ogg::save_tag))},
@@ -50,7 +51,7 @@ constexpr ContainerRow kRows[] = {
     {ContainerKind::wav, "Wav", TagFormat::id3v2, wav::read_tags,
      carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk), writes(TagFormat::riff_info, wav::save_tag))},
     {ContainerKind::wavpack, "WavPack", TagFormat::ape, ape::read_tags,
-     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, id3v1::save_tag))},
+     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, ape::save_id3v1_tag))},
 };
 
 // Rows are looked up by the number of their kind.

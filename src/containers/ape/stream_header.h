@@ -7,6 +7,10 @@
 
 namespace sonitag::ape {
 
+// True for the kinds whose stream header check_stream_header knows: Monkey's Audio, WavPack and
+// Musepack.
+bool has_stream_header(ContainerKind kind);
+
 // Checks the stream header of `kind` that starts at `offset` (after the leading tags), and gives
 // where the part of it that was checked ends.
 Result<uint64_t> check_stream_header(ByteSource& source, ContainerKind kind, uint64_t offset);
