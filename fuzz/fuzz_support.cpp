@@ -92,11 +92,11 @@ uint64_t leading_id3v2_end(ByteSource& source) {
 }
 
 // The stream between a leading ID3v2 tag (and an APE tag after it) and the tags at the end.
-std::optional<Bytes> stream_between_tags(ByteView file, ByteSource& source, bool with_ape) {
+std::optional<Bytes> stream_between_tags(ByteView file, ByteSource& source, ContainerKind kind) {
   uint64_t begin = leading_id3v2_end(source);
   uint64_t end = file.size() - (id3v1::ends_with_tag(file) ? 128 : 0);
-  if (with_ape) {
-    auto places = ape::locate_tags(source, begin);
+  if (supports(kind, TagFormat::ape)) {
+    auto places = ape::locate_tags(source, begin, kind);
     if (!places.ok()) return std::nullopt;
     if (places->start) begin = places->start->end();
     end = places->end ? places->end->offset : places->audio_end;
@@ -172,8 +172,8 @@ std::optional<Bytes> audio_bytes(ByteView file, ContainerKind kind) {
     case ContainerKind::mpeg:
     case ContainerKind::ape:
     case ContainerKind::wavpack:
-    case ContainerKind::musepack: return stream_between_tags(file, source, true);
-    case ContainerKind::aac: return stream_between_tags(file, source, false);
+    case ContainerKind::musepack:
+    case ContainerKind::aac: return stream_between_tags(file, source, kind);
     case ContainerKind::flac: return flac_frames(file, source);
     case ContainerKind::opus:
     case ContainerKind::vorbis:
@@ -195,7 +195,7 @@ bool stream_found_past_junk(ByteView file, ContainerKind kind) {
 std::vector<ape::RawItem> primary_ape_items(ByteView file, ContainerKind kind) {
   if (primary_tag_format(kind) != TagFormat::ape) return {};
   SpanSource source(file);
-  auto places = ape::locate_tags(source, leading_id3v2_end(source));
+  auto places = ape::locate_tags(source, leading_id3v2_end(source), kind);
   if (!places.ok() || !places->end) return {};
   return places->end->items;
 }

@@ -24,7 +24,8 @@ constexpr CarriedFormats carrying(Formats... formats) {
 constexpr CarriedFormat writes(TagFormat format, SaveTag save) { return {format, save}; }
 
 // A leading ID3v2 tag is removed by every save of an APE or FLAC file, and only an empty one by
-// the saves of a Musepack file.
+// the saves of a Musepack file. The kinds with a stream header write ID3v1 through the APE
+// module, which knows where that header ends.
 constexpr ContainerRow kRows[] = {
     {ContainerKind::aac, "Aac", TagFormat::id3v2, mpeg::read_tags,
      carrying(writes(TagFormat::id3v1, id3v1::save_tag), writes(TagFormat::id3v2, id3v2::save_leading_tag)),
@@ -33,7 +34,7 @@ constexpr ContainerRow kRows[] = {
      carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk), writes(TagFormat::aiff_text, aiff::save_tag)),
      properties::read_aiff},
     {ContainerKind::ape, "Ape", TagFormat::ape, ape::read_tags,
-     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, id3v1::save_tag),
+     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, ape::save_id3v1_tag),
               writes(TagFormat::id3v2, id3v2::strip_leading_tag)),
      properties::read_monkeys_audio},
     {ContainerKind::flac, "Flac", TagFormat::vorbis_comments, flac::read_tags,
@@ -46,7 +47,7 @@ constexpr ContainerRow kRows[] = {
     {ContainerKind::mp4, "Mp4", TagFormat::mp4_ilst, mp4::read_tags, carrying(writes(TagFormat::mp4_ilst, mp4::save_tag)),
      properties::read_mp4},
     {ContainerKind::musepack, "Mpc", TagFormat::ape, ape::read_tags,
-     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, id3v1::save_tag),
+     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, ape::save_id3v1_tag),
               writes(TagFormat::id3v2, id3v2::strip_empty_leading_tag)),
      properties::read_musepack},
     {ContainerKind::opus, "Opus", TagFormat::vorbis_comments, ogg::read_tags,
@@ -62,7 +63,7 @@ constexpr ContainerRow kRows[] = {
      carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk), writes(TagFormat::riff_info, wav::save_tag)),
      properties::read_wav},
     {ContainerKind::wavpack, "WavPack", TagFormat::ape, ape::read_tags,
-     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, id3v1::save_tag)),
+     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, ape::save_id3v1_tag)),
      properties::read_wavpack},
 };
 

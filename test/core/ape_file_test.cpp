@@ -255,6 +255,46 @@ TEST(ApeFiles, DamagedStreamHeadersFailTheRead) {
   }
 }
 
+// A Musepack SV8 stream of 140 bytes whose header packet (130 bytes) holds "TAG" 128 bytes before
+// the end of the file, then one audio packet.
+Bytes musepack_with_tag_text_in_header() {
+  Bytes header = bytes_of("MPCKSH", {0x7E}, test::repeated(5, 0), "TAGHeader", test::repeated(109, 0));
+  return bytes_of(header, "AP", {0x0A}, test::repeated(7, 0x5A));
+}
+
+TEST(ApeFiles, TagTextInsideTheStreamHeaderIsNoId3v1Tag) {
+  Bytes file = musepack_with_tag_text_in_header();
+  ASSERT_EQ(file.size(), 140u);
+  AudioTagSet set = read_set(file);
+  EXPECT_EQ(set.kind, ContainerKind::musepack);
+  EXPECT_TRUE(set.tags.empty());
+
+  // Neither writer of the end of the file takes those bytes for a tag to replace: both append.
+  Bytes saved = save_twice(titled("T"), file);
+  EXPECT_EQ(saved, bytes_of(file, ape_tag({ape_item("Title", "T")})));
+  AudioTagSet back = read_set(saved);
+  ASSERT_EQ(formats_of(back), std::vector<TagFormat>{TagFormat::ape});
+  EXPECT_EQ(first_text(back.tags[0], ItemKey::track_title), "T");
+  GenericTag v1(TagFormat::id3v1);
+  v1.push(TagItem::of_text(ItemKey::track_title, "V1"));
+  EXPECT_EQ(save_twice(v1, file), bytes_of(file, id3v1_block("V1")));
+
+  // A tag may begin right where the header ends, not a byte before.
+  EXPECT_EQ(formats_of(read_set(bytes_of(prefix(file, 130), id3v1_block("V1")))), std::vector<TagFormat>{TagFormat::id3v1});
+  EXPECT_TRUE(read_set(bytes_of(prefix(file, 129), id3v1_block("V1"))).tags.empty());
+}
+
+TEST(ApeFiles, AnEndTagReachingIntoTheStreamHeaderIsRefusedByReadAndSave) {
+  // A well-formed tag of one item and a footer whose item starts 20 bytes before the header ends.
+  Bytes file = bytes_of(prefix(musepack_with_tag_text_in_header(), 110), le32(21), le32(0), "Title", {0},
+                        test::repeated(21, 'v'), test::ape_header_of(2000, 21 + 14 + 32, 1, 0));
+  SpanSource source(file);
+  EXPECT_FALSE(read_audio(source).ok());
+  auto saved = ape::save_tag(titled("New"), file, ContainerKind::musepack);
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error().text(), "Ape: APE tag has an invalid size (> file size)");
+}
+
 TEST(ApeFiles, AReadTouchesOnlyTheHeadersAndTheTags) {
   Bytes wavpack = read_file(fixture("plain.wv"));
   Bytes tag = ape_tag({ape_item("Title", "Long"), ape_item("Comment", std::string(4000, 'c'))});

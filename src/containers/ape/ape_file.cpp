@@ -2,7 +2,6 @@
 
 #include "containers/ape/ape_fields.h"
 #include "containers/ape/ape_locate.h"
-#include "containers/ape/stream_header.h"
 #include "containers/container_table.h"
 #include "containers/id3v1/id3v1.h"
 #include "containers/id3v2/leading_tag.h"
@@ -43,27 +42,23 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind
       tags.push_back(std::move(leading->tag));
     }
   }
-  SONITAG_ASSIGN(TagPlaces places, locate_tags(source, leading_end));
-  SONITAG_ASSIGN(uint64_t header_end, check_stream_header(source, kind, places.start ? places.start->end() : leading_end));
-  // A tag at the end whose size reaches back into the stream header would take the header with
-  // it when it is replaced.
-  if (places.end && places.end->offset < header_end) return fail(tag_error("APE tag has an invalid size (> file size)"));
+  SONITAG_ASSIGN(TagPlaces places, locate_tags(source, leading_end, kind));
   if (const FoundTag* found = current_tag(places)) tags.push_back(generic_from_items(found->items));
-  SONITAG_ASSIGN(std::optional<GenericTag> id3v1_tag, id3v1::read_trailing_tag(source, leading_end));
+  SONITAG_ASSIGN(std::optional<GenericTag> id3v1_tag, id3v1::read_trailing_tag(source, places.end_tags_from));
   if (id3v1_tag) tags.push_back(std::move(*id3v1_tag));
   return tags;
 }
 
 Result<std::optional<GenericTag>> read_tag(ByteSource& source, uint64_t leading_end) {
-  SONITAG_ASSIGN(TagPlaces places, locate_tags(source, leading_end));
+  SONITAG_ASSIGN(TagPlaces places, locate_tags(source, leading_end, ContainerKind::mpeg));
   const FoundTag* found = current_tag(places);
   if (!found) return std::optional<GenericTag>();
   return std::optional(generic_from_items(found->items));
 }
 
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind) {
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind) {
   SONITAG_ASSIGN(uint64_t leading_end, id3v2::leading_tag_end(file));
-  SONITAG_ASSIGN(TagPlaces places, locate_tags(file, leading_end));
+  SONITAG_ASSIGN(TagPlaces places, locate_tags(file, leading_end, kind));
 
   const FoundTag* old = current_tag(places);
   bool read_only = old && old->read_only;
@@ -83,6 +78,12 @@ Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind) {
   edit.add(std::move(tag_bytes));
   edit.keep_rest(replaced_to);
   return edit;
+}
+
+Result<Edit> save_id3v1_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind) {
+  SONITAG_ASSIGN(uint64_t leading_end, id3v2::leading_tag_end(file));
+  SONITAG_ASSIGN(TagPlaces places, locate_tags(file, leading_end, kind));
+  return id3v1::replace_trailing_tag(tag, file.size(), places.has_id3v1);
 }
 
 }  // namespace sonitag::ape

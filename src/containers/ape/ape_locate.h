@@ -7,6 +7,7 @@
 
 #include "containers/ape/ape_tag.h"
 #include "containers/byte_source.h"
+#include "containers/container_kind.h"
 
 namespace sonitag::ape {
 
@@ -22,11 +23,15 @@ struct TagPlaces {
   std::optional<FoundTag> start;  // right after the leading ID3v2 tag
   std::optional<FoundTag> end;    // at the end of the stream
   uint64_t audio_end = 0;         // where a new end tag goes: before an ID3v1 tag, if there is one
+  uint64_t end_tags_from = 0;     // where the tags at the end may begin: past the stream header
+  bool has_id3v1 = false;         // the last 128 bytes are an ID3v1 tag
 };
 
 // Finds and reads both tags. `leading_end` is where a leading ID3v2 tag ends (0 without one);
-// nothing before it belongs to an APE tag. A damaged tag is an error.
-Result<TagPlaces> locate_tags(ByteSource& source, uint64_t leading_end);
+// nothing before it belongs to an APE tag. In the kinds with a stream header of their own, neither
+// the APE tag at the end nor an ID3v1 tag can begin inside that header: "TAG" there is a piece of
+// it, and a tag that reaches into it is an error. A damaged tag or stream header is an error.
+Result<TagPlaces> locate_tags(ByteSource& source, uint64_t leading_end, ContainerKind kind);
 
 // The tag whose header is at `offset`, when "APETAGEX" is there.
 Result<std::optional<FoundTag>> read_tag_starting_at(ByteSource& source, uint64_t offset);

@@ -90,6 +90,10 @@ Result<uint64_t> check_musepack(ByteSource& source, uint64_t offset) {
 
 }  // namespace
 
+bool has_stream_header(ContainerKind kind) {
+  return kind == ContainerKind::ape || kind == ContainerKind::wavpack || kind == ContainerKind::musepack;
+}
+
 Result<uint64_t> check_stream_header(ByteSource& source, ContainerKind kind, uint64_t offset) {
   switch (kind) {
     case ContainerKind::ape: return check_monkeys_audio(source, offset);

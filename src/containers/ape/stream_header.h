@@ -16,6 +16,10 @@ inline constexpr size_t kOldMonkeysHeaderSize = 32;
 // WavPack: every block starts with a 32-byte header whose size field counts what follows it.
 inline constexpr size_t kWavPackHeaderSize = 32;
 
+// True for the kinds whose stream header check_stream_header knows: Monkey's Audio, WavPack and
+// Musepack.
+bool has_stream_header(ContainerKind kind);
+
 // Checks the stream header of `kind` that starts at `offset` (after the leading tags), and gives
 // where the part of it that was checked ends.
 Result<uint64_t> check_stream_header(ByteSource& source, ContainerKind kind, uint64_t offset);

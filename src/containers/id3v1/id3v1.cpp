@@ -118,8 +118,12 @@ Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind) {
     SONITAG_ASSIGN(Lent last, file.lend(file.size() - kTagSize, kTagSize));
     has_tag = ends_with_tag(last.bytes());
   }
-  Edit edit(file.size());
-  edit.keep(0, file.size() - (has_tag ? kTagSize : 0));
+  return replace_trailing_tag(tag, file.size(), has_tag);
+}
+
+Edit replace_trailing_tag(const GenericTag& tag, uint64_t file_size, bool has_tag) {
+  Edit edit(file_size);
+  edit.keep(0, file_size - (has_tag ? kTagSize : 0));
   if (auto block = build_tag(tag)) edit.add(*block);
   return edit;
 }

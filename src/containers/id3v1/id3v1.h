@@ -36,4 +36,7 @@ std::optional<Bytes> build_tag(const GenericTag& tag);
 // tag holds none of the ID3v1 fields.
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);
 
+// The same for a file of `file_size` bytes whose last 128 bytes are the existing tag when `has_tag`.
+Edit replace_trailing_tag(const GenericTag& tag, uint64_t file_size, bool has_tag);
+
 }  // namespace sonitag::id3v1
