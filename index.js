@@ -1,8 +1,9 @@
 'use strict';
 
 // The native add-on: ten Promise-returning functions that read, write and clear the metadata
-// tags of audio files, each in a path form and a Buffer form.
-const native = require('./build/Release/sonitag.node');
+// tags of audio files, each in a path form and a Buffer form. addon.js finds the one for this
+// machine: built here, or prebuilt for the platform.
+const native = require('./addon.js').loadAddon();
 
 module.exports = {
   readTags: native.readTags,
