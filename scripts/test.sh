@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every test the project has, in the order a failure is cheapest to find: the C++ suite (with the
 # damaged files, the injected faults and the full disk), the JavaScript suite (with permissions
-# and load), the fuzz corpora and a short fuzz run, and the JavaScript suite under ASan.
+# and load), the prebuilt add-ons with the package installed from its tarball and the linux-arm64
+# one under qemu, the fuzz corpora and a short fuzz run, and the JavaScript suite under ASan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -11,6 +12,12 @@ npx cmake-js configure --CDSONITAG_TESTS=ON
 npx cmake-js build --parallel "$jobs"
 ctest --test-dir build --output-on-failure --no-tests=error --parallel "$jobs"
 node --test test/js/
+
+echo "== prebuilt add-ons, the package as it is installed, linux-arm64 under qemu"
+scripts/prebuild.sh linux-x64 linux-arm64
+node --test test/install/
+test/install/run.sh
+scripts/test_arm64.sh
 
 echo "== fuzz targets: committed inputs, then ${fuzz_seconds}s each"
 scripts/fuzz.sh build
