@@ -13,7 +13,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc)
-((jobs > 8)) && jobs=8
 glibc_needed=2.34
 platforms=("$@")
 [ ${#platforms[@]} -gt 0 ] || platforms=(linux-x64 linux-arm64 win32-x64)
@@ -22,12 +21,17 @@ platforms=("$@")
 check() {
   local platform=$1 file=$2 machine
   if [[ $platform == win32-* ]]; then
-    local dlls
+    local dlls exports
+    x86_64-w64-mingw32-objdump -f "$file" | grep -q 'file format pei-x86-64' ||
+      { echo "prebuild: $file is not an x64 DLL" >&2; return 1; }
     dlls=$(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
+    exports=$(x86_64-w64-mingw32-objdump -p "$file" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/s/^\s*\[ *[0-9]*\] //p' | tr '\n' ' ')
     echo "   needs: $dlls"
     if grep -qE 'libstdc|libgcc|winpthread|zlib' <<<"$dlls"; then
       echo "prebuild: $platform needs a runtime DLL beside it: $dlls" >&2; return 1
     fi
+    [ "$exports" = 'napi_register_module_v1 ' ] || { echo "prebuild: $platform exports $exports" >&2; return 1; }
+    ! x86_64-w64-mingw32-objdump -h "$file" | grep -q '\.debug' || { echo "prebuild: $platform is not stripped" >&2; return 1; }
     return 0
   fi
   local objdump=objdump
