@@ -2,8 +2,9 @@
 
 // The native add-on: ten Promise-returning functions that read, write and clear the metadata
 // tags of audio files, and readMetadata, which reads everything the file says; each in a path
-// form and a Buffer form.
-const native = require('./build/Release/sonitag.node');
+// form and a Buffer form. addon.js finds the add-on for this machine: built here, or prebuilt for
+// the platform.
+const native = require('./addon.js').loadAddon();
 
 module.exports = {
   readTags: native.readTags,

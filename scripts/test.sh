@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Every test the project has, in the order a failure is cheapest to find: the C++ suite (with the
 # damaged files, the injected faults and the full disk), the JavaScript suite (with permissions
-# and load), the Windows build's share of it under Wine, the fuzz corpora and a short fuzz run,
-# and the JavaScript suite under ASan.
+# and load), the prebuilt add-ons with the package installed from its tarball, the linux-arm64 one
+# under qemu and the win32-x64 one under Wine, the fuzz corpora and a short fuzz run, and the
+# JavaScript suite under ASan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -13,7 +14,11 @@ npx cmake-js build --parallel "$jobs"
 ctest --test-dir build --output-on-failure --no-tests=error --parallel "$jobs"
 node --test test/js/
 
-echo "== the Windows x64 add-on under Wine"
+echo "== prebuilt add-ons, the package as it is installed, linux-arm64 under qemu, win32-x64 under Wine"
+scripts/prebuild.sh linux-x64 linux-arm64 win32-x64
+node --test test/install/
+test/install/run.sh
+scripts/test_arm64.sh
 scripts/test_windows.sh
 
 echo "== fuzz targets: committed inputs, then ${fuzz_seconds}s each"

@@ -5,7 +5,8 @@ import { fileURLToPath } from 'node:url';
 const require = createRequire(import.meta.url);
 
 export const packageEntryPath = fileURLToPath(new URL('../../../index.js', import.meta.url));
-export const addonPath = fileURLToPath(new URL('../../../build/Release/sonitag.node', import.meta.url));
+// The add-on file the package loads: the one built here, or the prebuild for this machine.
+export const addonPath = require('../../../addon.js').addonPath();
 
 export const sonitag = require(packageEntryPath);
 export const addon = require(addonPath);
