@@ -15,8 +15,8 @@
 
 namespace sonitag {
 
-// Every tag of a file of the kind, in file order.
-using ReadTags = Result<std::vector<GenericTag>> (*)(ByteSource& file, ContainerKind kind);
+// Every tag of a file of the kind, in file order, with their stored views when asked.
+using ReadTags = Result<std::vector<GenericTag>> (*)(ByteSource& file, ContainerKind kind, StoredView view);
 // One tag saved into a file of the kind, as an edit of the file.
 using SaveTag = Result<Edit> (*)(const GenericTag& tag, ByteSource& file, ContainerKind kind);
 
