@@ -50,3 +50,141 @@ export function writeCoverImageToBuffer(buffer: Buffer, image: Buffer): Promise<
 export function readCoverImageFromFile(path: string): Promise<Buffer | null>;
 /** Makes `image` the front cover of the audio file at `path`. */
 export function writeCoverImageToFile(path: string, image: Buffer): Promise<void>;
+
+/** What the stream headers say of the audio; the audio itself is never decoded. */
+export interface AudioProperties {
+  /** Milliseconds of decoded audio, encoder delay and padding removed. */
+  durationMs?: number;
+  /** Average bits per second of the audio stream. */
+  bitrate?: number;
+  /** Hz. */
+  sampleRate?: number;
+  channels?: number;
+  /** Where the format has one (PCM, FLAC, ALAC, WavPack, Monkey's Audio). */
+  bitsPerSample?: number;
+  lossless: boolean;
+  /** False where the duration is an estimate, such as an MP3 without a frame count. */
+  durationExact: boolean;
+}
+
+/** One item as its tag stores it: a text or bytes under the format's own key. */
+export interface StoredItem {
+  /** The native key: frame id, field name, atom or item key. */
+  key: string;
+  text?: string;
+  data?: Buffer;
+  /** Where the format has one (ID3v2 COMM and USLT). */
+  language?: string;
+  /** Where the format has one (ID3v2 COMM, TXXX, USLT and WXXX). */
+  description?: string;
+}
+
+/** A picture as its tag stores it. */
+export interface StoredPicture {
+  /** The ID3v2 picture type number: 3 is the front cover. */
+  kind: number;
+  mimeType: string;
+  description: string;
+  /** Where the format stores them (FLAC and Vorbis comment pictures). */
+  width?: number;
+  height?: number;
+  data: Buffer;
+}
+
+/** One tag of the file. */
+export interface StoredTag {
+  format:
+    | 'ID3v2.2'
+    | 'ID3v2.3'
+    | 'ID3v2.4'
+    | 'ID3v1'
+    | 'APEv1'
+    | 'APEv2'
+    | 'Vorbis comments'
+    | 'MP4 item list'
+    | 'RIFF INFO'
+    | 'AIFF text';
+  /** Whether it is the tag the ten functions read and write. */
+  primary: boolean;
+  /** In tag order. */
+  items: StoredItem[];
+  /** In tag order. */
+  pictures: StoredPicture[];
+}
+
+/** ReplayGain values as stored, such as "-6.50 dB" and "0.988553". */
+export interface ReplayGain {
+  trackGain?: string;
+  trackPeak?: string;
+  albumGain?: string;
+  albumPeak?: string;
+}
+
+export interface MusicBrainzIds {
+  recordingId?: string;
+  trackId?: string;
+  releaseId?: string;
+  releaseGroupId?: string;
+  artistIds?: string[];
+  albumArtistIds?: string[];
+}
+
+/**
+ * The fields of `readTags`' record, exactly as it gives them, and the further common fields; each
+ * from the primary tag, else from the first other tag of the file that has it.
+ */
+export interface CommonFields extends ApiAudioTags {
+  composers?: string[];
+  lyricists?: string[];
+  conductor?: string;
+  remixer?: string;
+  lyrics?: string;
+  bpm?: number;
+  compilation?: boolean;
+  grouping?: string;
+  subtitle?: string;
+  discSubtitle?: string;
+  /** The full date as stored, such as "2004-03-14". */
+  date?: string;
+  originalDate?: string;
+  label?: string;
+  catalogNumber?: string;
+  isrc?: string;
+  copyright?: string;
+  encodedBy?: string;
+  titleSort?: string;
+  artistSort?: string;
+  albumSort?: string;
+  albumArtistSort?: string;
+  composerSort?: string;
+  replayGain?: ReplayGain;
+  musicBrainz?: MusicBrainzIds;
+}
+
+/** Everything `readMetadata` reads from one audio file. */
+export interface Metadata {
+  container:
+    | 'MP3'
+    | 'AAC'
+    | 'FLAC'
+    | 'Ogg Vorbis'
+    | 'Opus'
+    | 'Speex'
+    | 'MP4'
+    | 'WAV'
+    | 'AIFF'
+    | 'WavPack'
+    | 'Musepack'
+    | "Monkey's Audio";
+  /** The codec the headers name, such as "MP3", "AAC", "ALAC", "FLAC", "Vorbis" or "PCM". */
+  codec?: string;
+  audio: AudioProperties;
+  /** Every tag of the file, in file order. */
+  tags: StoredTag[];
+  common: CommonFields;
+}
+
+/** Reads the audio properties, every tag and every picture of the audio file at `path`. */
+export function readMetadata(path: string): Promise<Metadata>;
+/** Reads the audio properties, every tag and every picture of a whole audio file held in `buffer`. */
+export function readMetadataFromBuffer(buffer: Buffer): Promise<Metadata>;

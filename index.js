@@ -1,7 +1,8 @@
 'use strict';
 
 // The native add-on: ten Promise-returning functions that read, write and clear the metadata
-// tags of audio files, each in a path form and a Buffer form.
+// tags of audio files, and readMetadata, which reads everything the file says; each in a path
+// form and a Buffer form.
 const native = require('./build/Release/sonitag.node');
 
 module.exports = {
@@ -15,4 +16,6 @@ module.exports = {
   writeCoverImageToBuffer: native.writeCoverImageToBuffer,
   readCoverImageFromFile: native.readCoverImageFromFile,
   writeCoverImageToFile: native.writeCoverImageToFile,
+  readMetadata: native.readMetadata,
+  readMetadataFromBuffer: native.readMetadataFromBuffer,
 };

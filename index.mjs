@@ -1,4 +1,4 @@
-// The package entry for ES modules: the same ten functions as the CommonJS entry, from the one
+// The package entry for ES modules: the same functions as the CommonJS entry, from the one
 // loaded add-on, so `import` and `require` callers share it.
 import { createRequire } from 'node:module';
 
@@ -16,6 +16,8 @@ export const {
   writeCoverImageToBuffer,
   readCoverImageFromFile,
   writeCoverImageToFile,
+  readMetadata,
+  readMetadataFromBuffer,
 } = sonitag;
 
 export default sonitag;

@@ -24,7 +24,7 @@ const peers = ['taglib_wasm', 'node_taglib_sharp', 'music_metadata', 'node_id3']
 const writers = ['sonitag', 'taglib_wasm', 'node_taglib_sharp', 'node_id3'];
 const contenderKinds = { node_id3: new Set(['mp3']) };
 const label = {
-  sonitag: 'sonitag', taglib_wasm: 'taglib-wasm', node_taglib_sharp: 'node-taglib-sharp',
+  sonitag: 'sonitag', sonitag_metadata: 'sonitag readMetadata', taglib_wasm: 'taglib-wasm', node_taglib_sharp: 'node-taglib-sharp',
   music_metadata: 'music-metadata', node_id3: 'node-id3 (MP3 only)',
 };
 const WRITE_FILES_PER_DIR = 20;
@@ -75,6 +75,11 @@ for (const contender of ['sonitag', ...peers]) {
     log(`read: ${contender}, ${inFlight} in flight`);
     results.reading.push({ contender, inFlight, set: contenderKinds[contender] ? 'mp3' : 'all', ...task(contender, 'read', inFlight, list) });
   }
+}
+// readMetadata reads more than the ten fields; it is timed on the same files beside readTags.
+for (const inFlight of [1, 16]) {
+  log(`read: sonitag readMetadata, ${inFlight} in flight`);
+  results.reading.push({ contender: 'sonitag_metadata', inFlight, set: 'all', ...task('sonitag_metadata', 'read', inFlight, allList) });
 }
 log('read: sonitag on the MP3 files alone');
 results.reading.push({ contender: 'sonitag', inFlight: 1, set: 'mp3', ...task('sonitag', 'read', 1, mp3List) });

@@ -12,6 +12,17 @@ function readingSection(results, { label, peers }) {
   const best = (inFlight) => peers.map((p) => find(p, inFlight)).filter(Boolean).sort((a, b) => b.files / b.seconds - a.files / a.seconds)[0];
   const cAll = results.limits.tagBytes.all;
   const own = find('sonitag', 1);
+  const ratioCell = (r, peerBest, sonitagSame) => {
+    if (r.contender === 'sonitag') return `${fixed(rate(r.files, r.seconds) / rate(peerBest.files, peerBest.seconds), 1)}× best peer`;
+    if (r.contender === 'sonitag_metadata') return `${fixed(rate(r.files, r.seconds) / rate(sonitagSame.files, sonitagSame.seconds), 2)}× readTags`;
+    return `sonitag ${fixed(rate(sonitagSame.files, sonitagSame.seconds) / rate(r.files, r.seconds), 1)}×`;
+  };
+  const metadataTargets = [1, 16].map((inFlight) => find('sonitag_metadata', inFlight)).filter(Boolean).map((m) => {
+    const tags = rate(m.files, m.seconds) / rate(find('sonitag', m.inFlight).files, find('sonitag', m.inFlight).seconds);
+    const mm = find('music_metadata', m.inFlight);
+    return `- ${m.inFlight} in flight: readMetadata ${fixed(tags, 2)}× the files/s of readTags, target at least 0.7×; ` +
+      `${fixed(rate(m.files, m.seconds) / rate(mm.files, mm.seconds), 1)}× music-metadata's parseFile, target at least 10×.`;
+  });
   const table = rows.map((r) => {
     const peerBest = r.set === 'all' ? best(r.inFlight) : find('node_id3', r.inFlight, 'mp3') ?? r;
     const sonitagSame = find('sonitag', r.inFlight, r.set) ?? own;
@@ -21,7 +32,7 @@ function readingSection(results, { label, peers }) {
       fixed(rate(r.files, r.seconds)),
       fixed(mb(r.bytes) / r.seconds),
       rssMiB(r.maxRssKb),
-      r.contender === 'sonitag' ? `${fixed(rate(r.files, r.seconds) / rate(peerBest.files, peerBest.seconds), 1)}× best peer` : `sonitag ${fixed(rate(sonitagSame.files, sonitagSame.seconds) / rate(r.files, r.seconds), 1)}×`,
+      ratioCell(r, peerBest, sonitagSame),
       `${r.withCover}/${r.files}`,
     ];
   });
@@ -38,6 +49,7 @@ function readingSection(results, { label, peers }) {
     `- sequential: sonitag ${fixed(s1)} files/s, ${fixed(s1 / rate(peer.files, peer.seconds), 1)}× the fastest peer (${label[peer.contender]}, ${fixed(rate(peer.files, peer.seconds))} files/s); target at least 10×.`,
     `- sequential: the C tag-bytes reader is ${fixed(c / s1, 1)}× faster than sonitag; target at most 2×.`,
     `- 16 in flight: sonitag ${fixed(s16)} files/s, ${fixed(s16 / c, 2)}× the single-threaded C reader; target above 1×.`,
+    ...metadataTargets,
     '',
   ].join('\n');
 }

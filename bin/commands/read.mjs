@@ -1,12 +1,12 @@
-// sonitag read FILE... [--cover-out PATH]
+// sonitag read FILE... [--all] [--cover-out PATH]
 import { mkdir, stat, writeFile } from 'node:fs/promises';
 import { basename, extname, join } from 'node:path';
 
-import { readTags } from '../../index.mjs';
+import { readMetadata, readTags } from '../../index.mjs';
 import { EXIT_FILE_FAILED, EXIT_OK, UsageError, reportFailure } from '../support/report.mjs';
-import { printableRecord } from '../support/records.mjs';
+import { printableMetadata, printableRecord } from '../support/records.mjs';
 
-export const options = { 'cover-out': { type: 'string' } };
+export const options = { all: { type: 'boolean' }, 'cover-out': { type: 'string' } };
 
 const extensionOfMime = {
   'image/jpeg': '.jpg',
@@ -43,13 +43,14 @@ export async function run(files, values) {
   let failed = false;
   for (const file of files) {
     try {
-      const record = await readTags(file);
+      const record = values.all ? await readMetadata(file) : await readTags(file);
+      const { image } = values.all ? record.common : record;
       let writtenTo;
-      if (coverOut !== undefined && record.image !== undefined) {
-        writtenTo = coverTarget(coverOut, intoFolder, file, record.image);
-        await writeFile(writtenTo, record.image.data);
+      if (coverOut !== undefined && image !== undefined) {
+        writtenTo = coverTarget(coverOut, intoFolder, file, image);
+        await writeFile(writtenTo, image.data);
       }
-      printed[file] = printableRecord(record, writtenTo);
+      printed[file] = values.all ? printableMetadata(record, writtenTo) : printableRecord(record, writtenTo);
     } catch (error) {
       reportFailure(file, error);
       failed = true;

@@ -1,12 +1,13 @@
-// sonitag scan DIR [--csv] [--jobs N]
-import { readTags } from '../../index.mjs';
+// sonitag scan DIR [--csv | --all] [--jobs N]
+import { readMetadata, readTags } from '../../index.mjs';
 import { forEachInFlight } from '../support/in_flight.mjs';
 import { createProgress } from '../support/progress.mjs';
-import { csvHeader, csvRow, printableRecord } from '../support/records.mjs';
+import { csvHeader, csvRow, printableMetadata, printableRecord } from '../support/records.mjs';
 import { EXIT_FILE_FAILED, EXIT_OK, UsageError, reportFailure } from '../support/report.mjs';
 import { walk } from '../support/walk.mjs';
 
 export const options = {
+  all: { type: 'boolean' },
   csv: { type: 'boolean' },
   jobs: { type: 'string', default: '16' },
 };
@@ -21,6 +22,7 @@ function jobCount(text) {
 export async function run(dirs, values) {
   if (dirs.length !== 1) throw new UsageError('scan needs exactly one DIR');
   const jobs = jobCount(values.jobs);
+  if (values.all && values.csv) throw new UsageError('--all prints JSON lines; it cannot be combined with --csv');
   const started = process.hrtime.bigint();
   const { audio, others, unreadable } = await walk(dirs[0]);
   for (const { path, error } of unreadable) reportFailure(path, error);
@@ -33,8 +35,12 @@ export async function run(dirs, values) {
   let failed = unreadable.length;
   await forEachInFlight(audio, jobs, async (file) => {
     try {
-      const record = await readTags(file);
-      print(values.csv ? csvRow(file, record) : JSON.stringify({ file, tags: printableRecord(record) }));
+      if (values.all) {
+        print(JSON.stringify({ file, metadata: printableMetadata(await readMetadata(file)) }));
+      } else {
+        const record = await readTags(file);
+        print(values.csv ? csvRow(file, record) : JSON.stringify({ file, tags: printableRecord(record) }));
+      }
       read += 1;
     } catch (error) {
       progress.end();

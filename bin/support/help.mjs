@@ -1,9 +1,12 @@
 // The help texts: one per command, and all of them together for `sonitag --help`.
 
 export const commandHelp = {
-  read: `sonitag read FILE... [--cover-out PATH]
+  read: `sonitag read FILE... [--all] [--cover-out PATH]
   Prints the tags of each FILE as JSON. With one FILE the output is its record; with several, an
   object that maps each FILE to its record. The cover is shown as its mime type and size.
+  --all             prints everything the file says instead: its container and codec, its audio
+                    properties, every tag with every item and picture as stored, and the common
+                    fields; pictures and binary values are shown as their size.
   --cover-out PATH  also writes the cover out: to PATH for one FILE (into PATH when PATH is a
                     folder); for several FILEs into the folder PATH, named after each FILE.`,
   write: `sonitag write FILE... [options]
@@ -20,10 +23,11 @@ export const commandHelp = {
   --cover IMAGE      the front cover, from an image file (JPEG, PNG, GIF, BMP, TIFF)`,
   clear: `sonitag clear FILE...
   Empties the primary tag of each FILE (its fields and pictures); the file's other tags are kept.`,
-  scan: `sonitag scan DIR [--csv] [--jobs N]
+  scan: `sonitag scan DIR [--csv | --all] [--jobs N]
   Reads every audio file under DIR, many at once, and prints one JSON line per file, or CSV rows
   with --csv. On a terminal a progress bar shows on stderr; a summary of the files read, failed
   and skipped (files whose names are not audio) ends the run on stderr.
+  --all      prints everything each file says, as read --all does, in the JSON lines
   --csv      prints CSV with a header row in place of JSON lines
   --jobs N   how many files are read at once (default 16)`,
 };

@@ -1,4 +1,5 @@
-// Records as the tool prints them: the cover stands as its mime type and size, never its bytes.
+// Records as the tool prints them: the cover stands as its mime type and size, and every other
+// picture or binary value as its size, never its bytes.
 
 export function coverSummary(image, writtenTo) {
   const summary = {};
@@ -13,6 +14,17 @@ export function coverSummary(image, writtenTo) {
 export function printableRecord(record, writtenTo) {
   if (record.image === undefined) return record;
   return { ...record, image: coverSummary(record.image, writtenTo) };
+}
+
+// readMetadata's record: `common` as the ten functions' record is printed, and the pictures and
+// binary items of each tag with their bytes replaced by their size.
+export function printableMetadata(record, writtenTo) {
+  const sized = ({ data, ...rest }) => (data === undefined ? rest : { ...rest, size: data.length });
+  return {
+    ...record,
+    tags: record.tags.map((tag) => ({ ...tag, items: tag.items.map(sized), pictures: tag.pictures.map(sized) })),
+    common: printableRecord(record.common, writtenTo),
+  };
 }
 
 const positionText = (position) =>

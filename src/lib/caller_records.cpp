@@ -45,19 +45,6 @@ NapiResult<ApiImage> image_from_js(napi_env env, napi_value value) {
   return image;
 }
 
-NapiResult<napi_value> string_list_to_js(napi_env env, const std::vector<std::string>& texts) {
-  napi_value array = nullptr;
-  SONITAG_TRY(check(napi_create_array_with_length(env, texts.size(), &array), "Failed to create napi Array"));
-  for (size_t i = 0; i < texts.size(); ++i) {
-    SONITAG_ASSIGN(napi_value text, string_to_js(env, texts[i]));
-    napi_status status = napi_set_element(env, array, static_cast<uint32_t>(i), text);
-    if (status != napi_ok) {
-      return host_error(status, "Failed to set element with index `" + std::to_string(i) + "`");
-    }
-  }
-  return array;
-}
-
 NapiResult<napi_value> position_to_js(napi_env env, ApiPosition position) {
   SONITAG_ASSIGN(napi_value object, new_object(env));
   SONITAG_TRY(write_field(env, object, "no", position.no, uint32_to_js));
@@ -105,6 +92,10 @@ NapiResult<napi_value> tags_to_js(napi_env env, ApiAudioTags tags) {
   SONITAG_TRY(write_field(env, object, "disc", tags.disc, position_to_js));
   SONITAG_TRY(write_field(env, object, "image", tags.image, image_to_js));
   return object;
+}
+
+NapiResult<napi_value> string_list_to_js(napi_env env, std::vector<std::string> texts) {
+  return list_to_js(env, std::move(texts), string_to_js);
 }
 
 }  // namespace sonitag::lib

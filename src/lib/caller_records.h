@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lib/call_error.h"
 #include "lib/caller_buffer.h"
@@ -19,5 +20,8 @@ NapiResult<ApiAudioTags> tags_from_js(napi_env env, napi_value value);
 
 // A new object with the present fields in record order; image bytes go over without a copy.
 NapiResult<napi_value> tags_to_js(napi_env env, ApiAudioTags tags);
+
+// A new array of the texts, in order.
+NapiResult<napi_value> string_list_to_js(napi_env env, std::vector<std::string> texts);
 
 }  // namespace sonitag::lib

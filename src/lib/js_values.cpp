@@ -123,4 +123,16 @@ NapiResult<napi_value> uint32_to_js(napi_env env, uint32_t number) {
   return result;
 }
 
+NapiResult<napi_value> double_to_js(napi_env env, double number) {
+  napi_value result = nullptr;
+  SONITAG_TRY(check(napi_create_double(env, number, &result), "Failed to convert number into a JavaScript value"));
+  return result;
+}
+
+NapiResult<napi_value> bool_to_js(napi_env env, bool value) {
+  napi_value result = nullptr;
+  SONITAG_TRY(check(napi_get_boolean(env, value, &result), "Failed to convert boolean into a JavaScript value"));
+  return result;
+}
+
 }  // namespace sonitag::lib

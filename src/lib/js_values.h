@@ -1,4 +1,4 @@
-// Strings and unsigned numbers across the boundary, and the description of a JavaScript value
+// Strings, numbers and booleans across the boundary, and the description of a JavaScript value
 // that the conversion errors carry.
 #pragma once
 
@@ -22,5 +22,7 @@ NapiResult<uint32_t> uint32_from_js(napi_env env, napi_value value);
 
 NapiResult<napi_value> string_to_js(napi_env env, const std::string& text);
 NapiResult<napi_value> uint32_to_js(napi_env env, uint32_t number);
+NapiResult<napi_value> double_to_js(napi_env env, double number);
+NapiResult<napi_value> bool_to_js(napi_env env, bool value);
 
 }  // namespace sonitag::lib

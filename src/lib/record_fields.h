@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "lib/call_error.h"
 
@@ -51,6 +52,21 @@ NapiStatus write_field(napi_env env, napi_value object, const char* key, std::op
   if (!field.has_value()) return {};
   SONITAG_ASSIGN(napi_value value, convert(env, std::move(*field)));
   return write_property(env, object, key, value);
+}
+
+// A new array of `values`, each converted with `convert(env, value)`, in order.
+template <class T, class Convert>
+NapiResult<napi_value> list_to_js(napi_env env, std::vector<T> values, Convert convert) {
+  napi_value array = nullptr;
+  SONITAG_TRY(check(napi_create_array_with_length(env, values.size(), &array), "Failed to create napi Array"));
+  for (size_t i = 0; i < values.size(); ++i) {
+    SONITAG_ASSIGN(napi_value element, convert(env, std::move(values[i])));
+    napi_status status = napi_set_element(env, array, static_cast<uint32_t>(i), element);
+    if (status != napi_ok) {
+      return host_error(status, "Failed to set element with index `" + std::to_string(i) + "`");
+    }
+  }
+  return array;
 }
 
 }  // namespace sonitag::lib

@@ -3,6 +3,7 @@
 #include "lib/caller_buffer.h"
 #include "lib/caller_records.h"
 #include "lib/error_object.h"
+#include "lib/metadata_object.h"
 
 namespace sonitag::lib {
 
@@ -32,6 +33,10 @@ void settle_deferred(napi_env env, napi_deferred deferred, napi_threadsafe_funct
 }
 
 NapiResult<napi_value> result_to_js(napi_env env, ApiAudioTags tags) { return tags_to_js(env, std::move(tags)); }
+
+NapiResult<napi_value> result_to_js(napi_env env, MetadataRecord record) {
+  return metadata_to_js(env, std::move(record));
+}
 
 NapiResult<napi_value> result_to_js(napi_env env, Bytes bytes) { return buffer_to_js(env, std::move(bytes)); }
 

@@ -19,6 +19,8 @@ const calls = {
   writeCoverImageToBuffer: () => sonitag.writeCoverImageToBuffer(notAudio(), Buffer.from([0xff, 0xd8, 0xff])),
   readCoverImageFromFile: () => sonitag.readCoverImageFromFile('no-such-file.mp3'),
   writeCoverImageToFile: () => sonitag.writeCoverImageToFile('no-such-file.mp3', Buffer.from([0xff, 0xd8, 0xff])),
+  readMetadata: () => sonitag.readMetadata('no-such-file.mp3'),
+  readMetadataFromBuffer: () => sonitag.readMetadataFromBuffer(notAudio()),
 };
 
 test('a failed operation rejects with a GenericFailure Error that has no cause', async (t) => {

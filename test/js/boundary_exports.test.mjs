@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 
 import { addon, addonPath, sonitag, exportOrder } from './helpers/sonitag.mjs';
 
-test('the add-on defines the ten functions in table order', () => {
+test('the add-on defines its functions in table order, readMetadata and its Buffer form after the ten', () => {
   assert.deepEqual(Object.getOwnPropertyNames(addon), exportOrder);
   for (const name of exportOrder) assert.equal(typeof addon[name], 'function', name);
 });

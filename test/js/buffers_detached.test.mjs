@@ -31,22 +31,26 @@ test('Buffers detached, collected or overwritten after the call do not reach it'
       read: await sonitag.readTagsFromBuffer(audio),
       written: await sonitag.writeTagsToBuffer(audio, { title: 'T', image: { data: cover } }),
       cover: await sonitag.readCoverImageFromBuffer(audio),
+      metadata: await sonitag.readMetadataFromBuffer(audio),
     };
     for (const [name, spoil] of [['detached', detach], ['overwritten', overwrite]]) {
       for (let round = 0; round < 20; round++) {
         const offset = round % 3;
-        const inputs = [ownCopy(audio, offset), ownCopy(audio, offset), ownCopy(cover, offset), ownCopy(audio, offset)];
+        const inputs = [ownCopy(audio, offset), ownCopy(audio, offset), ownCopy(cover, offset), ownCopy(audio, offset),
+          ownCopy(audio, offset)];
         const calls = [
           sonitag.readTagsFromBuffer(inputs[0]),
           sonitag.writeTagsToBuffer(inputs[1], { title: 'T', image: { data: inputs[2] } }),
           sonitag.readCoverImageFromBuffer(inputs[3]),
+          sonitag.readMetadataFromBuffer(inputs[4]),
         ];
         inputs.forEach(spoil);
         globalThis.gc();
-        const [read, written, coverRead] = await Promise.all(calls);
+        const [read, written, coverRead, metadata] = await Promise.all(calls);
         assert.deepEqual(read, expected.read, name);
         assert.ok(written.equals(expected.written), name);
         assert.ok(coverRead.equals(expected.cover), name);
+        assert.deepEqual(metadata, expected.metadata, name);
       }
     }
 
@@ -54,6 +58,7 @@ test('Buffers detached, collected or overwritten after the call do not reach it'
     const shared = Buffer.from(new SharedArrayBuffer(audio.length + 3), 3);
     audio.copy(shared);
     assert.deepEqual(await sonitag.readTagsFromBuffer(shared), expected.read);
+    assert.deepEqual(await sonitag.readMetadataFromBuffer(shared), expected.metadata);
     console.log('ok');
     `,
     ['--expose-gc'],

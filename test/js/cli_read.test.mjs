@@ -31,6 +31,33 @@ test('read prints the record of one file as JSON, the cover as its mime type and
   assert.deepEqual(mp3.image, { mimeType: 'image/png', size: fixture('cover.png').length, description: 'Front' });
 });
 
+// Any record with its bytes as the tool prints them: every Buffer under `data` becomes `size`.
+function sized(value) {
+  if (Array.isArray(value)) return value.map(sized);
+  if (value === null || typeof value !== 'object') return value;
+  return Object.fromEntries(Object.entries(value).map(([key, field]) =>
+    (key === 'data' && Buffer.isBuffer(field) ? ['size', field.length] : [key, sized(field)])));
+}
+
+test('read --all prints readMetadata\'s record, every picture and binary value as its size', async (t) => {
+  const names = ['mutagen_v24.mp3', 'flac_mutagen.flac', 'alac_mutagen.m4a', 'wavpack_tagged.wv', 'ffmpeg_text.aiff'];
+  for (const name of names) {
+    const run = await sonitagCli('read', '--all', fixturePath(name));
+    assert.equal(run.code, 0, run.stderr);
+    assert.deepEqual(JSON.parse(run.stdout), JSON.parse(JSON.stringify(sized(await sonitag.readMetadata(fixturePath(name))))));
+  }
+  const several = await sonitagCli('read', '--all', ...names.map(fixturePath));
+  assert.deepEqual(Object.keys(JSON.parse(several.stdout)), names.map(fixturePath));
+
+  const dir = scratch(t);
+  const covered = await sonitagCli('read', '--all', fixturePath('mutagen_v24.mp3'), '--cover-out', dir.path('front.png'));
+  assert.equal(covered.code, 0, covered.stderr);
+  assert.deepEqual(readFileSync(dir.path('front.png')), fixture('cover.png'));
+  assert.deepEqual(JSON.parse(covered.stdout).common.image,
+    { mimeType: 'image/png', size: fixture('cover.png').length, description: 'Front', file: dir.path('front.png') });
+  assert.equal(JSON.parse(covered.stdout).container, 'MP3');
+});
+
 test('read of several files maps each to its record and reports the ones that fail', async (t) => {
   const dir = scratch(t);
   const missing = dir.path('missing.mp3');

@@ -78,6 +78,28 @@ test('scan --csv prints a header and one quoted row per file; many or one in fli
   assert.equal(run.stdout.split('\n')[1], `${quoted},"Say ""hi"", twice",,,,,2/7,,,,,`);
 });
 
+test('scan --all prints each file\'s readMetadata record; it refuses --csv', async (t) => {
+  const { root, audio, damaged } = library(t);
+  const run = await sonitagCli('scan', root, '--all');
+  assert.equal(run.code, 1);
+  const lines = run.stdout.trimEnd().split('\n').map((line) => JSON.parse(line));
+  assert.deepEqual(lines.map((line) => line.file).sort(), [...audio].sort());
+  for (const { file, metadata } of lines) {
+    const record = await sonitag.readMetadata(file);
+    assert.equal(metadata.container, record.container);
+    assert.deepEqual(metadata.audio, record.audio);
+    assert.equal(metadata.common.title, record.common.title);
+    assert.equal(metadata.common.image?.size, record.common.image?.data.length);
+    assert.deepEqual(metadata.tags.map((tag) => tag.items.length), record.tags.map((tag) => tag.items.length));
+  }
+  assert.ok(run.stderr.startsWith(`${damaged}: Failed to read audio file (GenericFailure)\n`), run.stderr);
+
+  const both = await sonitagCli('scan', root, '--all', '--csv');
+  assert.equal(both.code, 2);
+  assert.equal(both.stdout, '');
+  assert.equal(both.stderr, 'sonitag: --all prints JSON lines; it cannot be combined with --csv\nTry "sonitag --help".\n');
+});
+
 test('scan shows a progress bar on a terminal', { skip: !hasScript() && 'no script(1)' }, (t) => {
   const { root } = library(t);
   const run = spawnSync('script', ['-qec', `${process.execPath} ${cli} scan ${root} --jobs 2 >/dev/null`, '/dev/null'], { encoding: 'utf8' });

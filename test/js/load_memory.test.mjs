@@ -31,6 +31,8 @@ const script = `
     () => sonitag.readCoverImageFromFile(path),
     () => sonitag.clearTagsToBuffer(Buffer.from(big)),
     () => sonitag.readTagsFromBuffer(Buffer.from('not audio')).catch((e) => e),
+    () => sonitag.readMetadata(path),
+    () => sonitag.readMetadataFromBuffer(Buffer.from(big)),
   ];
   const settle = async (from, to) => { for (let i = from; i < to; i++) await calls[i % calls.length](); };
   const rss = () => { for (let i = 0; i < 4; i++) gc(); return process.memoryUsage.rss(); };

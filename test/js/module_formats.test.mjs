@@ -17,7 +17,7 @@ function runInPackage(args) {
   return { code: run.status, stdout: run.stdout, stderr: run.stderr };
 }
 
-test('require and import by name give the same ten functions of one add-on', () => {
+test('require and import by name give the same functions of one add-on', () => {
   const esm = runInPackage(['--input-type=module', '-e', `
     import * as named from 'sonitag';
     import sonitag from 'sonitag';

@@ -19,6 +19,7 @@ const calls = [
   ['writeTags', (p) => sonitag.writeTags(p, { title: 'T' }), `Failed to open file: ${isADirectory}`],
   ['clearTags', (p) => sonitag.clearTags(p), `Failed to open file: ${isADirectory}`],
   ['writeCoverImageToFile', (p) => sonitag.writeCoverImageToFile(p, cover), `Failed to read file: ${isADirectory}`],
+  ['readMetadata', (p) => sonitag.readMetadata(p), 'Failed to guess file type'],
 ];
 
 function fifo(t) {

@@ -24,6 +24,7 @@ function settleAsUnprivileged(paths) {
       (p) => sonitag.writeTags(p, { title: 'T' }),
       (p) => sonitag.clearTags(p),
       (p) => sonitag.writeCoverImageToFile(p, cover),
+      (p) => sonitag.readMetadata(p),
     ];
     (async () => {
       const out = [];
@@ -39,15 +40,15 @@ function settleAsUnprivileged(paths) {
 
 describe('permissions', () => {
   // { name, file mode, directory mode, messages of readTags, readCoverImageFromFile, writeTags,
-  //   clearTags, writeCoverImageToFile }
+  //   clearTags, writeCoverImageToFile, readMetadata }
   const denied = `Failed to open file: ${EACCES}`;
   const rows = [
-    ['read-only file', 0o444, 0o755, ['ok', 'ok', denied, denied, `Failed to write file: ${EACCES}`]],
-    ['read-only file in a read-only directory', 0o444, 0o555, ['ok', 'ok', denied, denied, `Failed to write file: ${EACCES}`]],
+    ['read-only file', 0o444, 0o755, ['ok', 'ok', denied, denied, `Failed to write file: ${EACCES}`, 'ok']],
+    ['read-only file in a read-only directory', 0o444, 0o555, ['ok', 'ok', denied, denied, `Failed to write file: ${EACCES}`, 'ok']],
     ['file that may not be read', 0o222, 0o755,
-      [denied, `Failed to read file: ${EACCES}`, denied, denied, `Failed to read file: ${EACCES}`]],
+      [denied, `Failed to read file: ${EACCES}`, denied, denied, `Failed to read file: ${EACCES}`, denied]],
     ['file in a directory that may not be searched', 0o666, 0o644,
-      [denied, `Failed to read file: ${EACCES}`, denied, denied, `Failed to read file: ${EACCES}`]],
+      [denied, `Failed to read file: ${EACCES}`, denied, denied, `Failed to read file: ${EACCES}`, denied]],
   ];
 
   test('files that cannot be changed give the open and write messages and stay unchanged', options, (t) => {
@@ -86,7 +87,7 @@ describe('permissions', () => {
     } finally {
       chmodSync(dirname(path), 0o755);
     }
-    assert.deepEqual(settled, [['ok', 'ok', 'ok', 'ok', 'ok']]);
+    assert.deepEqual(settled, [['ok', 'ok', 'ok', 'ok', 'ok', 'ok']]);
     assert.notDeepEqual(readFileSync(path), fixture('mutagen_v24.mp3'));
   });
 });

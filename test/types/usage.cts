@@ -5,7 +5,9 @@ async function main(): Promise<void> {
   const tags: sonitag.ApiAudioTags = await sonitag.readTags('song.mp3');
   const position: sonitag.ApiPosition = tags.track ?? {};
   const result: Buffer = await sonitag.writeTagsToBuffer(Buffer.alloc(0), { track: position });
-  console.log(result.length);
+  const metadata: sonitag.Metadata = await sonitag.readMetadataFromBuffer(result);
+  const sampleRate: number | undefined = metadata.audio.sampleRate;
+  console.log(result.length, sampleRate, metadata.common.title);
   // @ts-expect-error clearing takes no record
   await sonitag.clearTags('song.mp3', {});
 }

@@ -5,10 +5,18 @@ import sonitag, {
   type ApiAudioTags,
   type ApiImage,
   type ApiPosition,
+  type AudioProperties,
+  type CommonFields,
+  type Metadata,
+  type StoredItem,
+  type StoredPicture,
+  type StoredTag,
   clearTags,
   clearTagsToBuffer,
   readCoverImageFromBuffer,
   readCoverImageFromFile,
+  readMetadata,
+  readMetadataFromBuffer,
   readTags,
   readTagsFromBuffer,
   writeCoverImageToBuffer,
@@ -40,6 +48,26 @@ await writeCoverImageToFile('song.mp3', bytes);
 await sonitag.readTags('song.mp3');
 console.log(fromBuffer, nothing, front, withCover, frontOfFile);
 
+const metadata: Metadata = await readMetadata('song.mp3');
+const audio: AudioProperties = metadata.audio;
+const duration: number | undefined = audio.durationMs;
+const lossless: boolean = audio.lossless;
+const stored: StoredTag | undefined = metadata.tags[0];
+const item: StoredItem | undefined = stored?.items[0];
+const value: string | Buffer | undefined = item?.text ?? item?.data;
+const picture: StoredPicture | undefined = stored?.pictures[0];
+const kind: number | undefined = picture?.kind;
+const common: CommonFields = (await readMetadataFromBuffer(bytes)).common;
+const asTags: ApiAudioTags = common;
+const trackGain: string | undefined = common.replayGain?.trackGain;
+const artistIds: string[] | undefined = common.musicBrainz?.artistIds;
+console.log(metadata.container, metadata.codec, duration, lossless, stored?.primary, value, kind, asTags, trackGain, artistIds);
+
+// @ts-expect-error the container is one of the twelve names
+const notAContainer: Metadata['container'] = 'MP5';
+console.log(notAContainer);
+// @ts-expect-error readMetadata takes a path, not a Buffer
+await readMetadata(bytes);
 // @ts-expect-error a path is a string
 await readTags(42);
 // @ts-expect-error the year is a number

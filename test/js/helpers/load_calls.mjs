@@ -23,6 +23,8 @@ export async function runMixedCalls(count) {
     // What each source reads as, one call at a time; under load every read must give the same.
     const expected = [];
     for (const bytes of audio) expected.push(JSON.stringify(await sonitag.readTagsFromBuffer(bytes)));
+    const expectedMetadata = [];
+    for (const bytes of audio) expectedMetadata.push(JSON.stringify(await sonitag.readMetadataFromBuffer(bytes)));
     // Each path call has a file of its own, so that no two calls change the same file.
     const copy = (i) => {
       const path = join(dir, `${i}-${sources[i % sources.length]}`);
@@ -33,7 +35,7 @@ export async function runMixedCalls(count) {
     for (let i = 0; i < count; i++) {
       const bytes = audio[i % audio.length];
       const title = `Title ${i}`;
-      switch (i % 8) {
+      switch (i % 9) {
         case 0: checks.push(sonitag.readTagsFromBuffer(bytes).then((r) => JSON.stringify(r) === expected[i % audio.length])); break;
         case 1: checks.push(sonitag.writeTagsToBuffer(bytes, { title })
           .then((out) => sonitag.readTagsFromBuffer(out)).then((r) => r.title === title)); break;
@@ -54,8 +56,10 @@ export async function runMixedCalls(count) {
         }
         case 6: checks.push(sonitag.readTagsFromBuffer(notAudio())
           .then(() => false, (e) => e.code === 'GenericFailure' && e.message === 'Failed to read audio file')); break;
-        default: checks.push(sonitag.clearTags(join(dir, 'missing.mp3'))
+        case 7: checks.push(sonitag.clearTags(join(dir, 'missing.mp3'))
           .then(() => false, (e) => e.message === 'Failed to open file: No such file or directory (os error 2)')); break;
+        default: checks.push(sonitag.readMetadataFromBuffer(bytes)
+          .then((r) => JSON.stringify(r) === expectedMetadata[i % audio.length])); break;
       }
     }
     const outcomes = await Promise.allSettled(checks);

@@ -21,6 +21,8 @@ export const exportOrder = [
   'writeCoverImageToBuffer',
   'readCoverImageFromFile',
   'writeCoverImageToFile',
+  'readMetadata',
+  'readMetadataFromBuffer',
 ];
 
 // Bytes that no container kind starts with: every operation on them fails.
