@@ -5,6 +5,7 @@
 #include "containers/byte_pool.h"
 #include "containers/mp4/cover_types.h"
 #include "containers/mp4/ilst.h"
+#include "containers/text_encoding.h"
 
 namespace sonitag::mp4 {
 
@@ -38,6 +39,12 @@ std::optional<std::string> integer_text(ByteView payload, bool is_signed) {
   return std::to_string(value);
 }
 
+// Atom identifiers are Latin-1 ("\xA9nam" is "©nam"); a freeform key is UTF-8 already.
+std::string stored_key(std::string_view key) {
+  if (key.starts_with(kFreeformPrefix)) return std::string(key);
+  return latin1_to_utf8(view_of(key));
+}
+
 uint16_t u16_at(ByteView payload, size_t at) { return static_cast<uint16_t>((payload[at] << 8) | payload[at + 1]); }
 
 }  // namespace
@@ -67,7 +74,7 @@ std::optional<std::string> value_text_of_body(std::string_view key, ByteView bod
 
 void add_stored_item(StoredTag& stored, uint32_t id, ByteView body, const Result<ParsedItem>& parsed) {
   if (!parsed.ok()) {
-    stored.items.push_back(StoredItem::of_bytes(id_text(id), Bytes(body.begin(), body.end())));
+    stored.items.push_back(StoredItem::of_bytes(stored_key(id_text(id)), Bytes(body.begin(), body.end())));
     return;
   }
   if (id == fourcc("covr")) {
@@ -81,9 +88,10 @@ void add_stored_item(StoredTag& stored, uint32_t id, ByteView body, const Result
     }
     return;
   }
+  std::string key = stored_key(parsed->key);
   for (const DataAtom& data : parsed->data) {
-    if (auto text = value_text(parsed->key, data)) stored.items.push_back(StoredItem::of_text(parsed->key, std::move(*text)));
-    else stored.items.push_back(StoredItem::of_bytes(parsed->key, Bytes(data.payload.begin(), data.payload.end())));
+    if (auto text = value_text(parsed->key, data)) stored.items.push_back(StoredItem::of_text(key, std::move(*text)));
+    else stored.items.push_back(StoredItem::of_bytes(key, Bytes(data.payload.begin(), data.payload.end())));
   }
 }
 
