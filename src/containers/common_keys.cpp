@@ -1,5 +1,7 @@
 #include "containers/common_keys.h"
 
+#include <climits>
+#include <cstdint>
 #include <span>
 
 #include "containers/id3v2/stored_frames.h"
@@ -171,23 +173,38 @@ constexpr CommonRow kId3v1[] = {
     {K::date, "year"},
 };
 
-// The rows of a format: its own, then those it shares with another format.
-struct FormatRows {
-  std::span<const CommonRow> own;
-  std::span<const CommonRow> shared;
+// A row with the item key its native key maps to, looked up once.
+struct ResolvedRow {
+  const CommonRow* row;
+  ItemKey mapped;  // ItemKey::unknown: the row matches items of unknown keys by their native key
 };
 
-FormatRows rows_of(TagFormat format) {
+void resolve(std::vector<ResolvedRow>& out, TagFormat format, std::span<const CommonRow> rows) {
+  for (const CommonRow& row : rows) out.push_back({&row, item_key(format, row.native)});
+}
+
+// The rows of a format, in priority order: its own, then those it shares with another format.
+std::vector<ResolvedRow> resolved_rows(TagFormat format) {
+  std::vector<ResolvedRow> rows;
   switch (format) {
-    case TagFormat::ape: return {kApe, kSharedWithApe};
-    case TagFormat::id3v1: return {kId3v1, {}};
-    case TagFormat::id3v2: return {kId3v2, {}};
-    case TagFormat::mp4_ilst: return {kMp4, {}};
-    case TagFormat::vorbis_comments: return {kVorbis, kSharedWithApe};
-    case TagFormat::riff_info: return {kRiffInfo, {}};
-    case TagFormat::aiff_text: return {kAiffText, {}};
+    case TagFormat::ape: resolve(rows, format, kApe); resolve(rows, format, kSharedWithApe); break;
+    case TagFormat::id3v1: resolve(rows, format, kId3v1); break;
+    case TagFormat::id3v2: resolve(rows, format, kId3v2); break;
+    case TagFormat::mp4_ilst: resolve(rows, format, kMp4); break;
+    case TagFormat::vorbis_comments: resolve(rows, format, kVorbis); resolve(rows, format, kSharedWithApe); break;
+    case TagFormat::riff_info: resolve(rows, format, kRiffInfo); break;
+    case TagFormat::aiff_text: resolve(rows, format, kAiffText); break;
   }
-  return {};
+  return rows;
+}
+
+const std::vector<ResolvedRow>& rows_of(TagFormat format) {
+  static const std::array<std::vector<ResolvedRow>, kTagFormatCount> kRows = [] {
+    std::array<std::vector<ResolvedRow>, kTagFormatCount> rows;
+    for (size_t f = 0; f < kTagFormatCount; ++f) rows[f] = resolved_rows(static_cast<TagFormat>(f));
+    return rows;
+  }();
+  return kRows[static_cast<size_t>(format)];
 }
 
 // The text a row finds in an item, or nothing when the item is not of the row.
@@ -218,17 +235,23 @@ void append_values(std::vector<std::string>& texts, std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> common_texts(const GenericTag& tag, CommonKey key) {
-  std::vector<std::string> texts;
-  FormatRows rows = rows_of(tag.format());
-  for (std::span<const CommonRow> part : {rows.own, rows.shared}) {
-    for (const CommonRow& row : part) {
-      if (row.key != key) continue;
-      ItemKey mapped = item_key(tag.format(), row.native);
-      for (const TagItem& item : tag.items()) {
-        if (auto text = text_for(row, mapped, tag.format(), item)) append_values(texts, *text);
+CommonTexts common_texts(const GenericTag& tag) {
+  CommonTexts texts;
+  // The row that gave each key its texts: a later item of an earlier row replaces them.
+  std::array<size_t, kCommonKeyCount> from_row;
+  from_row.fill(SIZE_MAX);
+  const std::vector<ResolvedRow>& rows = rows_of(tag.format());
+  for (const TagItem& item : tag.items()) {
+    for (size_t r = 0; r < rows.size(); ++r) {
+      size_t key = static_cast<size_t>(rows[r].row->key);
+      if (r > from_row[key]) continue;
+      auto text = text_for(*rows[r].row, rows[r].mapped, tag.format(), item);
+      if (!text) continue;
+      if (r < from_row[key]) {
+        texts[key].clear();
+        from_row[key] = r;
       }
-      if (!texts.empty()) return texts;
+      append_values(texts[key], *text);
     }
   }
   return texts;

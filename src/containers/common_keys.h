@@ -2,6 +2,8 @@
 // each of them in each tag format: the names the mainstream taggers write and read.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -43,10 +45,14 @@ enum class CommonKey {
   musicbrainz_artist,
   musicbrainz_album_artist,
 };
+inline constexpr size_t kCommonKeyCount = static_cast<size_t>(CommonKey::musicbrainz_album_artist) + 1;
 
-// The texts of `key` in `tag`: every value of the first native key of the format's list for it
-// that the tag holds, in tag order. Several values stored in one text (APE's NUL-separated lists)
-// are one text each. Empty when the tag holds none.
-std::vector<std::string> common_texts(const GenericTag& tag, CommonKey key);
+// The texts of each common key in a tag, by the key's number.
+using CommonTexts = std::array<std::vector<std::string>, kCommonKeyCount>;
+
+// Every common key of `tag`, in one pass over its items: every value of the first native key of
+// the format's list for the key that the tag holds, in tag order. Several values stored in one
+// text (APE's NUL-separated lists) are one text each. Empty for a key the tag does not hold.
+CommonTexts common_texts(const GenericTag& tag);
 
 }  // namespace sonitag

@@ -32,6 +32,9 @@ struct StoredPicture {
   std::optional<uint32_t> width;           // where the format stores them (FLAC, Vorbis comments)
   std::optional<uint32_t> height;
   Bytes data;
+  // The picture is the common record's image: its bytes are there alone and `data` is empty, so
+  // that the caller gets one copy of a cover, not two.
+  bool data_is_image = false;
   bool operator==(const StoredPicture&) const = default;
 };
 

@@ -43,25 +43,33 @@ NapiResult<napi_value> item_to_js(napi_env env, StoredItem item) {
   return object;
 }
 
-NapiResult<napi_value> picture_to_js(napi_env env, StoredPicture picture) {
+// `image_data` is the Buffer of the common record's image, which a picture that is that image
+// shares.
+NapiResult<napi_value> picture_to_js(napi_env env, StoredPicture picture, std::optional<napi_value> image_data) {
   SONITAG_ASSIGN(napi_value object, new_object(env));
   SONITAG_TRY(write_value(env, object, "kind", uint32_t{picture.kind}, uint32_to_js));
   SONITAG_TRY(write_value(env, object, "mimeType", picture.mime_type, string_to_js));
   SONITAG_TRY(write_value(env, object, "description", picture.description, string_to_js));
   SONITAG_TRY(write_field(env, object, "width", picture.width, uint32_to_js));
   SONITAG_TRY(write_field(env, object, "height", picture.height, uint32_to_js));
-  SONITAG_TRY(write_value(env, object, "data", std::move(picture.data), buffer_to_js));
+  if (picture.data_is_image && image_data) {
+    SONITAG_TRY(write_property(env, object, "data", *image_data));
+  } else {
+    SONITAG_TRY(write_value(env, object, "data", std::move(picture.data), buffer_to_js));
+  }
   return object;
 }
 
-NapiResult<napi_value> stored_tag_to_js(napi_env env, StoredTag tag) {
+NapiResult<napi_value> stored_tag_to_js(napi_env env, StoredTag tag, std::optional<napi_value> image_data) {
   SONITAG_ASSIGN(napi_value object, new_object(env));
   SONITAG_TRY(write_value(env, object, "format", tag.format, string_to_js));
   SONITAG_TRY(write_value(env, object, "primary", tag.primary, bool_to_js));
   SONITAG_TRY(write_value(env, object, "items", std::move(tag.items),
                           [](napi_env e, std::vector<StoredItem> items) { return list_to_js(e, std::move(items), item_to_js); }));
-  SONITAG_TRY(write_value(env, object, "pictures", std::move(tag.pictures), [](napi_env e, std::vector<StoredPicture> pictures) {
-    return list_to_js(e, std::move(pictures), picture_to_js);
+  SONITAG_TRY(write_value(env, object, "pictures", std::move(tag.pictures), [&](napi_env e, std::vector<StoredPicture> pictures) {
+    return list_to_js(e, std::move(pictures), [&](napi_env e2, StoredPicture picture) {
+      return picture_to_js(e2, std::move(picture), image_data);
+    });
   }));
   return object;
 }
@@ -166,10 +174,19 @@ NapiResult<napi_value> metadata_to_js(napi_env env, MetadataRecord record) {
   if (!record.audio.codec.empty()) codec = std::move(record.audio.codec);
   SONITAG_TRY(write_field(env, object, "codec", codec, string_to_js));
   SONITAG_TRY(write_value(env, object, "audio", std::move(record.audio), audio_to_js));
-  SONITAG_TRY(write_value(env, object, "tags", std::move(record.tags), [](napi_env e, std::vector<StoredTag> tags) {
-    return list_to_js(e, std::move(tags), stored_tag_to_js);
+  // The common record first, so that the picture its image came from can share the image's Buffer.
+  SONITAG_ASSIGN(napi_value common, common_to_js(env, std::move(record.common)));
+  std::optional<napi_value> image_data;
+  SONITAG_ASSIGN(std::optional<napi_value> image, read_property(env, common, "image"));
+  if (image) {
+    SONITAG_ASSIGN(image_data, read_property(env, *image, "data"));
+  }
+  SONITAG_TRY(write_value(env, object, "tags", std::move(record.tags), [&](napi_env e, std::vector<StoredTag> tags) {
+    return list_to_js(e, std::move(tags), [&](napi_env e2, StoredTag tag) {
+      return stored_tag_to_js(e2, std::move(tag), image_data);
+    });
   }));
-  SONITAG_TRY(write_value(env, object, "common", std::move(record.common), common_to_js));
+  SONITAG_TRY(write_property(env, object, "common", common));
   return object;
 }
 

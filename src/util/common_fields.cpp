@@ -31,26 +31,33 @@ void fill_record(ApiAudioTags& record, ApiAudioTags&& from) {
   fill(record.image, std::move(from.image));
 }
 
-// The texts of the first tag that holds the field.
-std::vector<std::string> texts_of(const std::vector<GenericTag*>& tags, CommonKey key) {
-  for (const GenericTag* tag : tags) {
-    std::vector<std::string> texts = common_texts(*tag, key);
-    if (!texts.empty()) return texts;
+// The common texts of the tags, primary first: each key from the first tag that holds it.
+class Texts {
+ public:
+  explicit Texts(const std::vector<GenericTag*>& tags) {
+    for (const GenericTag* tag : tags) {
+      CommonTexts of_tag = common_texts(*tag);
+      for (size_t key = 0; key < kCommonKeyCount; ++key) {
+        if (texts_[key].empty()) texts_[key] = std::move(of_tag[key]);
+      }
+    }
   }
-  return {};
-}
 
-std::optional<std::string> text(const std::vector<GenericTag*>& tags, CommonKey key) {
-  std::vector<std::string> texts = texts_of(tags, key);
-  if (texts.empty()) return std::nullopt;
-  return std::move(texts.front());
-}
+  std::optional<std::string> text(CommonKey key) {
+    std::vector<std::string>& texts = texts_[static_cast<size_t>(key)];
+    if (texts.empty()) return std::nullopt;
+    return std::move(texts.front());
+  }
 
-std::optional<std::vector<std::string>> list(const std::vector<GenericTag*>& tags, CommonKey key) {
-  std::vector<std::string> texts = texts_of(tags, key);
-  if (texts.empty()) return std::nullopt;
-  return texts;
-}
+  std::optional<std::vector<std::string>> list(CommonKey key) {
+    std::vector<std::string>& texts = texts_[static_cast<size_t>(key)];
+    if (texts.empty()) return std::nullopt;
+    return std::move(texts);
+  }
+
+ private:
+  CommonTexts texts_;
+};
 
 // Whole beats per minute; a fraction some taggers store ("120.5") is cut off.
 std::optional<uint32_t> bpm_of(std::optional<std::string> text) {
@@ -76,35 +83,36 @@ std::optional<bool> flag_of(std::optional<std::string> text) {
 
 CommonFields common_fields(const std::vector<GenericTag*>& tags) {
   CommonFields common;
+  Texts texts(tags);
   for (GenericTag* tag : tags) fill_record(common.tags, tags_from_tag(std::move(*tag)));
   using K = CommonKey;
-  common.composers = list(tags, K::composer);
-  common.lyricists = list(tags, K::lyricist);
-  common.conductor = text(tags, K::conductor);
-  common.remixer = text(tags, K::remixer);
-  common.lyrics = text(tags, K::lyrics);
-  common.bpm = bpm_of(text(tags, K::bpm));
-  common.compilation = flag_of(text(tags, K::compilation));
-  common.grouping = text(tags, K::grouping);
-  common.subtitle = text(tags, K::subtitle);
-  common.disc_subtitle = text(tags, K::disc_subtitle);
-  common.date = text(tags, K::date);
-  common.original_date = text(tags, K::original_date);
-  common.label = text(tags, K::label);
-  common.catalog_number = text(tags, K::catalog_number);
-  common.isrc = text(tags, K::isrc);
-  common.copyright = text(tags, K::copyright);
-  common.encoded_by = text(tags, K::encoded_by);
-  common.title_sort = text(tags, K::title_sort);
-  common.artist_sort = text(tags, K::artist_sort);
-  common.album_sort = text(tags, K::album_sort);
-  common.album_artist_sort = text(tags, K::album_artist_sort);
-  common.composer_sort = text(tags, K::composer_sort);
-  common.replay_gain = {text(tags, K::track_gain), text(tags, K::track_peak), text(tags, K::album_gain),
-                        text(tags, K::album_peak)};
-  common.musicbrainz = {text(tags, K::musicbrainz_recording), text(tags, K::musicbrainz_track),
-                        text(tags, K::musicbrainz_release), text(tags, K::musicbrainz_release_group),
-                        list(tags, K::musicbrainz_artist), list(tags, K::musicbrainz_album_artist)};
+  common.composers = texts.list(K::composer);
+  common.lyricists = texts.list(K::lyricist);
+  common.conductor = texts.text(K::conductor);
+  common.remixer = texts.text(K::remixer);
+  common.lyrics = texts.text(K::lyrics);
+  common.bpm = bpm_of(texts.text(K::bpm));
+  common.compilation = flag_of(texts.text(K::compilation));
+  common.grouping = texts.text(K::grouping);
+  common.subtitle = texts.text(K::subtitle);
+  common.disc_subtitle = texts.text(K::disc_subtitle);
+  common.date = texts.text(K::date);
+  common.original_date = texts.text(K::original_date);
+  common.label = texts.text(K::label);
+  common.catalog_number = texts.text(K::catalog_number);
+  common.isrc = texts.text(K::isrc);
+  common.copyright = texts.text(K::copyright);
+  common.encoded_by = texts.text(K::encoded_by);
+  common.title_sort = texts.text(K::title_sort);
+  common.artist_sort = texts.text(K::artist_sort);
+  common.album_sort = texts.text(K::album_sort);
+  common.album_artist_sort = texts.text(K::album_artist_sort);
+  common.composer_sort = texts.text(K::composer_sort);
+  common.replay_gain = {texts.text(K::track_gain), texts.text(K::track_peak), texts.text(K::album_gain),
+                        texts.text(K::album_peak)};
+  common.musicbrainz = {texts.text(K::musicbrainz_recording), texts.text(K::musicbrainz_track),
+                        texts.text(K::musicbrainz_release), texts.text(K::musicbrainz_release_group),
+                        texts.list(K::musicbrainz_artist), texts.list(K::musicbrainz_album_artist)};
   return common;
 }
 

@@ -1,4 +1,5 @@
 // readMetadata and readMetadataFromBuffer.
+#include "containers/byte_pool.h"
 #include "containers/container_table.h"
 #include "util/audio_input.h"
 #include "util/common_fields.h"
@@ -37,6 +38,20 @@ void complete_mime_types(StoredTag& tag) {
   }
 }
 
+// The stored picture that holds the image's bytes gives them up to it.
+void share_image_bytes(std::vector<StoredTag>& tags, const std::optional<ApiImage>& image) {
+  if (!image) return;
+  for (StoredTag& tag : tags) {
+    for (StoredPicture& picture : tag.pictures) {
+      if (picture.kind != kPictureFrontCover || picture.data != image->data) continue;
+      byte_pool::give_back(std::move(picture.data));
+      picture.data = Bytes();
+      picture.data_is_image = true;
+      return;
+    }
+  }
+}
+
 // The stored views in file order, and the tags the common fields are taken from, primary first.
 void gather_tags(AudioTagSet& set, MetadataRecord& record) {
   GenericTag* primary = primary_tag(set);
@@ -51,6 +66,7 @@ void gather_tags(AudioTagSet& set, MetadataRecord& record) {
     record.tags.push_back(std::move(stored));
   }
   record.common = common_fields(by_priority);
+  share_image_bytes(record.tags, record.common.tags.image);
 }
 
 OpResult<MetadataRecord> metadata_of(ByteSource& source) {

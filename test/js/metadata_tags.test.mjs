@@ -45,6 +45,9 @@ describe('every tag of every fixture, as mutagen reads it', needsMutagen, () => 
         assert.equal(tag.primary, familyOf(tag.format) === primaryFamily[record.container], `${tag.format} primary`);
       }
       assert.deepEqual(Object.keys(ours).sort(), Object.keys(theirs).sort());
+      // A cover is read into memory once: the common image and its stored picture share one Buffer.
+      const image = record.common.image?.data;
+      if (image) assert.ok(record.tags.some((tag) => tag.pictures.some((p) => p.data === image)), 'image shared');
       for (const [family, tag] of Object.entries(ours)) {
         // mutagen tells the version of ID3v2 tags only.
         if (family === 'ID3v2') assert.equal(tag.format, theirs[family].format);
