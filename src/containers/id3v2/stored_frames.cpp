@@ -20,6 +20,9 @@ std::string v22_mime(std::string_view letters) {
   return mime;
 }
 
+// Text frames outside the "T" family: iTunes' grouping and movement frames.
+constexpr std::string_view kOtherTextFrames[] = {"GRP1", "MVNM", "MVIN"};
+
 std::string latin1_up_to_zero(ByteView bytes) {
   auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
   return latin1_to_utf8(bytes.first(static_cast<size_t>(end - bytes.begin())));
@@ -44,7 +47,7 @@ class StoredFrames {
     if (id == "APIC") decoded = picture(frame);
     else if (id == "TXXX" || id == "WXXX") decoded = described(frame, id == "WXXX");
     else if (id == "COMM" || id == "USLT") decoded = with_language(frame, id == "COMM");
-    else if (id.front() == 'T') decoded = texts(frame);
+    else if (is_text_frame(id)) decoded = texts(frame);
     else if (id.front() == 'W') decoded = url(frame);
     if (!decoded) tag_.items.push_back(StoredItem::of_bytes(frame.stored_id, Bytes(frame.body.begin(), frame.body.end())));
   }
@@ -134,8 +137,21 @@ class StoredFrames {
 
 StoredTag stored_from_frames(const FrameSet& set) { return StoredFrames(set).take(); }
 
+bool is_text_frame(std::string_view id) {
+  if (id.front() == 'T') return true;
+  for (std::string_view other : kOtherTextFrames) {
+    if (id == other) return true;
+  }
+  return false;
+}
+
 std::optional<std::string> binary_frame_text(std::string_view id, ByteView body, std::string_view owner) {
   ByteReader reader(body);
+  if (is_text_frame(id)) {
+    std::optional<Encoding> encoding = read_encoding(reader);
+    if (!encoding) return std::nullopt;
+    return TextDecoder(*encoding).decode_list(reader.rest()).front();
+  }
   if (id == "UFID") {
     std::optional<std::string> stored_owner = TextDecoder(Encoding::latin1).take_terminated(reader);
     if (!stored_owner || *stored_owner != owner) return std::nullopt;

@@ -12,8 +12,13 @@ namespace sonitag::id3v2 {
 // other frame, or one that does not decode, as its body.
 StoredTag stored_from_frames(const FrameSet& set);
 
-// The text of a frame that the generic tag keeps as its body: the lyrics of "USLT", the
-// identifier of a "UFID" frame whose owner is `owner`. Nothing for any other frame.
+// True for the frames that hold texts: the "T" frames but "TXXX", and iTunes' "GRP1", "MVNM"
+// and "MVIN".
+bool is_text_frame(std::string_view id);
+
+// The text of a frame that the generic tag keeps as its body: the first text of a text frame
+// outside the "T" family, the lyrics of "USLT", the identifier of a "UFID" frame whose owner is
+// `owner`. Nothing for any other frame.
 std::optional<std::string> binary_frame_text(std::string_view id, ByteView body, std::string_view owner);
 
 }  // namespace sonitag::id3v2
