@@ -80,6 +80,9 @@ TEST(StoredId3v2, OlderVersionsKeepTheirOwnFrameIdentifiers) {
                                                       frame_v23("TSIZ", text_body(0, "99"))})));
   EXPECT_EQ(v23.format, "ID3v2.3");
   EXPECT_EQ(v23.items, (std::vector<StoredItem>{text("TYER", "2004"), text("TDAT", "1403"), text("TSIZ", "99")}));
+  // Such a frame that would have to be inflated is left out, so that its damage fails no read.
+  Bytes damaged = tag_bytes(3, bytes_of({frame_v23("TSIZ", bytes_of({0, 0, 0, 9}, "not zlib"), 0x80), frame_v23("TIT2", text_body(0, "T"))}));
+  EXPECT_EQ(stored_id3v2(damaged).items, (std::vector<StoredItem>{text("TIT2", "T")}));
 
   // Version 2.2: three-letter identifiers, the picture's image format as a MIME type, and frames
   // without a version 2.4 form as text or bytes.

@@ -156,7 +156,9 @@ Result<FrameSet> read_frames(const TagHeader& header, ByteView body, StoredView 
     if (*size == 0) continue;
 
     std::optional<std::string> upgraded = upgraded_frame_id(id, header.major);
-    if (!upgraded && view == StoredView::skip) continue;
+    // A frame without a version 2.4 form is kept for the stored view alone, and only when it has
+    // nothing to inflate or decrypt: it must not make a read fail that would succeed without it.
+    if (!upgraded && (view == StoredView::skip || format_flags != 0)) continue;
     SONITAG_ASSIGN(std::optional<ByteView> content, decoder.decode(data, format_flags));
     if (!content) continue;
     set.frames.push_back({upgraded.value_or(std::string()), std::string(id), *content});
