@@ -175,6 +175,7 @@ NapiResult<napi_value> picture_data(napi_env env, napi_value tags, PicturePlace 
 }  // namespace
 
 NapiResult<napi_value> metadata_to_js(napi_env env, MetadataOutcome outcome) {
+  PropertyKeys keys;
   MetadataRecord& record = outcome.record;
   SONITAG_ASSIGN(napi_value object, new_object(env));
   SONITAG_TRY(write_value(env, object, "container", record.container, string_to_js));
