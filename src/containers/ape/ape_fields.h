@@ -13,6 +13,10 @@ namespace sonitag::ape {
 // and other items of keys the field mapping does not know stay items of their own key.
 GenericTag generic_from_items(const std::vector<RawItem>& items);
 
+// The items as stored: a text item gives one item per NUL-separated value, a locator its text, a
+// binary item its bytes.
+StoredTag stored_from_items(const std::vector<RawItem>& items, bool v1);
+
 // The items to write for a generic tag: its items in their order, then "Track" and "Disc". Each key
 // is written once: a mapped item wins over an unknown item of the same name, otherwise the first
 // item of the key does. Items that were read-only in the file take the place of the items of

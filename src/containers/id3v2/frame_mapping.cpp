@@ -81,7 +81,9 @@ class FrameMapper {
   }
 
   GenericTag map() {
-    for (const Frame& frame : set_.frames) map_frame(frame);
+    for (const Frame& frame : set_.frames) {
+      if (!frame.id.empty()) map_frame(frame);
+    }
     return std::move(tag_);
   }
 
