@@ -9,6 +9,7 @@
 #include "containers/mp4/mp4_file.h"
 #include "containers/mpeg/mpeg_file.h"
 #include "containers/ogg/ogg_file.h"
+#include "containers/properties/container_properties.h"
 #include "containers/wav/wav_file.h"
 
 namespace sonitag {
@@ -26,38 +27,50 @@ constexpr CarriedFormat writes(TagFormat format, SaveTag save) { return {format,
 // the saves of a Musepack file.
 constexpr ContainerRow kRows[] = {
     {ContainerKind::aac, "Aac", TagFormat::id3v2, mpeg::read_tags,
-     carrying(writes(TagFormat::id3v1, id3v1::save_tag), writes(TagFormat::id3v2, id3v2::save_leading_tag))},
+     carrying(writes(TagFormat::id3v1, id3v1::save_tag), writes(TagFormat::id3v2, id3v2::save_leading_tag)),
+     properties::read_adts},
     {ContainerKind::aiff, "Aiff", TagFormat::id3v2, aiff::read_tags,
-     carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk), writes(TagFormat::aiff_text, aiff::save_tag))},
+     carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk), writes(TagFormat::aiff_text, aiff::save_tag)),
+     properties::read_aiff},
     {ContainerKind::ape, "Ape", TagFormat::ape, ape::read_tags,
      carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, id3v1::save_tag),
-              writes(TagFormat::id3v2, id3v2::strip_leading_tag))},
+              writes(TagFormat::id3v2, id3v2::strip_leading_tag)),
+     properties::read_monkeys_audio},
     {ContainerKind::flac, "Flac", TagFormat::vorbis_comments, flac::read_tags,
-     carrying(writes(TagFormat::id3v2, id3v2::strip_leading_tag), writes(TagFormat::vorbis_comments, flac::save_tag))},
+     carrying(writes(TagFormat::id3v2, id3v2::strip_leading_tag), writes(TagFormat::vorbis_comments, flac::save_tag)),
+     properties::read_flac},
     {ContainerKind::mpeg, "Mpeg", TagFormat::id3v2, mpeg::read_tags,
      carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, id3v1::save_tag),
-              writes(TagFormat::id3v2, id3v2::save_leading_tag))},
-    {ContainerKind::mp4, "Mp4", TagFormat::mp4_ilst, mp4::read_tags, carrying(writes(TagFormat::mp4_ilst, mp4::save_tag))},
+              writes(TagFormat::id3v2, id3v2::save_leading_tag)),
+     properties::read_mpeg},
+    {ContainerKind::mp4, "Mp4", TagFormat::mp4_ilst, mp4::read_tags, carrying(writes(TagFormat::mp4_ilst, mp4::save_tag)),
+     properties::read_mp4},
     {ContainerKind::musepack, "Mpc", TagFormat::ape, ape::read_tags,
      carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, id3v1::save_tag),
-              writes(TagFormat::id3v2, id3v2::strip_empty_leading_tag))},
+              writes(TagFormat::id3v2, id3v2::strip_empty_leading_tag)),
+     properties::read_musepack},
     {ContainerKind::opus, "Opus", TagFormat::vorbis_comments, ogg::read_tags,
-     carrying(writes(TagFormat::vorbis_comments, ogg::save_tag))},
+     carrying(writes(TagFormat::vorbis_comments, ogg::save_tag)),
+     properties::read_ogg},
     {ContainerKind::vorbis, "Vorbis", TagFormat::vorbis_comments, ogg::read_tags,
-     carrying(writes(TagFormat::vorbis_comments, ogg::save_tag))},
+     carrying(writes(TagFormat::vorbis_comments, ogg::save_tag)),
+     properties::read_ogg},
     {ContainerKind::speex, "Speex", TagFormat::vorbis_comments, ogg::read_tags,
-     carrying(writes(TagFormat::vorbis_comments, ogg::save_tag))},
+     carrying(writes(TagFormat::vorbis_comments, ogg::save_tag)),
+     properties::read_ogg},
     {ContainerKind::wav, "Wav", TagFormat::id3v2, wav::read_tags,
-     carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk), writes(TagFormat::riff_info, wav::save_tag))},
+     carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk), writes(TagFormat::riff_info, wav::save_tag)),
+     properties::read_wav},
     {ContainerKind::wavpack, "WavPack", TagFormat::ape, ape::read_tags,
-     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, id3v1::save_tag))},
+     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, id3v1::save_tag)),
+     properties::read_wavpack},
 };
 
 // Rows are looked up by the number of their kind.
 constexpr bool one_row_per_kind_in_order() {
   if (std::size(kRows) != kContainerKindCount) return false;
   for (size_t i = 0; i < std::size(kRows); ++i) {
-    if (kRows[i].kind != static_cast<ContainerKind>(i)) return false;
+    if (kRows[i].kind != static_cast<ContainerKind>(i) || kRows[i].read_properties == nullptr) return false;
     // Its primary format is one the kind carries.
     bool carried = false;
     for (const CarriedFormat& format : kRows[i].carries.list()) carried = carried || format.format == kRows[i].primary;

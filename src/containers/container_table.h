@@ -1,5 +1,5 @@
 // One row per container kind: its name, its primary tag format, the tag formats it carries with
-// the writer of each, and the reader of all its tags. The readers and writers live in the folders
+// the writer of each, the reader of all its tags and the reader of its audio properties. The readers and writers live in the folders
 // of the containers and formats; this table is the one place that ties them to the kinds.
 #pragma once
 
@@ -12,11 +12,14 @@
 #include "containers/container_kind.h"
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
+#include "containers/properties/audio_properties.h"
 
 namespace sonitag {
 
 // Every tag of a file of the kind, in file order, with their stored views when asked.
 using ReadTags = Result<std::vector<GenericTag>> (*)(ByteSource& file, ContainerKind kind, StoredView view);
+// The audio properties of a file of the kind, from its stream headers.
+using ReadProperties = Result<AudioProperties> (*)(ByteSource& file, ContainerKind kind);
 // One tag saved into a file of the kind, as an edit of the file.
 using SaveTag = Result<Edit> (*)(const GenericTag& tag, ByteSource& file, ContainerKind kind);
 
@@ -38,6 +41,7 @@ struct ContainerRow {
   TagFormat primary;
   ReadTags read_tags;
   CarriedFormats carries;
+  ReadProperties read_properties;
 };
 
 const ContainerRow& container_row(ContainerKind kind);

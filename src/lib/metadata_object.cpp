@@ -167,6 +167,7 @@ NapiResult<napi_value> common_to_js(napi_env env, CommonFields common) {
 }  // namespace
 
 NapiResult<napi_value> metadata_to_js(napi_env env, MetadataRecord record) {
+  PropertyKeys keys;
   SONITAG_ASSIGN(napi_value object, new_object(env));
   SONITAG_TRY(write_value(env, object, "container", record.container, string_to_js));
   // The codec is the headers' word; an empty one means they did not say.

@@ -197,6 +197,8 @@ TEST(StoredVorbisComments, FieldsAsStoredAndPicturesWithTheirRecordedSize) {
 TEST(StoredViews, LeaveTheGenericTagsOfEveryFixtureAsTheyAre) {
   size_t compared = 0;
   for (const std::string& name : test::names_in(SONITAG_FIXTURES)) {
+    // Folders of fixtures of their own (the audio properties') are no audio files.
+    if (std::filesystem::is_directory(test::fixture(name))) continue;
     Bytes file = test::read_file(test::fixture(name));
     SpanSource source(file);
     auto kind = identify(source);

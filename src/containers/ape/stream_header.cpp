@@ -4,14 +4,7 @@ namespace sonitag::ape {
 
 namespace {
 
-// Monkey's Audio: from version 3.98 on a descriptor of its own size comes first, then the header.
-constexpr uint16_t kDescriptorVersion = 3980;
-constexpr uint32_t kDescriptorSize = 52;
-constexpr uint32_t kHeaderSize = 24;
-constexpr size_t kOldHeaderSize = 32;
-
-// WavPack: every block starts with a 32-byte header whose size field counts what follows it.
-constexpr size_t kWavPackHeaderSize = 32;
+// The WavPack stream versions read.
 constexpr uint16_t kWavPackOldest = 0x402;
 constexpr uint16_t kWavPackNewest = 0x410;
 
@@ -34,16 +27,16 @@ Result<uint64_t> check_monkeys_audio(ByteSource& source, uint64_t offset) {
   if (!version) return fail(header_error(ContainerKind::ape, "File header is incomplete"));
 
   uint64_t fields_at = offset;
-  size_t fields_size = kOldHeaderSize;
+  size_t fields_size = kOldMonkeysHeaderSize;
   size_t channels_at = 10, sample_rate_at = 12;
   if (*version >= kDescriptorVersion) {
     reader.skip(2);
     auto descriptor_size = reader.read_u32_le();
     auto header_size = reader.read_u32_le();
-    if (!descriptor_size || !header_size || *descriptor_size < kDescriptorSize || *header_size < kHeaderSize)
+    if (!descriptor_size || !header_size || *descriptor_size < kDescriptorSize || *header_size < kMonkeysHeaderSize)
       return fail(header_error(ContainerKind::ape, "File header is incomplete"));
     fields_at = offset + *descriptor_size;
-    fields_size = kHeaderSize;
+    fields_size = kMonkeysHeaderSize;
     channels_at = 18;
     sample_rate_at = 20;
   }

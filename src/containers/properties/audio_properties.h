@@ -14,7 +14,9 @@ namespace sonitag {
 
 struct AudioProperties {
   // "MP3", "MP2", "MP1", "AAC", "ALAC", "FLAC", "Vorbis", "Opus", "Speex", "PCM", "Monkey's Audio",
-  // "WavPack", "Musepack SV7", "Musepack SV8", ...; empty when the headers do not say.
+  // "WavPack", "Musepack SV7", "Musepack SV8"; the other codings of WAV, AIFF-C and MP4 by their
+  // names ("IEEE float", "A-law", "mu-law", "IMA ADPCM", "AC-3", ...); empty when the headers do
+  // not say.
   std::string codec;
   std::optional<double> duration_ms;       // of the decoded audio, encoder delay and padding removed
   std::optional<uint32_t> bitrate;         // average bits per second of the audio stream
