@@ -98,7 +98,7 @@ std::optional<EmbeddedPicture> decode_picture_block(ByteView block) {
   return picture;
 }
 
-std::optional<StoredPicture> stored_picture_block(ByteView block) {
+std::optional<StoredPicture> stored_picture_block(ByteView block, std::optional<size_t> generic_picture) {
   std::optional<BlockFields> fields = block_fields(block);
   if (!fields) return std::nullopt;
   StoredPicture picture;
@@ -107,7 +107,8 @@ std::optional<StoredPicture> stored_picture_block(ByteView block) {
   if (fields->description) picture.description = utf8_lossy(*fields->description);
   picture.width = fields->width;
   picture.height = fields->height;
-  picture.data = picture_bytes(fields->data);
+  picture.generic_picture = generic_picture;
+  if (!generic_picture) picture.data = picture_bytes(fields->data);
   return picture;
 }
 

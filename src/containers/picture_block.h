@@ -19,7 +19,8 @@ Result<Bytes> encode_picture_block(const EmbeddedPicture& picture);
 // MIME text or data longer than the bytes left, or a MIME text that is not UTF-8.
 std::optional<EmbeddedPicture> decode_picture_block(ByteView block);
 
-// The same block as stored: its MIME text unparsed, and the width and height it records.
-std::optional<StoredPicture> stored_picture_block(ByteView block);
+// The same block as stored: its MIME text unparsed, and the width and height it records. Its bytes
+// are copied unless the generic tag holds the same picture at `generic_picture`.
+std::optional<StoredPicture> stored_picture_block(ByteView block, std::optional<size_t> generic_picture = std::nullopt);
 
 }  // namespace sonitag

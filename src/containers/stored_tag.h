@@ -2,6 +2,7 @@
 // picture with what the format records of it. Reading fills it beside the generic tag when asked.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ struct StoredPicture {
   // The picture is the common record's image: its bytes are there alone and `data` is empty, so
   // that the caller gets one copy of a cover, not two.
   bool data_is_image = false;
+  // While a read is being made into a record: the same picture's place among the generic tag's
+  // pictures, whose bytes `data` takes then instead of a second copy.
+  std::optional<size_t> generic_picture;
   bool operator==(const StoredPicture&) const = default;
 };
 

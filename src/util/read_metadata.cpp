@@ -1,5 +1,6 @@
 // readMetadata and readMetadataFromBuffer.
-#include "containers/byte_pool.h"
+#include <utility>
+
 #include "containers/container_table.h"
 #include "util/audio_input.h"
 #include "util/common_fields.h"
@@ -30,24 +31,43 @@ std::string display_name(ContainerKind kind) {
   return {};
 }
 
-// A picture stored without a MIME text takes the one of its bytes' image format.
-void complete_mime_types(StoredTag& tag) {
-  for (StoredPicture& picture : tag.pictures) {
-    if (!picture.mime_type.empty()) continue;
-    if (auto text = mime_text_of(detect_image_format(picture.data))) picture.mime_type = std::move(*text);
+// Where the common image comes from: the first front cover of the first tag, primary first, that
+// has one (as tags_from_tag takes it).
+struct ImageSource {
+  const GenericTag* tag = nullptr;
+  size_t picture = 0;
+};
+
+ImageSource image_source(const std::vector<GenericTag*>& by_priority) {
+  for (const GenericTag* tag : by_priority) {
+    for (size_t i = 0; i < tag->pictures().size(); ++i) {
+      if (tag->pictures()[i].kind == kPictureFrontCover) return {tag, i};
+    }
   }
+  return {};
 }
 
-// The stored picture that holds the image's bytes gives them up to it.
-void share_image_bytes(std::vector<StoredTag>& tags, const std::optional<ApiImage>& image) {
-  if (!image) return;
-  for (StoredTag& tag : tags) {
-    for (StoredPicture& picture : tag.pictures) {
-      if (picture.kind != kPictureFrontCover || picture.data != image->data) continue;
-      byte_pool::give_back(std::move(picture.data));
-      picture.data = Bytes();
+// A picture stored without a MIME text takes the one of its bytes' image format.
+void complete_mime_type(StoredPicture& picture, ByteView bytes) {
+  if (!picture.mime_type.empty()) return;
+  if (auto text = mime_text_of(detect_image_format(bytes))) picture.mime_type = std::move(*text);
+}
+
+// The stored pictures that the generic tag decoded too take its bytes, which are not needed
+// there, but for the common image: that one's stored picture keeps no bytes of its own.
+void take_picture_bytes(GenericTag& tag, StoredTag& stored, const ImageSource& image) {
+  for (StoredPicture& picture : stored.pictures) {
+    std::optional<size_t> at = std::exchange(picture.generic_picture, std::nullopt);
+    if (!at || *at >= tag.pictures().size()) {
+      complete_mime_type(picture, picture.data);
+      continue;
+    }
+    Bytes& bytes = tag.pictures()[*at].data;
+    complete_mime_type(picture, bytes);
+    if (&tag == image.tag && *at == image.picture) {
       picture.data_is_image = true;
-      return;
+    } else {
+      picture.data = std::move(bytes);
     }
   }
 }
@@ -59,14 +79,16 @@ void gather_tags(AudioTagSet& set, MetadataRecord& record) {
   if (primary) by_priority.push_back(primary);
   for (GenericTag& tag : set.tags) {
     if (&tag != primary) by_priority.push_back(&tag);
+  }
+  ImageSource image = image_source(by_priority);
+  for (GenericTag& tag : set.tags) {
     // Every tag of a read that keeps stored views has one.
     StoredTag stored = tag.stored() ? std::move(*tag.stored()) : stored_from_generic(tag);
     stored.primary = &tag == primary;
-    complete_mime_types(stored);
+    take_picture_bytes(tag, stored, image);
     record.tags.push_back(std::move(stored));
   }
   record.common = common_fields(by_priority);
-  share_image_bytes(record.tags, record.common.tags.image);
 }
 
 OpResult<MetadataRecord> metadata_of(ByteSource& source) {

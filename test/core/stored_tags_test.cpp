@@ -39,6 +39,21 @@ StoredItem text(std::string key, std::string value, std::optional<std::string> d
 
 StoredItem binary(std::string key, const Bytes& bytes) { return StoredItem::of_bytes(std::move(key), bytes); }
 
+// A stored picture as a parser gives it: with its own bytes, or none and the place of the same
+// picture among the generic tag's.
+StoredPicture picture(uint8_t kind, std::string mime, std::string description, std::optional<uint32_t> width,
+                      std::optional<uint32_t> height, Bytes data, std::optional<size_t> generic_picture = std::nullopt) {
+  StoredPicture p;
+  p.kind = kind;
+  p.mime_type = std::move(mime);
+  p.description = std::move(description);
+  p.width = width;
+  p.height = height;
+  p.data = std::move(data);
+  p.generic_picture = generic_picture;
+  return p;
+}
+
 StoredTag stored_id3v2(const Bytes& tag) {
   auto parsed = id3v2::parse_tag(tag, StoredView::keep);
   EXPECT_TRUE(parsed.ok());
@@ -71,7 +86,8 @@ TEST(StoredId3v2, Version24FramesGiveEveryValueWithItsLanguageAndDescription) {
   EXPECT_EQ(stored.items, expected);
   ASSERT_EQ(stored.pictures.size(), 1u);
   // The MIME text as stored, not as the generic tag normalises it.
-  EXPECT_EQ(stored.pictures[0], (StoredPicture{4, "image/jpg", "back", std::nullopt, std::nullopt, kJpeg}));
+  // The generic tag holds the same picture first: the stored one points there.
+  EXPECT_EQ(stored.pictures[0], picture(4, "image/jpg", "back", std::nullopt, std::nullopt, {}, 0));
 }
 
 TEST(StoredId3v2, OlderVersionsKeepTheirOwnFrameIdentifiers) {
@@ -89,12 +105,15 @@ TEST(StoredId3v2, OlderVersionsKeepTheirOwnFrameIdentifiers) {
   StoredTag v22 = stored_id3v2(tag_bytes(2, bytes_of({frame_v22("TT2", text_body(0, "Title")), frame_v22("TRD", text_body(0, "May")),
                                                       frame_v22("CRM", bytes_of("owner", {0, 9})),
                                                       frame_v22("COM", bytes_of({0}, "eng", {0}, "c")),
-                                                      frame_v22("PIC", bytes_of({0}, "PNG", {3}, "front", {0}, kPng))})));
+                                                      frame_v22("PIC", bytes_of({0}, "PNG", {3}, "front", {0}, kPng)),
+                                                      frame_v22("PIC", bytes_of({0}, "GIF", {4}, {0}, "gif"))})));
   EXPECT_EQ(v22.format, "ID3v2.2");
   EXPECT_EQ(v22.items, (std::vector<StoredItem>{text("TT2", "Title"), text("TRD", "May"), binary("CRM", bytes_of("owner", {0, 9})),
                                                 text("COM", "c", "", "eng")}));
-  ASSERT_EQ(v22.pictures.size(), 1u);
-  EXPECT_EQ(v22.pictures[0], (StoredPicture{3, "image/png", "front", std::nullopt, std::nullopt, kPng}));
+  // The generic tag refuses a version 2.2 image format other than JPG and PNG: that picture is
+  // the stored view's alone, with bytes of its own.
+  EXPECT_EQ(v22.pictures, (std::vector<StoredPicture>{picture(3, "image/png", "front", std::nullopt, std::nullopt, {}, 0),
+                                                      picture(4, "image/gif", "", std::nullopt, std::nullopt, bytes_of("gif"))}));
 }
 
 TEST(StoredApe, TextValuesOneByOneBinaryAsBytesAndTheVersion) {
@@ -141,6 +160,8 @@ TEST(StoredMp4, AtomsByTheirIdentifiersWithNumbersAsText) {
       atom("gnre", data_atom(0, {0, 18})),
       freeform,
       atom("covr", bytes_of(data_atom(13, kJpeg), data_atom(0, kPng))),
+      // A cover of a type code that is no image type: the generic tag drops the atom.
+      atom("covr", data_atom(99, bytes_of("odd"))),
       // A data atom of another version: the atom does not parse and is kept as its body.
       atom("\xA9" "day", bytes_of({0, 0, 0, 16}, "data", {1, 0, 0, 1, 0, 0, 0, 0})),
   });
@@ -153,8 +174,9 @@ TEST(StoredMp4, AtomsByTheirIdentifiersWithNumbersAsText) {
       binary("\u00A9" "day", bytes_of({0, 0, 0, 16}, "data", {1, 0, 0, 1, 0, 0, 0, 0}))};
   EXPECT_EQ(stored.items, expected);
   // The first cover is the front cover; a cover of no declared format has no MIME type yet.
-  EXPECT_EQ(stored.pictures, (std::vector<StoredPicture>{{3, "image/jpeg", "", std::nullopt, std::nullopt, kJpeg},
-                                                         {0, "", "", std::nullopt, std::nullopt, kPng}}));
+  EXPECT_EQ(stored.pictures, (std::vector<StoredPicture>{picture(3, "image/jpeg", "", std::nullopt, std::nullopt, {}, 0),
+                                                         picture(0, "", "", std::nullopt, std::nullopt, {}, 1),
+                                                         picture(0, "", "", std::nullopt, std::nullopt, bytes_of("odd"))}));
 }
 
 Bytes picture_block(uint32_t type, std::string_view mime, std::string_view description, uint32_t width, uint32_t height,
@@ -188,9 +210,10 @@ TEST(StoredVorbisComments, FieldsAsStoredAndPicturesWithTheirRecordedSize) {
   EXPECT_EQ(stored.items, (std::vector<StoredItem>{text("title", "Lower"), text("TITLE", "Upper"),
                                                    text("METADATA_BLOCK_PICTURE", "not base64!")}));
   // Field pictures first, then the PICTURE blocks; only the last byte of the type counts.
-  EXPECT_EQ(stored.pictures, (std::vector<StoredPicture>{{3, "image/jpg", "in a field", 300, 200, kJpeg},
-                                                         {0, "", "", std::nullopt, std::nullopt, kPng},
-                                                         {4, "image/png", "", 16, 16, kPng}}));
+  // All three are the generic tag's too, the block's after the fields'.
+  EXPECT_EQ(stored.pictures, (std::vector<StoredPicture>{picture(3, "image/jpg", "in a field", 300, 200, {}, 0),
+                                                         picture(0, "", "", std::nullopt, std::nullopt, {}, 1),
+                                                         picture(4, "image/png", "", 16, 16, {}, 2)}));
 }
 
 // Keeping the stored views changes none of the generic tags, whose fields the ten functions return.
@@ -223,7 +246,8 @@ TEST(StoredViews, LeaveTheGenericTagsOfEveryFixtureAsTheyAre) {
 
 TEST(ReadMetadata, MarksThePrimaryTagNamesPicturesByTheirBytesAndSharesTheCover) {
   // An MP3 with an ID3v2 front cover and an ID3v1 tag.
-  Bytes id3 = tag_bytes(4, bytes_of({frame_v24("TIT2", text_body(3, "T")), frame_v24("APIC", bytes_of({3}, "", {0, 3}, {0}, kPng))}));
+  Bytes id3 = tag_bytes(4, bytes_of({frame_v24("TIT2", text_body(3, "T")), frame_v24("APIC", bytes_of({3}, "", {0, 4}, {0}, kJpeg)),
+                                      frame_v24("APIC", bytes_of({3}, "", {0, 3}, {0}, kPng))}));
   Bytes v1 = bytes_of("TAG", "V1 title", repeated(128 - 11, 0));
   v1[127] = 255;
   auto record = read_metadata_from_buffer(bytes_of(id3, test::mpeg_audio(), v1));
@@ -234,12 +258,15 @@ TEST(ReadMetadata, MarksThePrimaryTagNamesPicturesByTheirBytesAndSharesTheCover)
   EXPECT_EQ(record->tags[1].format, "ID3v1");
   EXPECT_FALSE(record->tags[1].primary);
   EXPECT_EQ(record->tags[1].items, (std::vector<StoredItem>{text("title", "V1 title")}));
-  // A picture stored without a MIME text is named by its bytes; its bytes are the image's alone.
-  ASSERT_EQ(record->tags[0].pictures.size(), 1u);
-  const StoredPicture& cover = record->tags[0].pictures[0];
+  // A picture stored without a MIME text is named by its bytes; the front cover's bytes are the
+  // image's alone, the back cover's its own.
+  ASSERT_EQ(record->tags[0].pictures.size(), 2u);
+  EXPECT_EQ(record->tags[0].pictures[0], picture(4, "image/jpeg", "", std::nullopt, std::nullopt, kJpeg));
+  const StoredPicture& cover = record->tags[0].pictures[1];
   EXPECT_EQ(cover.mime_type, "image/png");
   EXPECT_TRUE(cover.data_is_image);
   EXPECT_TRUE(cover.data.empty());
+  EXPECT_EQ(cover.generic_picture, std::nullopt);
   ASSERT_TRUE(record->common.tags.image);
   EXPECT_EQ(record->common.tags.image->data, kPng);
   EXPECT_EQ(record->common.tags.title, "T");

@@ -64,15 +64,25 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind, Sto
       if (auto parts = vorbis::split_comment_block(body)) vorbis::add_fields(*parts, comments, view);
       continue;
     }
-    if (auto picture = decode_picture_block(body)) block_pictures.push_back(std::move(*picture));
+    // The stored view shares the bytes of a picture the generic tag decodes too; its place is
+    // counted among the blocks' pictures until the fields' pictures are known.
+    std::optional<size_t> generic_at;
+    if (auto picture = decode_picture_block(body)) {
+      generic_at = block_pictures.size();
+      block_pictures.push_back(std::move(*picture));
+    }
     if (view == StoredView::keep) {
-      if (auto picture = stored_picture_block(body)) stored_block_pictures.push_back(std::move(*picture));
+      if (auto picture = stored_picture_block(body, generic_at)) stored_block_pictures.push_back(std::move(*picture));
     }
   }
   // Pictures of the comment fields come first, then those of the PICTURE blocks.
+  size_t field_pictures = comments.pictures().size();
   for (EmbeddedPicture& picture : block_pictures) comments.pictures().push_back(std::move(picture));
   if (view == StoredView::keep) {
-    for (StoredPicture& picture : stored_block_pictures) comments.stored_view().pictures.push_back(std::move(picture));
+    for (StoredPicture& picture : stored_block_pictures) {
+      if (picture.generic_picture) *picture.generic_picture += field_pictures;
+      comments.stored_view().pictures.push_back(std::move(picture));
+    }
   }
   if (has_comment_block || !comments.pictures().empty()) tags.push_back(std::move(comments));
   return tags;

@@ -30,12 +30,13 @@ std::string latin1_up_to_zero(ByteView bytes) {
 
 class StoredFrames {
  public:
-  explicit StoredFrames(const FrameSet& set) : set_(set) {
+  StoredFrames(const FrameSet& set, const std::vector<std::optional<size_t>>& picture_of_frame)
+      : set_(set), picture_of_frame_(picture_of_frame) {
     tag_.format = "ID3v2." + std::to_string(set.major);
   }
 
   StoredTag take() {
-    for (const Frame& frame : set_.frames) add(frame);
+    for (frame_index_ = 0; frame_index_ < set_.frames.size(); ++frame_index_) add(set_.frames[frame_index_]);
     return std::move(tag_);
   }
 
@@ -124,18 +125,26 @@ class StoredFrames {
     std::optional<std::string> description = TextDecoder(*encoding).take_terminated(reader);
     if (!description) return false;
     picture.description = std::move(*description);
-    picture.data = picture_bytes(reader.rest());
+    if (frame_index_ < picture_of_frame_.size() && picture_of_frame_[frame_index_]) {
+      picture.generic_picture = picture_of_frame_[frame_index_];
+    } else {
+      picture.data = picture_bytes(reader.rest());
+    }
     tag_.pictures.push_back(std::move(picture));
     return true;
   }
 
   const FrameSet& set_;
+  const std::vector<std::optional<size_t>>& picture_of_frame_;
+  size_t frame_index_ = 0;
   StoredTag tag_;
 };
 
 }  // namespace
 
-StoredTag stored_from_frames(const FrameSet& set) { return StoredFrames(set).take(); }
+StoredTag stored_from_frames(const FrameSet& set, const std::vector<std::optional<size_t>>& picture_of_frame) {
+  return StoredFrames(set, picture_of_frame).take();
+}
 
 bool is_text_frame(std::string_view id) {
   if (id.front() == 'T') return true;

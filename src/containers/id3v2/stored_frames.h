@@ -10,7 +10,9 @@ namespace sonitag::id3v2 {
 // Every frame of the walk: text frames as one item per value, "TXXX", "WXXX", "COMM" and "USLT"
 // with their descriptions (and languages), URL frames as their URL, pictures apart, and every
 // other frame, or one that does not decode, as its body.
-StoredTag stored_from_frames(const FrameSet& set);
+// `picture_of_frame` tells the pictures the generic tag holds too (tag_from_frames): they are left
+// without bytes, pointing at the generic tag's.
+StoredTag stored_from_frames(const FrameSet& set, const std::vector<std::optional<size_t>>& picture_of_frame);
 
 // True for the frames that hold texts: the "T" frames but "TXXX", and iTunes' "GRP1", "MVNM"
 // and "MVIN".

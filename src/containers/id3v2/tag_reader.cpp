@@ -12,8 +12,10 @@ Result<GenericTag> parse_tag(ByteView tag, StoredView view) {
   SONITAG_ASSIGN(TagHeader header, parse_readable_header(tag));
   if (header.total_size() > tag.size()) return fail(LibError::io(IoError::unexpected_eof()));
   SONITAG_ASSIGN(FrameSet frames, read_frames(header, tag.subspan(kHeaderSize, header.body_size), view));
-  GenericTag generic = tag_from_frames(frames);
-  if (view == StoredView::keep) generic.stored() = stored_from_frames(frames);
+  if (view == StoredView::skip) return tag_from_frames(frames);
+  std::vector<std::optional<size_t>> picture_of_frame;
+  GenericTag generic = tag_from_frames(frames, &picture_of_frame);
+  generic.stored() = stored_from_frames(frames, picture_of_frame);
   return generic;
 }
 

@@ -69,7 +69,7 @@ void read_covers(GenericTag& tag, const ParsedItem& item) {
 
 void read_item(GenericTag& tag, uint32_t id, ByteView body, StoredView view) {
   auto parsed = parse_item(id, body);
-  if (view == StoredView::keep) add_stored_item(tag.stored_view(), id, body, parsed);
+  if (view == StoredView::keep) add_stored_item(tag.stored_view(), id, body, parsed, tag.pictures().size());
   if (id == fourcc("covr")) {
     if (parsed.ok()) read_covers(tag, *parsed);
     return;

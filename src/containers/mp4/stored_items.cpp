@@ -72,18 +72,24 @@ std::optional<std::string> value_text_of_body(std::string_view key, ByteView bod
   return value_text(parsed->key, parsed->data.front());
 }
 
-void add_stored_item(StoredTag& stored, uint32_t id, ByteView body, const Result<ParsedItem>& parsed) {
+void add_stored_item(StoredTag& stored, uint32_t id, ByteView body, const Result<ParsedItem>& parsed,
+                     size_t generic_pictures) {
   if (!parsed.ok()) {
     stored.items.push_back(StoredItem::of_bytes(stored_key(id_text(id)), Bytes(body.begin(), body.end())));
     return;
   }
   if (id == fourcc("covr")) {
-    for (const DataAtom& data : parsed->data) {
+    // The generic tag keeps the atom's covers only when every one has a cover type.
+    bool generic_keeps = true;
+    for (const DataAtom& data : parsed->data) generic_keeps = generic_keeps && cover_format(data.type);
+    for (size_t i = 0; i < parsed->data.size(); ++i) {
+      const DataAtom& data = parsed->data[i];
       StoredPicture picture;
       picture.kind = stored.pictures.empty() ? kPictureFrontCover : kPictureOther;
       auto format = cover_format(data.type);
       if (format && *format) picture.mime_type = mime_text(**format);
-      picture.data = picture_bytes(data.payload);
+      if (generic_keeps) picture.generic_picture = generic_pictures + i;
+      else picture.data = picture_bytes(data.payload);
       stored.pictures.push_back(std::move(picture));
     }
     return;

@@ -48,19 +48,22 @@ EmbeddedPicture legacy_cover(Bytes data) {
 void add_picture_field(std::string_view key, std::string_view value, GenericTag& tag, StoredTag* stored) {
   bool legacy = equals_ignoring_ascii_case(key, kLegacyCoverField);
   auto bytes = base64_decode(value);
+  std::optional<EmbeddedPicture> picture;
+  // Where the generic tag keeps the picture, whose bytes the stored view then shares.
+  std::optional<size_t> generic_at;
+  if (bytes && !legacy) picture = decode_picture_block(bytes->bytes());
+  if (picture || (bytes && legacy)) generic_at = tag.pictures().size();
   std::optional<StoredPicture> kept;
   if (stored && bytes) {
     if (legacy) {
       kept.emplace();
-      kept->data = Bytes(bytes->bytes().begin(), bytes->bytes().end());
+      kept->generic_picture = generic_at;
     } else {
-      kept = stored_picture_block(bytes->bytes());
+      kept = stored_picture_block(bytes->bytes(), generic_at);
     }
   }
-  if (bytes) {
-    auto picture = legacy ? std::optional(legacy_cover(bytes->release())) : decode_picture_block(bytes->bytes());
-    if (picture) tag.pictures().push_back(std::move(*picture));
-  }
+  if (bytes && legacy) picture = legacy_cover(bytes->release());
+  if (picture) tag.pictures().push_back(std::move(*picture));
   if (!stored) return;
   if (kept) stored->pictures.push_back(std::move(*kept));
   else stored->items.push_back(StoredItem::of_text(std::string(key), utf8_lossy(view_of(value))));
