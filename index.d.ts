@@ -149,9 +149,9 @@ export interface MusicBrainzIds {
 }
 
 /**
- * The fields of `readTags`' record, exactly as it gives them, and the further common fields; each
- * from the primary tag, else from the first other tag of the file that has it. The `image`'s
- * `data` is the very Buffer of the stored picture it was taken from, when there is one.
+ * The fields of `readTags`' record and the further common fields; each from the primary tag, else
+ * from the first other tag of the file that has it. The `image`'s `data` is the very Buffer of
+ * the stored picture it was taken from.
  */
 export interface CommonFields extends ApiAudioTags {
   composers?: string[];

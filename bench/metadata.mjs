@@ -1,7 +1,8 @@
 // readMetadata beside readTags and music-metadata's parseFile (default options), on the library
 // that build_library.mjs made: reads only, each run a process of its own (task.mjs), the three
 // contenders taking turns so that a busy spell of the machine falls on all of them; the fastest
-// of the runs counts. Prints the table and keeps it in results/metadata.md and .json.
+// of the runs counts; then the JavaScript thread's time per call of each sonitag reader
+// (checks/js_thread.mjs). Prints the tables and keeps them in results/metadata.md and .json.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -45,6 +46,9 @@ for (const inFlight of [1, 16]) {
   }
 }
 
+process.stderr.write('the JavaScript thread per call\n');
+const jsThread = JSON.parse(execFileSync(process.execPath, [join(benchDir, 'checks/js_thread.mjs'), list], { encoding: 'utf8' }));
+
 const filesPerSecond = (contender, inFlight) => rate(best[`${contender}/${inFlight}`].files, best[`${contender}/${inFlight}`].seconds);
 const rows = [];
 for (const inFlight of [1, 16]) {
@@ -68,7 +72,10 @@ const report = [
   '',
   ...targets,
   '',
+  `JavaScript thread per call, 16 in flight: readTags ${fixed(jsThread.readTags, 1)} µs, readMetadata ${fixed(jsThread.readMetadata, 1)} µs ` +
+    `(readTags ÷ readMetadata ${fixed(jsThread.readTags / jsThread.readMetadata, 2)}, the ratio of rates where that thread is the limit).`,
+  '',
 ].join('\n');
-writeFileSync(join(resultsDir, 'metadata.json'), JSON.stringify({ when: new Date().toISOString(), node: process.version, best }, null, 1));
+writeFileSync(join(resultsDir, 'metadata.json'), JSON.stringify({ when: new Date().toISOString(), node: process.version, best, jsThread }, null, 1));
 writeFileSync(join(resultsDir, 'metadata.md'), report);
 process.stdout.write(report);

@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto header = ape::parse_header(bytes);
   if (header.ok() && bytes.size() >= 32) (void)ape::parse_items(bytes.subspan(32), *header);
   SpanSource source(bytes);
-  for (ContainerKind kind : {ContainerKind::mpeg, ContainerKind::ape}) (void)ape::read_tags(source, kind);
+  for (ContainerKind kind : {ContainerKind::mpeg, ContainerKind::ape}) (void)ape::read_tags(source, kind, StoredView::keep);
   return 0;
 }

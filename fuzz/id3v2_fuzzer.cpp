@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteView bytes(data, size);
   SpanSource source(bytes);
   (void)id3v2::read_leading_tag(source);
-  auto tag = id3v2::parse_tag(bytes);
+  // The stored view is read beside the generic tag, which it must leave as it is.
+  auto tag = id3v2::parse_tag(bytes, StoredView::keep);
   if (!tag.ok()) return 0;
   auto built = id3v2::build_tag(*tag);
   if (built.ok() && !built->empty()) fuzz::require(id3v2::parse_tag(*built).ok(), "a built ID3v2 tag parses");

@@ -1,11 +1,14 @@
-// Identification of the container kind, then the reading of every tag of the kind found.
+// Identification of the container kind, then the reading of every tag of the kind found, with
+// the stored views and common fields of readMetadata.
 #include "containers/byte_source.h"
 #include "containers/identify.h"
 #include "containers/read_tag_set.h"
+#include "util/metadata_operations.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sonitag::SpanSource source(sonitag::ByteView(data, size));
   auto kind = sonitag::identify(source);
   if (kind.ok() && *kind) (void)sonitag::read_tag_set(source, **kind);
+  (void)sonitag::read_metadata_from_buffer(sonitag::Bytes(data, data + size));
   return 0;
 }

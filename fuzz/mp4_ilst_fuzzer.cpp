@@ -8,8 +8,8 @@ using namespace sonitag;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteView bytes(data, size);
-  (void)mp4::parse_ilst(bytes);
+  (void)mp4::parse_ilst(bytes, StoredView::keep);
   SpanSource source(bytes);
-  (void)mp4::read_tags(source, ContainerKind::mp4);
+  (void)mp4::read_tags(source, ContainerKind::mp4, StoredView::keep);
   return 0;
 }

@@ -11,10 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteView bytes(data, size);
   if (auto block = vorbis::split_comment_block(bytes)) {
     GenericTag tag(TagFormat::vorbis_comments);
-    vorbis::add_fields(*block, tag);
+    vorbis::add_fields(*block, tag, StoredView::keep);
   }
   SpanSource source(bytes);
-  (void)flac::read_tags(source, ContainerKind::flac);
-  for (ContainerKind kind : {ContainerKind::vorbis, ContainerKind::opus, ContainerKind::speex}) (void)ogg::read_tags(source, kind);
+  (void)flac::read_tags(source, ContainerKind::flac, StoredView::keep);
+  for (ContainerKind kind : {ContainerKind::vorbis, ContainerKind::opus, ContainerKind::speex}) {
+    (void)ogg::read_tags(source, kind, StoredView::keep);
+  }
   return 0;
 }

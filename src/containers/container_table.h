@@ -16,8 +16,8 @@
 
 namespace sonitag {
 
-// Every tag of a file of the kind, in file order.
-using ReadTags = Result<std::vector<GenericTag>> (*)(ByteSource& file, ContainerKind kind);
+// Every tag of a file of the kind, in file order, with their stored views when asked.
+using ReadTags = Result<std::vector<GenericTag>> (*)(ByteSource& file, ContainerKind kind, StoredView view);
 // The audio properties of a file of the kind, from its stream headers.
 using ReadProperties = Result<AudioProperties> (*)(ByteSource& file, ContainerKind kind);
 // One tag saved into a file of the kind, as an edit of the file.

@@ -44,6 +44,22 @@ void GenericTag::add_item(ItemKey key, std::string text) {
   items_.push_back(TagItem::of_text(key, std::move(text)));
 }
 
+StoredTag& GenericTag::stored_view() {
+  if (!stored_) stored_ = StoredTag{stored_format_name(format_), false, {}, {}};
+  return *stored_;
+}
+
+StoredTag stored_from_generic(const GenericTag& tag) {
+  StoredTag stored{stored_format_name(tag.format()), false, {}, {}};
+  for (const TagItem& item : tag.items()) {
+    std::string key = item.key == ItemKey::unknown ? item.native_key
+                                                   : std::string(native_key(item.key, tag.format()).value_or(""));
+    if (item.value.type == ItemValue::Type::binary) stored.items.push_back(StoredItem::of_bytes(std::move(key), item.value.bytes));
+    else stored.items.push_back(StoredItem::of_text(std::move(key), item.value.text));
+  }
+  return stored;
+}
+
 GenericTag* AudioTagSet::find(TagFormat format) {
   for (GenericTag& tag : tags) {
     if (tag.format() == format) return &tag;

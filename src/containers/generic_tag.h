@@ -9,6 +9,7 @@
 #include "containers/container_kind.h"
 #include "containers/item_key.h"
 #include "containers/picture.h"
+#include "containers/stored_tag.h"
 
 namespace sonitag {
 
@@ -52,6 +53,11 @@ class GenericTag {
   std::vector<EmbeddedPicture>& pictures() { return pictures_; }
   const std::vector<EmbeddedPicture>& pictures() const { return pictures_; }
   bool empty() const { return items_.empty() && pictures_.empty(); }
+  // The tag as the file stores it, when the read was asked to keep it (StoredView::keep).
+  std::optional<StoredTag>& stored() { return stored_; }
+  const std::optional<StoredTag>& stored() const { return stored_; }
+  // The stored view, begun empty when the tag has none yet.
+  StoredTag& stored_view();
 
   // True when the tag format has a native key for `key`; items of other keys are not stored.
   bool accepts(ItemKey key) const;
@@ -74,7 +80,12 @@ class GenericTag {
   TagFormat format_;
   std::vector<TagItem> items_;
   std::vector<EmbeddedPicture> pictures_;
+  std::optional<StoredTag> stored_;
 };
+
+// The stored view of a tag whose items keep their native keys: ID3v1 fields, RIFF INFO items and
+// AIFF text chunks, named by their native keys.
+StoredTag stored_from_generic(const GenericTag& tag);
 
 struct AudioTagSet {
   ContainerKind kind;

@@ -13,6 +13,53 @@ constexpr size_t kFixedFieldsSize = 32;
 
 bool fits_u32(size_t n) { return n <= UINT32_MAX; }
 
+// The fields of a block, pointing into it.
+struct BlockFields {
+  PictureKind kind = kPictureOther;
+  std::string_view mime;  // without the NUL characters some writers end it with
+  std::optional<ByteView> description;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  ByteView data;
+};
+
+std::optional<BlockFields> block_fields(ByteView block) {
+  if (block.size() < kFixedFieldsSize) return std::nullopt;
+  ByteReader in(block);
+  BlockFields fields;
+  // Only the last byte of the 32-bit type counts.
+  in.skip(3);
+  fields.kind = *in.read_u8();
+
+  auto mime_length = in.read_u32_be();
+  if (!mime_length) return std::nullopt;
+  auto mime = in.take(*mime_length);
+  if (!mime || !is_valid_utf8(*mime)) return std::nullopt;
+  fields.mime = text_of(*mime);
+  while (!fields.mime.empty() && fields.mime.back() == '\0') fields.mime.remove_suffix(1);
+
+  auto description_length = in.read_u32_be();
+  if (!description_length) return std::nullopt;
+  if (*description_length > 0) {
+    // A description that leaves no room for the fields after it is a damaged block.
+    if (*description_length >= in.remaining()) return std::nullopt;
+    fields.description = *in.take(*description_length);
+  }
+
+  auto width = in.read_u32_be();
+  auto height = in.read_u32_be();
+  // Colour depth and colours used.
+  if (!width || !height || !in.skip(8)) return std::nullopt;
+  fields.width = *width;
+  fields.height = *height;
+  auto data_length = in.read_u32_be();
+  if (!data_length) return std::nullopt;
+  auto data = in.take(*data_length);
+  if (!data) return std::nullopt;
+  fields.data = *data;
+  return fields;
+}
+
 }  // namespace
 
 Result<Bytes> encode_picture_block(const EmbeddedPicture& picture) {
@@ -40,37 +87,28 @@ Result<Bytes> encode_picture_block(const EmbeddedPicture& picture) {
 }
 
 std::optional<EmbeddedPicture> decode_picture_block(ByteView block) {
-  if (block.size() < kFixedFieldsSize) return std::nullopt;
-  ByteReader in(block);
+  std::optional<BlockFields> fields = block_fields(block);
+  if (!fields) return std::nullopt;
   EmbeddedPicture picture;
-  // Only the last byte of the 32-bit type counts.
-  in.skip(3);
-  picture.kind = *in.read_u8();
+  picture.kind = fields->kind;
+  if (!fields->mime.empty()) picture.format = parse_mime_text(fields->mime);
+  if (fields->description && is_valid_utf8(*fields->description)) picture.description = std::string(text_of(*fields->description));
+  // The dimensions are computed again on every write.
+  picture.data = picture_bytes(fields->data);
+  return picture;
+}
 
-  auto mime_length = in.read_u32_be();
-  if (!mime_length) return std::nullopt;
-  auto mime = in.take(*mime_length);
-  if (!mime || !is_valid_utf8(*mime)) return std::nullopt;
-  std::string_view mime_text = text_of(*mime);
-  while (!mime_text.empty() && mime_text.back() == '\0') mime_text.remove_suffix(1);
-  if (!mime_text.empty()) picture.format = parse_mime_text(mime_text);
-
-  auto description_length = in.read_u32_be();
-  if (!description_length) return std::nullopt;
-  if (*description_length > 0) {
-    // A description that leaves no room for the fields after it is a damaged block.
-    if (*description_length >= in.remaining()) return std::nullopt;
-    ByteView description = *in.take(*description_length);
-    if (is_valid_utf8(description)) picture.description = std::string(text_of(description));
-  }
-
-  // Width, height, colour depth and colours used are computed again on every write.
-  if (!in.skip(16)) return std::nullopt;
-  auto data_length = in.read_u32_be();
-  if (!data_length) return std::nullopt;
-  auto data = in.take(*data_length);
-  if (!data) return std::nullopt;
-  picture.data = picture_bytes(*data);
+std::optional<StoredPicture> stored_picture_block(ByteView block, std::optional<size_t> generic_picture) {
+  std::optional<BlockFields> fields = block_fields(block);
+  if (!fields) return std::nullopt;
+  StoredPicture picture;
+  picture.kind = fields->kind;
+  picture.mime_type = std::string(fields->mime);
+  if (fields->description) picture.description = utf8_lossy(*fields->description);
+  picture.width = fields->width;
+  picture.height = fields->height;
+  picture.generic_picture = generic_picture;
+  if (!generic_picture) picture.data = picture_bytes(fields->data);
   return picture;
 }
 

@@ -7,6 +7,7 @@
 #include "containers/bytes.h"
 #include "containers/lib_error.h"
 #include "containers/picture.h"
+#include "containers/stored_tag.h"
 
 namespace sonitag {
 
@@ -17,5 +18,9 @@ Result<Bytes> encode_picture_block(const EmbeddedPicture& picture);
 // The picture a block holds, or nothing when the block does not decode: shorter than 32 bytes, a
 // MIME text or data longer than the bytes left, or a MIME text that is not UTF-8.
 std::optional<EmbeddedPicture> decode_picture_block(ByteView block);
+
+// The same block as stored: its MIME text unparsed, and the width and height it records. Its bytes
+// are copied unless the generic tag holds the same picture at `generic_picture`.
+std::optional<StoredPicture> stored_picture_block(ByteView block, std::optional<size_t> generic_picture = std::nullopt);
 
 }  // namespace sonitag

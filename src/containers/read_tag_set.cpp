@@ -4,12 +4,15 @@
 
 namespace sonitag {
 
-Result<AudioTagSet> read_tag_set(ByteSource& source, ContainerKind kind) {
-  SONITAG_ASSIGN(std::vector<GenericTag> tags, container_row(kind).read_tags(source, kind));
+Result<AudioTagSet> read_tag_set(ByteSource& source, ContainerKind kind, StoredView view) {
+  SONITAG_ASSIGN(std::vector<GenericTag> tags, container_row(kind).read_tags(source, kind, view));
   AudioTagSet set{kind, {}};
   // A container reads each tag format at most once; the first tag of a format wins.
   for (GenericTag& tag : tags) {
-    if (supports(kind, tag.format()) && !set.find(tag.format())) set.tags.push_back(std::move(tag));
+    if (!supports(kind, tag.format()) || set.find(tag.format())) continue;
+    // The formats that lose nothing on the way to a generic tag give their stored view from it.
+    if (view == StoredView::keep && !tag.stored()) tag.stored() = stored_from_generic(tag);
+    set.tags.push_back(std::move(tag));
   }
   return set;
 }

@@ -8,6 +8,7 @@ namespace sonitag {
 
 // The tags of a source of the given kind, at most one per tag format, in the order found. Only
 // the regions that hold tags are read; the audio is neither read nor decoded.
-Result<AudioTagSet> read_tag_set(ByteSource& source, ContainerKind kind);
+// With StoredView::keep every tag carries its stored view.
+Result<AudioTagSet> read_tag_set(ByteSource& source, ContainerKind kind, StoredView view = StoredView::skip);
 
 }  // namespace sonitag

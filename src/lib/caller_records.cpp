@@ -52,11 +52,9 @@ NapiResult<napi_value> position_to_js(napi_env env, ApiPosition position) {
   return object;
 }
 
-NapiResult<napi_value> image_to_js(napi_env env, ApiImage image, napi_value data) {
+NapiResult<napi_value> image_to_js(napi_env env, ApiImage image) {
   SONITAG_ASSIGN(napi_value object, new_object(env));
-  if (data == nullptr) {
-    SONITAG_ASSIGN(data, buffer_to_js(env, std::move(image.data)));
-  }
+  SONITAG_ASSIGN(napi_value data, buffer_to_js(env, std::move(image.data)));
   SONITAG_TRY(write_property(env, object, "data", data));
   SONITAG_TRY(write_field(env, object, "mimeType", image.mime_type, string_to_js));
   SONITAG_TRY(write_field(env, object, "description", image.description, string_to_js));
@@ -81,7 +79,7 @@ NapiResult<ApiAudioTags> tags_from_js(napi_env env, napi_value value) {
   return fields;
 }
 
-NapiResult<napi_value> tags_to_js(napi_env env, ApiAudioTags tags, napi_value image_data) {
+NapiResult<napi_value> tags_to_js(napi_env env, ApiAudioTags tags) {
   SONITAG_ASSIGN(napi_value object, new_object(env));
   SONITAG_TRY(write_field(env, object, "title", tags.title, string_to_js));
   SONITAG_TRY(write_field(env, object, "artists", tags.artists, string_list_to_js));
@@ -92,8 +90,7 @@ NapiResult<napi_value> tags_to_js(napi_env env, ApiAudioTags tags, napi_value im
   SONITAG_TRY(write_field(env, object, "albumArtists", tags.album_artists, string_list_to_js));
   SONITAG_TRY(write_field(env, object, "comment", tags.comment, string_to_js));
   SONITAG_TRY(write_field(env, object, "disc", tags.disc, position_to_js));
-  SONITAG_TRY(write_field(env, object, "image", tags.image,
-                          [image_data](napi_env e, ApiImage image) { return image_to_js(e, std::move(image), image_data); }));
+  SONITAG_TRY(write_field(env, object, "image", tags.image, image_to_js));
   return object;
 }
 

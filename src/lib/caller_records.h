@@ -18,10 +18,8 @@ namespace sonitag::lib {
 // up what was converted.
 NapiResult<ApiAudioTags> tags_from_js(napi_env env, napi_value value);
 
-// A new object with the present fields in record order; image bytes go over without a copy. A
-// non-null `image_data` is a Buffer already made of the image's bytes, which the image takes
-// instead of a Buffer of its own.
-NapiResult<napi_value> tags_to_js(napi_env env, ApiAudioTags tags, napi_value image_data = nullptr);
+// A new object with the present fields in record order; image bytes go over without a copy.
+NapiResult<napi_value> tags_to_js(napi_env env, ApiAudioTags tags);
 
 // A new array of the texts, in order.
 NapiResult<napi_value> string_list_to_js(napi_env env, std::vector<std::string> texts);

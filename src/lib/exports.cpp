@@ -5,8 +5,8 @@
 #include "lib/call_frame.h"
 #include "lib/export_table.h"
 #include "lib/module_entry.h"
-#include "lib/metadata_outcome.h"
 #include "lib/platform_threads.h"
+#include "util/metadata_operations.h"
 #include "util/operations.h"
 
 namespace sonitag::lib {
@@ -30,9 +30,9 @@ const bool kRegistered[] = {
                      call_entry<read_cover_image_from_file, PathArgument>}),
     register_export({"writeCoverImageToFile", "write_cover_image_to_file",
                      call_entry<write_cover_image_to_file, PathArgument, BufferArgument>}),
-    register_export({"readMetadata", "read_metadata", call_entry<read_metadata_outcome, PathArgument>}),
+    register_export({"readMetadata", "read_metadata", call_entry<read_metadata, PathArgument>}),
     register_export({"readMetadataFromBuffer", "read_metadata_from_buffer",
-                     call_entry<read_metadata_outcome_from_buffer, BufferArgument>}),
+                     call_entry<read_metadata_from_buffer, BufferArgument>}),
 };
 
 void run_teardown() { teardown(); }

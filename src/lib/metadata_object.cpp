@@ -43,25 +43,33 @@ NapiResult<napi_value> item_to_js(napi_env env, StoredItem item) {
   return object;
 }
 
-NapiResult<napi_value> picture_to_js(napi_env env, StoredPicture picture) {
+// `image_data` is the Buffer of the common record's image, which a picture that is that image
+// shares.
+NapiResult<napi_value> picture_to_js(napi_env env, StoredPicture picture, std::optional<napi_value> image_data) {
   SONITAG_ASSIGN(napi_value object, new_object(env));
   SONITAG_TRY(write_value(env, object, "kind", uint32_t{picture.kind}, uint32_to_js));
   SONITAG_TRY(write_value(env, object, "mimeType", picture.mime_type, string_to_js));
   SONITAG_TRY(write_value(env, object, "description", picture.description, string_to_js));
   SONITAG_TRY(write_field(env, object, "width", picture.width, uint32_to_js));
   SONITAG_TRY(write_field(env, object, "height", picture.height, uint32_to_js));
-  SONITAG_TRY(write_value(env, object, "data", std::move(picture.data), buffer_to_js));
+  if (picture.data_is_image && image_data) {
+    SONITAG_TRY(write_property(env, object, "data", *image_data));
+  } else {
+    SONITAG_TRY(write_value(env, object, "data", std::move(picture.data), buffer_to_js));
+  }
   return object;
 }
 
-NapiResult<napi_value> stored_tag_to_js(napi_env env, StoredTag tag) {
+NapiResult<napi_value> stored_tag_to_js(napi_env env, StoredTag tag, std::optional<napi_value> image_data) {
   SONITAG_ASSIGN(napi_value object, new_object(env));
   SONITAG_TRY(write_value(env, object, "format", tag.format, string_to_js));
   SONITAG_TRY(write_value(env, object, "primary", tag.primary, bool_to_js));
   SONITAG_TRY(write_value(env, object, "items", std::move(tag.items),
                           [](napi_env e, std::vector<StoredItem> items) { return list_to_js(e, std::move(items), item_to_js); }));
-  SONITAG_TRY(write_value(env, object, "pictures", std::move(tag.pictures), [](napi_env e, std::vector<StoredPicture> pictures) {
-    return list_to_js(e, std::move(pictures), picture_to_js);
+  SONITAG_TRY(write_value(env, object, "pictures", std::move(tag.pictures), [&](napi_env e, std::vector<StoredPicture> pictures) {
+    return list_to_js(e, std::move(pictures), [&](napi_env e2, StoredPicture picture) {
+      return picture_to_js(e2, std::move(picture), image_data);
+    });
   }));
   return object;
 }
@@ -118,7 +126,7 @@ NapiResult<napi_value> musicbrainz_to_js(napi_env env, MusicBrainzIds ids) {
   return object;
 }
 
-NapiResult<napi_value> common_to_js(napi_env env, CommonFields common, napi_value image_data) {
+NapiResult<napi_value> common_to_js(napi_env env, CommonFields common) {
   static constexpr TextField<CommonFields> kCredits[] = {
       {"conductor", &CommonFields::conductor},
       {"remixer", &CommonFields::remixer},
@@ -142,7 +150,7 @@ NapiResult<napi_value> common_to_js(napi_env env, CommonFields common, napi_valu
       {"composerSort", &CommonFields::composer_sort},
   };
   // readTags' own conversion, so that these ten fields are its record exactly.
-  SONITAG_ASSIGN(napi_value object, tags_to_js(env, std::move(common.tags), image_data));
+  SONITAG_ASSIGN(napi_value object, tags_to_js(env, std::move(common.tags)));
   SONITAG_TRY(write_field(env, object, "composers", common.composers, string_list_to_js));
   SONITAG_TRY(write_field(env, object, "lyricists", common.lyricists, string_list_to_js));
   SONITAG_TRY(write_texts(env, object, common, kCredits));
@@ -156,26 +164,10 @@ NapiResult<napi_value> common_to_js(napi_env env, CommonFields common, napi_valu
   return object;
 }
 
-NapiResult<napi_value> element_of(napi_env env, napi_value array, size_t index) {
-  napi_value element = nullptr;
-  napi_status status = napi_get_element(env, array, static_cast<uint32_t>(index), &element);
-  if (status != napi_ok) return host_error(status, "Failed to get element with index `" + std::to_string(index) + "`");
-  return element;
-}
-
-// The Buffer of the picture at `place` in the converted `tags` array.
-NapiResult<napi_value> picture_data(napi_env env, napi_value tags, PicturePlace place) {
-  SONITAG_ASSIGN(napi_value tag, element_of(env, tags, place.tag));
-  SONITAG_ASSIGN(std::optional<napi_value> pictures, read_property(env, tag, "pictures"));
-  SONITAG_ASSIGN(napi_value picture, element_of(env, pictures.value_or(nullptr), place.picture));
-  SONITAG_ASSIGN(std::optional<napi_value> data, read_property(env, picture, "data"));
-  return data.value_or(nullptr);
-}
-
 }  // namespace
 
-NapiResult<napi_value> metadata_to_js(napi_env env, MetadataOutcome outcome) {
-  MetadataRecord& record = outcome.record;
+NapiResult<napi_value> metadata_to_js(napi_env env, MetadataRecord record) {
+  PropertyKeys keys;
   SONITAG_ASSIGN(napi_value object, new_object(env));
   SONITAG_TRY(write_value(env, object, "container", record.container, string_to_js));
   // The codec is the headers' word; an empty one means they did not say.
@@ -183,15 +175,18 @@ NapiResult<napi_value> metadata_to_js(napi_env env, MetadataOutcome outcome) {
   if (!record.audio.codec.empty()) codec = std::move(record.audio.codec);
   SONITAG_TRY(write_field(env, object, "codec", codec, string_to_js));
   SONITAG_TRY(write_value(env, object, "audio", std::move(record.audio), audio_to_js));
-  SONITAG_ASSIGN(napi_value tags, list_to_js(env, std::move(record.tags), stored_tag_to_js));
-  SONITAG_TRY(write_property(env, object, "tags", tags));
-  // The common image is most often a stored picture too: both share one Buffer, so that the
-  // cover's bytes reach JavaScript once.
-  napi_value image_data = nullptr;
-  if (outcome.image_place.has_value()) {
-    SONITAG_ASSIGN(image_data, picture_data(env, tags, *outcome.image_place));
+  // The common record first, so that the picture its image came from can share the image's Buffer.
+  SONITAG_ASSIGN(napi_value common, common_to_js(env, std::move(record.common)));
+  std::optional<napi_value> image_data;
+  SONITAG_ASSIGN(std::optional<napi_value> image, read_property(env, common, "image"));
+  if (image) {
+    SONITAG_ASSIGN(image_data, read_property(env, *image, "data"));
   }
-  SONITAG_ASSIGN(napi_value common, common_to_js(env, std::move(record.common), image_data));
+  SONITAG_TRY(write_value(env, object, "tags", std::move(record.tags), [&](napi_env e, std::vector<StoredTag> tags) {
+    return list_to_js(e, std::move(tags), [&](napi_env e2, StoredTag tag) {
+      return stored_tag_to_js(e2, std::move(tag), image_data);
+    });
+  }));
   SONITAG_TRY(write_property(env, object, "common", common));
   return object;
 }

@@ -30,6 +30,29 @@ NapiResult<std::optional<napi_value>> read_property(napi_env env, napi_value obj
 
 NapiStatus write_property(napi_env env, napi_value object, const char* key, napi_value value);
 
+// While one is in scope on the JavaScript thread, each property key is made once and reused by
+// every object written with it, which spares the host the hashing of a fresh key per property of
+// a record with many objects of one shape. Keys are told apart by their address: string literals
+// only. Valid within one handle scope, as the values it keeps are.
+class PropertyKeys {
+ public:
+  PropertyKeys();
+  ~PropertyKeys();
+  PropertyKeys(const PropertyKeys&) = delete;
+  PropertyKeys& operator=(const PropertyKeys&) = delete;
+
+  // The key for `key`, made on first use.
+  NapiResult<napi_value> get(napi_env env, const char* key);
+
+ private:
+  struct Entry {
+    const char* key;
+    napi_value value;
+  };
+  std::vector<Entry> entries_;
+  PropertyKeys* outer_;
+};
+
 NapiResult<napi_value> new_object(napi_env env);
 
 // Reads property `key` of `object` and converts it with `convert(env, value)`; an error of either

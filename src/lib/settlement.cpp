@@ -34,8 +34,8 @@ void settle_deferred(napi_env env, napi_deferred deferred, napi_threadsafe_funct
 
 NapiResult<napi_value> result_to_js(napi_env env, ApiAudioTags tags) { return tags_to_js(env, std::move(tags)); }
 
-NapiResult<napi_value> result_to_js(napi_env env, MetadataOutcome outcome) {
-  return metadata_to_js(env, std::move(outcome));
+NapiResult<napi_value> result_to_js(napi_env env, MetadataRecord record) {
+  return metadata_to_js(env, std::move(record));
 }
 
 NapiResult<napi_value> result_to_js(napi_env env, Bytes bytes) { return buffer_to_js(env, std::move(bytes)); }

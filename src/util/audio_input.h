@@ -18,7 +18,8 @@ struct ReadAudioFailure {
 };
 
 // Identifies the container kind and reads every tag of the source.
-Expected<AudioTagSet, ReadAudioFailure> read_audio(ByteSource& source);
+// With StoredView::keep every tag carries its stored view.
+Expected<AudioTagSet, ReadAudioFailure> read_audio(ByteSource& source, StoredView view = StoredView::skip);
 
 // The first tag of the set whose format is the container kind's primary tag format.
 GenericTag* primary_tag(AudioTagSet& set);

@@ -8,40 +8,11 @@
 #include <vector>
 
 #include "containers/bytes.h"
+#include "containers/stored_tag.h"
 #include "containers/properties/audio_properties.h"
 #include "util/api_record.h"
 
 namespace sonitag {
-
-// One item as the tag stores it.
-struct StoredItem {
-  std::string key;                         // the native key: frame id, field name, atom, item key
-  std::optional<std::string> text;         // a text value (several values of one frame: one item each)
-  std::optional<Bytes> bytes;              // a binary value
-  std::optional<std::string> language;     // where the format has one (ID3v2 COMM, USLT)
-  std::optional<std::string> description;  // where the format has one (ID3v2 COMM, TXXX, USLT, WXXX)
-  bool operator==(const StoredItem&) const = default;
-};
-
-struct StoredPicture {
-  uint8_t kind = 0;                        // the ID3v2 picture type numbers (3: front cover)
-  std::string mime_type;                   // as stored, or detected from the bytes where none is
-  std::string description;
-  std::optional<uint32_t> width;           // where the format stores them (FLAC, Vorbis comments)
-  std::optional<uint32_t> height;
-  Bytes data;
-  bool operator==(const StoredPicture&) const = default;
-};
-
-struct StoredTag {
-  // "ID3v2.2", "ID3v2.3", "ID3v2.4", "ID3v1", "APEv1", "APEv2", "Vorbis comments",
-  // "MP4 item list", "RIFF INFO", "AIFF text"
-  std::string format;
-  bool primary = false;
-  std::vector<StoredItem> items;           // in tag order
-  std::vector<StoredPicture> pictures;     // in tag order
-  bool operator==(const StoredTag&) const = default;
-};
 
 struct ReplayGain {
   std::optional<std::string> track_gain;   // as stored, e.g. "-6.50 dB"

@@ -1,7 +1,12 @@
 // readMetadata and readMetadataFromBuffer.
+#include <utility>
+
 #include "containers/container_table.h"
+#include "containers/image_signature.h"
 #include "util/audio_input.h"
+#include "util/common_fields.h"
 #include "util/file_source.h"
+#include "util/image_format.h"
 #include "util/metadata_operations.h"
 #include "util/open_file.h"
 #include "util/tags_from_tag.h"
@@ -28,15 +33,73 @@ std::string display_name(ContainerKind kind) {
   return {};
 }
 
+// Where the common image comes from: the first front cover of the first tag, primary first, that
+// has one (as tags_from_tag takes it).
+struct ImageSource {
+  const GenericTag* tag = nullptr;
+  size_t picture = 0;
+};
+
+ImageSource image_source(const std::vector<GenericTag*>& by_priority) {
+  for (const GenericTag* tag : by_priority) {
+    if (auto at = front_cover_at(*tag)) return {tag, *at};
+  }
+  return {};
+}
+
+// A picture stored without a MIME text takes the one of its bytes' image format.
+void complete_mime_type(StoredPicture& picture, ByteView bytes) {
+  if (!picture.mime_type.empty()) return;
+  if (auto text = mime_text_of(detect_image_format(bytes))) picture.mime_type = std::move(*text);
+}
+
+// The stored pictures that the generic tag decoded too take its bytes, which are not needed
+// there, but for the common image: that one's stored picture keeps no bytes of its own.
+void take_picture_bytes(GenericTag& tag, StoredTag& stored, const ImageSource& image) {
+  for (StoredPicture& picture : stored.pictures) {
+    std::optional<size_t> at = std::exchange(picture.generic_picture, std::nullopt);
+    if (!at || *at >= tag.pictures().size()) {
+      complete_mime_type(picture, picture.data);
+      continue;
+    }
+    Bytes& bytes = tag.pictures()[*at].data;
+    complete_mime_type(picture, bytes);
+    if (&tag == image.tag && *at == image.picture) {
+      picture.data_is_image = true;
+    } else {
+      picture.data = std::move(bytes);
+    }
+  }
+}
+
+// The stored views in file order, and the tags the common fields are taken from, primary first.
+void gather_tags(AudioTagSet& set, MetadataRecord& record) {
+  GenericTag* primary = primary_tag(set);
+  std::vector<GenericTag*> by_priority;
+  if (primary) by_priority.push_back(primary);
+  for (GenericTag& tag : set.tags) {
+    if (&tag != primary) by_priority.push_back(&tag);
+  }
+  ImageSource image = image_source(by_priority);
+  for (GenericTag& tag : set.tags) {
+    // Every tag of a read that keeps stored views has one.
+    StoredTag stored = tag.stored() ? std::move(*tag.stored()) : stored_from_generic(tag);
+    stored.primary = &tag == primary;
+    take_picture_bytes(tag, stored, image);
+    record.tags.push_back(std::move(stored));
+  }
+  record.common = common_fields(by_priority);
+}
+
 OpResult<MetadataRecord> metadata_of(ByteSource& source) {
-  auto set = read_audio(source);
+  auto set = read_audio(source, StoredView::keep);
   if (!set.ok()) return fail(set.error().message());
   MetadataRecord record;
   record.container = display_name(set->kind);
   auto audio = read_audio_properties(source, set->kind);
   if (!audio.ok()) return fail(std::string("Failed to read audio file"));
   record.audio = std::move(audio).value();
-  if (GenericTag* primary = primary_tag(*set)) record.common.tags = tags_from_tag(std::move(*primary));
+  gather_tags(*set, record);
   return record;
 }
 

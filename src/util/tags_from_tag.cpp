@@ -41,15 +41,6 @@ std::optional<size_t> first_picture_at(const GenericTag& tag, PictureKind kind) 
   return std::nullopt;
 }
 
-// Where the cover sits among the tag's pictures: the first front cover. ffmpeg and lame store the
-// cover of ID3v2 and Vorbis comments as a picture of kind other, so there the first such picture
-// stands in for a missing front cover. MP4 stores no kind: every MP4 picture reads as kind other.
-std::optional<size_t> front_cover_at(const GenericTag& tag) {
-  if (auto at = first_picture_at(tag, kPictureFrontCover)) return at;
-  bool other_stands_in = tag.format() == TagFormat::id3v2 || tag.format() == TagFormat::vorbis_comments;
-  return other_stands_in ? first_picture_at(tag, kPictureOther) : std::nullopt;
-}
-
 // The text of every item of `key`, one entry each; a value that is not text gives an empty one.
 std::vector<std::string> whole_items(const GenericTag& tag, ItemKey key) {
   std::vector<std::string> list;
@@ -83,6 +74,15 @@ ApiAudioTags text_fields(const GenericTag& tag) {
 }
 
 }  // namespace
+
+// ffmpeg and lame store the cover of ID3v2 and Vorbis comments as a picture of kind other, so there
+// the first such picture stands in for a missing front cover. MP4 stores no kind: every MP4
+// picture reads as kind other.
+std::optional<size_t> front_cover_at(const GenericTag& tag) {
+  if (auto at = first_picture_at(tag, kPictureFrontCover)) return at;
+  bool other_stands_in = tag.format() == TagFormat::id3v2 || tag.format() == TagFormat::vorbis_comments;
+  return other_stands_in ? first_picture_at(tag, kPictureOther) : std::nullopt;
+}
 
 std::vector<std::string> list_from_items(const GenericTag& tag, ItemKey key) {
   std::vector<std::string> list;

@@ -1,6 +1,7 @@
 // A generic tag as the record that reading returns.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@ namespace sonitag {
 ApiAudioTags tags_from_tag(const GenericTag& tag);
 // The same, using the tag up: its front cover's bytes move into the record.
 ApiAudioTags tags_from_tag(GenericTag&& tag);
+
+// Where the cover that reading gives sits among the tag's pictures: the first front cover, else,
+// in the formats whose taggers store it so, the first picture of kind other.
+std::optional<size_t> front_cover_at(const GenericTag& tag);
 
 // Every item of `key` split at commas, each piece trimmed of white space, empty pieces kept.
 std::vector<std::string> list_from_items(const GenericTag& tag, ItemKey key);

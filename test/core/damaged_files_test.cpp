@@ -1,7 +1,7 @@
 // Every fixture, cut short at every byte and with single bytes changed at every place its reader
-// looks at (every header, size field and tag byte), is read, written and cleared without a crash,
-// without holding much more memory than the file is long, and every failure carries one of the
-// operations' fixed messages.
+// looks at (every header, size field and tag byte), is read (by readTags and readMetadata), written
+// and cleared without a crash, without holding much more memory than the file is long, and every
+// failure carries one of the operations' fixed messages.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "containers/byte_source.h"
 #include "test_support.h"
 #include "util/audio_input.h"
+#include "util/metadata_operations.h"
 #include "util/operations.h"
 
 namespace sonitag {
@@ -59,6 +60,10 @@ void exercise(const Bytes& bytes, const std::string& what) {
   run_checked(bytes, what, [](const Bytes& b) { return read_tags_from_buffer(b); });
   run_checked(bytes, what, [&](const Bytes& b) { return write_tags_to_buffer(b, record); });
   run_checked(bytes, what, [](const Bytes& b) { return clear_tags_to_buffer(b); });
+  run_checked(bytes, what, [](const Bytes& b) { return read_metadata_from_buffer(b); });
+  // Keeping the stored views of readMetadata fails no read that succeeds without them.
+  SpanSource source(bytes);
+  EXPECT_EQ(read_audio(source, StoredView::keep).ok(), read_audio(source, StoredView::skip).ok()) << what;
 }
 
 // Notes the offsets a reader asks for: the headers and size fields it walks and the tags it reads.

@@ -158,10 +158,15 @@ describe('the record of every fixture', () => {
       assert.equal(record.container, containerOfExtension[extension(name)]);
       assert.deepEqual(Object.keys(record).filter((key) => key !== 'codec'), ['container', 'audio', 'tags', 'common']);
       assert.deepEqual(fromBuffer, record);
-      // readTags' record, field for field and in its order, at the head of `common`.
-      const common = Object.entries(record.common);
-      assert.deepEqual(Object.fromEntries(common.slice(0, Object.keys(tags).length)), tags);
-      assert.ok(common.slice(Object.keys(tags).length).every(([key]) => !tenFields.includes(key)));
+      // readTags' record, field for field, at the head of `common` in readTags' order; what the
+      // primary tag lacks (an empty artist list included) may come from the file's other tags.
+      for (const [key, value] of Object.entries(tags)) {
+        if (!(Array.isArray(value) && value.length === 0)) assert.deepEqual(record.common[key], value, key);
+      }
+      const keys = Object.keys(record.common);
+      const ten = keys.filter((key) => tenFields.includes(key));
+      assert.deepEqual(ten, tenFields.filter((key) => ten.includes(key)));
+      assert.deepEqual(keys.slice(0, ten.length), ten);
       assert.ok(record.tags.filter((tag) => tag.primary).length <= 1, 'at most one primary tag');
     });
   }

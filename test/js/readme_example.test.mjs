@@ -25,3 +25,18 @@ test('the usage example of the README runs on a copy of the shipped sample', (t)
   assert.notDeepEqual(readFileSync(dir.path('song.mp3')), before);
   assert.deepEqual(covers, [fixture('cover.jpg'), fixture('cover.png')]);
 });
+
+test('the readMetadata example of the README', (t) => {
+  const readme = readFileSync(new URL('../../README.md', import.meta.url), 'utf8');
+  const example = readme.split('### readMetadata(path)')[1].match(/```js\n([\s\S]*?)```/)[1];
+  const dir = scratch(t);
+  dir.copy('mutagen_v24.mp3', 'song.mp3');
+  const packagePath = fileURLToPath(new URL('../../index.js', import.meta.url));
+  const script = example.replace("require('sonitag')", `require(${JSON.stringify(packagePath)})`);
+  const run = spawnSync(process.execPath, ['-e', script], { cwd: dir.path(''), encoding: 'utf8' });
+  assert.equal(run.status, 0, run.stderr);
+  const [properties, tag, common] = run.stdout.trimEnd().split('\n');
+  assert.equal(properties, 'MP3 MP3 504 8000 1');
+  assert.match(tag, /^ID3v2\.4 true TIT2,TPE1,TRCK,TALB,.*,UFID,GEOB 2$/);
+  assert.equal(common, 'Mutagen Title \u00e9 1999-04-12 undefined undefined');
+});

@@ -6,7 +6,7 @@
 
 namespace sonitag::aiff {
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind) {
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind, StoredView view) {
   SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(source, ContainerKind::aiff));
   const iff::Chunk* id3_chunk = nullptr;
   const iff::Chunk* first_text_chunk = nullptr;
@@ -16,7 +16,7 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind) {
   }
   std::vector<GenericTag> tags;
   if (id3_chunk) {
-    SONITAG_ASSIGN(std::optional<GenericTag> tag, iff::read_id3v2_chunk(source, *id3_chunk, ContainerKind::aiff));
+    SONITAG_ASSIGN(std::optional<GenericTag> tag, iff::read_id3v2_chunk(source, *id3_chunk, ContainerKind::aiff, view));
     if (tag) tags.push_back(std::move(*tag));
   }
   SONITAG_ASSIGN(std::optional<GenericTag> text_tag, aiff::read_text_tag(source, layout));

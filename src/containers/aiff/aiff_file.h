@@ -10,7 +10,7 @@
 namespace sonitag::aiff {
 
 // The tags of an AIFF file, in file order.
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind);
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind, StoredView view = StoredView::skip);
 
 // The file with its text chunks rebuilt from the tag.
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);

@@ -75,6 +75,29 @@ GenericTag generic_from_items(const std::vector<RawItem>& items) {
   return tag;
 }
 
+StoredTag stored_from_items(const std::vector<RawItem>& items, bool v1) {
+  StoredTag stored;
+  stored.format = v1 ? "APEv1" : "APEv2";
+  for (const RawItem& raw : items) {
+    if (raw.type == ValueType::binary) {
+      stored.items.push_back(StoredItem::of_bytes(raw.key, raw.value));
+      continue;
+    }
+    std::string_view text = text_of(raw.value);
+    if (raw.type == ValueType::locator) {
+      stored.items.push_back(StoredItem::of_text(raw.key, std::string(text)));
+      continue;
+    }
+    while (true) {
+      size_t nul = text.find('\0');
+      stored.items.push_back(StoredItem::of_text(raw.key, std::string(text.substr(0, nul))));
+      if (nul == std::string_view::npos) break;
+      text.remove_prefix(nul + 1);
+    }
+  }
+  return stored;
+}
+
 std::vector<RawItem> items_from_generic(const GenericTag& tag, const std::vector<RawItem>& read_only) {
   // One pass over the items: each key is written once, the first mapped item of it wins, and an
   // item of an unknown key gives way to a mapped item of the same name, wherever that stands.

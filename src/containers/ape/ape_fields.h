@@ -15,6 +15,10 @@ namespace sonitag::ape {
 // not know stay items of their own key.
 GenericTag generic_from_items(const std::vector<RawItem>& items);
 
+// The items as stored: a text item gives one item per NUL-separated value, a locator its text, a
+// binary item (a cover's included) its bytes.
+StoredTag stored_from_items(const std::vector<RawItem>& items, bool v1);
+
 // The items to write for a generic tag: its items in their order, then "Track", "Disc" and the
 // first front cover (the tag's other pictures have no item). Each key is written once: a mapped
 // item or the cover wins over an unknown item of the same name, otherwise the first item of the

@@ -30,30 +30,36 @@ std::vector<RawItem> read_only_items(const TagPlaces& places) {
   return kept;
 }
 
+GenericTag tag_of(const FoundTag& found, StoredView view) {
+  GenericTag tag = generic_from_items(found.items);
+  if (view == StoredView::keep) tag.stored() = stored_from_items(found.items, found.v1);
+  return tag;
+}
+
 }  // namespace
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind) {
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind, StoredView view) {
   std::vector<GenericTag> tags;
   uint64_t leading_end = 0;
   if (supports(kind, TagFormat::id3v2)) {
-    SONITAG_ASSIGN(std::optional<id3v2::LeadingTag> leading, id3v2::read_leading_tag(source));
+    SONITAG_ASSIGN(std::optional<id3v2::LeadingTag> leading, id3v2::read_leading_tag(source, view));
     if (leading) {
       leading_end = leading->size;
       tags.push_back(std::move(leading->tag));
     }
   }
   SONITAG_ASSIGN(TagPlaces places, locate_tags(source, leading_end, kind));
-  if (const FoundTag* found = current_tag(places)) tags.push_back(generic_from_items(found->items));
+  if (const FoundTag* found = current_tag(places)) tags.push_back(tag_of(*found, view));
   SONITAG_ASSIGN(std::optional<GenericTag> id3v1_tag, id3v1::read_trailing_tag(source, places.end_tags_from));
   if (id3v1_tag) tags.push_back(std::move(*id3v1_tag));
   return tags;
 }
 
-Result<std::optional<GenericTag>> read_tag(ByteSource& source, uint64_t leading_end) {
+Result<std::optional<GenericTag>> read_tag(ByteSource& source, uint64_t leading_end, StoredView view) {
   SONITAG_ASSIGN(TagPlaces places, locate_tags(source, leading_end, ContainerKind::mpeg));
   const FoundTag* found = current_tag(places);
   if (!found) return std::optional<GenericTag>();
-  return std::optional(generic_from_items(found->items));
+  return std::optional(tag_of(*found, view));
 }
 
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind) {

@@ -31,7 +31,7 @@ Result<std::optional<FoundTag>> read_tag_ending_at(ByteSource& source, uint64_t 
   if (footer.size > end - not_before) return fail(tag_error("APE tag has an invalid size (> file size)"));
 
   uint64_t items_start = end - footer.size;
-  FoundTag found{items_start, footer.size, footer.read_only(), {}};
+  FoundTag found{items_start, footer.size, footer.read_only(), {}, footer.is_v1()};
   if (footer.has_header() && items_start - not_before >= kHeaderSize) {
     SONITAG_ASSIGN(Bytes header, source.read_exact(items_start - kHeaderSize, kPreamble.size()));
     if (starts_with(header, kPreamble)) {
@@ -53,7 +53,7 @@ Result<std::optional<FoundTag>> read_tag_starting_at(ByteSource& source, uint64_
   uint64_t length = kHeaderSize + uint64_t{header.size};
   if (length > source.size() - offset)
     return fail(tag_error("Found partial APE tag, but there isn't enough data left in the reader"));
-  FoundTag found{offset, length, header.read_only(), {}};
+  FoundTag found{offset, length, header.read_only(), {}, header.is_v1()};
   SONITAG_ASSIGN(Bytes items, source.read_exact(offset + kHeaderSize, header.item_bytes()));
   SONITAG_ASSIGN(found.items, parse_items(items, header));
   return std::optional(std::move(found));

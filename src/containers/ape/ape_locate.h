@@ -16,6 +16,7 @@ struct FoundTag {
   uint64_t length = 0;  // header, items and footer
   bool read_only = false;
   std::vector<RawItem> items;
+  bool v1 = false;  // an APEv1 tag: a footer alone, text items alone
   uint64_t end() const { return offset + length; }
 };
 

@@ -16,9 +16,9 @@ constexpr size_t kAddedPadding = 1024;
 
 // The leading ID3v2 tag of `size` bytes. One that does not parse is stepped over: every save
 // removes it anyway.
-Status add_leading_id3v2(ByteSource& source, uint64_t size, std::vector<GenericTag>& tags) {
+Status add_leading_id3v2(ByteSource& source, uint64_t size, std::vector<GenericTag>& tags, StoredView view) {
   SONITAG_ASSIGN(Lent bytes, source.lend(0, static_cast<size_t>(size)));
-  auto tag = id3v2::parse_tag(bytes.bytes());
+  auto tag = id3v2::parse_tag(bytes.bytes(), view);
   if (tag.ok()) tags.push_back(std::move(tag).value());
   return {};
 }
@@ -44,29 +44,46 @@ Bytes vendor_for(const GenericTag& tag, std::optional<ByteView> old_block) {
 
 }  // namespace
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind) {
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind, StoredView view) {
   std::vector<GenericTag> tags;
   // The "fLaC" marker follows a leading ID3v2 tag, when there is one.
   SONITAG_ASSIGN(uint64_t marker, id3v2::leading_tag_end(source));
-  if (marker > 0) SONITAG_TRY(add_leading_id3v2(source, marker, tags));
+  if (marker > 0) SONITAG_TRY(add_leading_id3v2(source, marker, tags, view));
   SONITAG_ASSIGN(StreamLayout layout, walk_blocks(source, marker));
 
   GenericTag comments(TagFormat::vorbis_comments);
   bool has_comment_block = false;
   std::vector<EmbeddedPicture> block_pictures;
+  std::vector<StoredPicture> stored_block_pictures;
   for (const BlockRef& block : layout.blocks) {
     if (block.type != kVorbisComment && block.type != kPicture) continue;
     SONITAG_ASSIGN(Lent lent, source.lend(block.body_offset, block.length));
     ByteView body = lent.bytes();
     if (block.type == kVorbisComment) {
       has_comment_block = true;
-      if (auto parts = vorbis::split_comment_block(body)) vorbis::add_fields(*parts, comments);
-    } else if (auto picture = decode_picture_block(body)) {
+      if (auto parts = vorbis::split_comment_block(body)) vorbis::add_fields(*parts, comments, view);
+      continue;
+    }
+    // The stored view shares the bytes of a picture the generic tag decodes too; its place is
+    // counted among the blocks' pictures until the fields' pictures are known.
+    std::optional<size_t> generic_at;
+    if (auto picture = decode_picture_block(body)) {
+      generic_at = block_pictures.size();
       block_pictures.push_back(std::move(*picture));
+    }
+    if (view == StoredView::keep) {
+      if (auto picture = stored_picture_block(body, generic_at)) stored_block_pictures.push_back(std::move(*picture));
     }
   }
   // Pictures of the comment fields come first, then those of the PICTURE blocks.
+  size_t field_pictures = comments.pictures().size();
   for (EmbeddedPicture& picture : block_pictures) comments.pictures().push_back(std::move(picture));
+  if (view == StoredView::keep) {
+    for (StoredPicture& picture : stored_block_pictures) {
+      if (picture.generic_picture) *picture.generic_picture += field_pictures;
+      comments.stored_view().pictures.push_back(std::move(picture));
+    }
+  }
   if (has_comment_block || !comments.pictures().empty()) tags.push_back(std::move(comments));
   return tags;
 }

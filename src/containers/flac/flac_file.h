@@ -10,7 +10,7 @@
 namespace sonitag::flac {
 
 // The tags of a FLAC file: a leading ID3v2 tag, and the Vorbis comments with the pictures.
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind);
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind, StoredView view = StoredView::skip);
 
 // The file with its VORBIS_COMMENT and PICTURE blocks rebuilt from the tag; a leading ID3v2 tag
 // goes with the old blocks.

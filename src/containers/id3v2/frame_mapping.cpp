@@ -108,8 +108,13 @@ class FrameMapper {
     if (set.major <= 3) date_tail_ = date_tail(first_text(set, "TDAT"), first_text(set, "TIME"));
   }
 
-  GenericTag map() {
-    for (const Frame& frame : set_.frames) map_frame(frame);
+  GenericTag map(std::vector<std::optional<size_t>>* picture_of_frame) {
+    picture_of_frame_ = picture_of_frame;
+    if (picture_of_frame_) picture_of_frame_->assign(set_.frames.size(), std::nullopt);
+    for (frame_index_ = 0; frame_index_ < set_.frames.size(); ++frame_index_) {
+      const Frame& frame = set_.frames[frame_index_];
+      if (!frame.id.empty()) map_frame(frame);
+    }
     return std::move(tag_);
   }
 
@@ -243,6 +248,7 @@ class FrameMapper {
   void picture(const Frame& frame) {
     auto decoded = decode_picture_frame(frame.body, set_.major == 2);
     if (decoded.ok()) {
+      if (picture_of_frame_) (*picture_of_frame_)[frame_index_] = tag_.pictures().size();
       tag_.pictures().push_back(std::move(decoded).value());
       return;
     }
@@ -256,10 +262,14 @@ class FrameMapper {
   bool undescribed_comments_;
   GenericTag tag_{TagFormat::id3v2};
   std::string date_tail_;
+  size_t frame_index_ = 0;
+  std::vector<std::optional<size_t>>* picture_of_frame_ = nullptr;
 };
 
 }  // namespace
 
-GenericTag tag_from_frames(const FrameSet& set) { return FrameMapper(set).map(); }
+GenericTag tag_from_frames(const FrameSet& set, std::vector<std::optional<size_t>>* picture_of_frame) {
+  return FrameMapper(set).map(picture_of_frame);
+}
 
 }  // namespace sonitag::id3v2

@@ -124,7 +124,7 @@ class FrameDecoder {
 
 }  // namespace
 
-Result<FrameSet> read_frames(const TagHeader& header, ByteView body) {
+Result<FrameSet> read_frames(const TagHeader& header, ByteView body, StoredView view) {
   FrameSet set;
   set.major = header.major;
   ByteView frames = body;
@@ -156,10 +156,12 @@ Result<FrameSet> read_frames(const TagHeader& header, ByteView body) {
     if (*size == 0) continue;
 
     std::optional<std::string> upgraded = upgraded_frame_id(id, header.major);
-    if (!upgraded) continue;
+    // A frame without a version 2.4 form is kept for the stored view alone, and only when it has
+    // nothing to inflate or decrypt: it must not make a read fail that would succeed without it.
+    if (!upgraded && (view == StoredView::skip || format_flags != 0)) continue;
     SONITAG_ASSIGN(std::optional<ByteView> content, decoder.decode(data, format_flags));
     if (!content) continue;
-    set.frames.push_back({std::move(*upgraded), *content});
+    set.frames.push_back({upgraded.value_or(std::string()), std::string(id), *content});
   }
   return set;
 }

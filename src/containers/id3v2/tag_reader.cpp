@@ -3,24 +3,29 @@
 
 #include "containers/id3v2/frame_mapping.h"
 #include "containers/id3v2/frame_walk.h"
+#include "containers/id3v2/stored_frames.h"
 #include "containers/id3v2/tag_header.h"
 
 namespace sonitag::id3v2 {
 
-Result<GenericTag> parse_tag(ByteView tag) {
+Result<GenericTag> parse_tag(ByteView tag, StoredView view) {
   SONITAG_ASSIGN(TagHeader header, parse_readable_header(tag));
   if (header.total_size() > tag.size()) return fail(LibError::io(IoError::unexpected_eof()));
-  SONITAG_ASSIGN(FrameSet frames, read_frames(header, tag.subspan(kHeaderSize, header.body_size)));
-  return tag_from_frames(frames);
+  SONITAG_ASSIGN(FrameSet frames, read_frames(header, tag.subspan(kHeaderSize, header.body_size), view));
+  if (view == StoredView::skip) return tag_from_frames(frames);
+  std::vector<std::optional<size_t>> picture_of_frame;
+  GenericTag generic = tag_from_frames(frames, &picture_of_frame);
+  generic.stored() = stored_from_frames(frames, picture_of_frame);
+  return generic;
 }
 
-Result<std::optional<LeadingTag>> read_leading_tag(ByteSource& source) {
+Result<std::optional<LeadingTag>> read_leading_tag(ByteSource& source, StoredView view) {
   SONITAG_ASSIGN(Bytes head, source.read_at(0, kHeaderSize));
   if (head.size() < kHeaderSize || !has_magic(head)) return std::optional<LeadingTag>();
   SONITAG_ASSIGN(TagHeader header, parse_readable_header(head));
   // lend checks the declared size against the source before it allocates anything.
   SONITAG_ASSIGN(Lent tag, source.lend(0, static_cast<size_t>(header.total_size())));
-  SONITAG_ASSIGN(GenericTag parsed, parse_tag(tag.bytes()));
+  SONITAG_ASSIGN(GenericTag parsed, parse_tag(tag.bytes(), view));
   return std::optional(LeadingTag{std::move(parsed), header.total_size()});
 }
 

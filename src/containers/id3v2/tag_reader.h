@@ -17,9 +17,10 @@ struct LeadingTag {
 
 // Reads the ID3v2 tag at offset 0, when there is one. A tag whose declared size goes past the end
 // of the source is refused before anything is allocated for it.
-Result<std::optional<LeadingTag>> read_leading_tag(ByteSource& source);
+Result<std::optional<LeadingTag>> read_leading_tag(ByteSource& source, StoredView view = StoredView::skip);
 
-// Parses a whole tag, header included, into a generic tag of format ID3v2.
-Result<GenericTag> parse_tag(ByteView tag);
+// Parses a whole tag, header included, into a generic tag of format ID3v2, with its stored view
+// when asked.
+Result<GenericTag> parse_tag(ByteView tag, StoredView view = StoredView::skip);
 
 }  // namespace sonitag::id3v2

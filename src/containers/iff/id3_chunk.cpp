@@ -27,7 +27,8 @@ void cut_tag_to(Bytes& tag) {
 
 bool is_id3_chunk(const Chunk& chunk) { return chunk.is("ID3 ") || chunk.is("id3 "); }
 
-Result<std::optional<GenericTag>> read_id3v2_chunk(ByteSource& source, const Chunk& chunk, ContainerKind kind) {
+Result<std::optional<GenericTag>> read_id3v2_chunk(ByteSource& source, const Chunk& chunk, ContainerKind kind,
+                                                   StoredView view) {
   if (chunk.open) return fail(LibError::decode(kind, "File has a tag with an invalid size"));
   SONITAG_ASSIGN(Bytes data, read_data(source, chunk));
   SpanSource chunk_source(data);
@@ -38,7 +39,7 @@ Result<std::optional<GenericTag>> read_id3v2_chunk(ByteSource& source, const Chu
   } else {
     data.resize(static_cast<size_t>(*tag_size));
   }
-  SONITAG_ASSIGN(GenericTag tag, id3v2::parse_tag(data));
+  SONITAG_ASSIGN(GenericTag tag, id3v2::parse_tag(data, view));
   return std::optional<GenericTag>(std::move(tag));
 }
 

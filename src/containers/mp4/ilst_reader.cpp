@@ -7,80 +7,13 @@
 #include "containers/genre_list.h"
 #include "containers/mp4/atom.h"
 #include "containers/mp4/cover_types.h"
+#include "containers/mp4/item_atom.h"
+#include "containers/mp4/stored_items.h"
 #include "containers/text_encoding.h"
 
 namespace sonitag::mp4 {
 
 namespace {
-
-// A "data" atom: a version byte, a 24-bit type code, four bytes of locale, the payload.
-struct DataAtom {
-  uint32_t type = 0;
-  ByteView payload;
-};
-
-constexpr size_t kDataHeader = 8;     // version, type code, locale
-constexpr size_t kFullAtomHeader = 4;  // version and flags of "mean" and "name"
-
-// An item atom split into its freeform identifier (when it is a "----" atom) and data atoms.
-struct ParsedItem {
-  std::string key;  // the atom identifier, or "----:<mean>:<name>"
-  std::vector<DataAtom> data;
-};
-
-std::string id_text(uint32_t id) {
-  std::string text(4, '\0');
-  for (size_t i = 0; i < 4; ++i) text[i] = static_cast<char>(id >> (8 * (3 - i)));
-  return text;
-}
-
-// The child atoms of `body`, each with its own bytes.
-Result<std::vector<std::pair<Atom, ByteView>>> children_of(ByteView body) {
-  SpanSource source(body);
-  AtomCursor cursor(source, 0, body.size());
-  std::vector<std::pair<Atom, ByteView>> children;
-  while (true) {
-    SONITAG_ASSIGN(std::optional<Atom> atom, cursor.next());
-    if (!atom) return children;
-    children.emplace_back(*atom, body.subspan(atom->body_offset(), atom->body_size()));
-  }
-}
-
-Result<std::string> freeform_part(const std::pair<Atom, ByteView>& child) {
-  ByteView body = child.second;
-  if (body.size() < kFullAtomHeader) return fail(bad_atom("Found an incomplete freeform identifier chunk"));
-  ByteView text = body.subspan(kFullAtomHeader);
-  if (!is_valid_utf8(text)) return fail(bad_atom("Found a non UTF-8 string while reading freeform identifier"));
-  return std::string(text_of(text));
-}
-
-Result<ParsedItem> parse_item(uint32_t id, ByteView body) {
-  SONITAG_ASSIGN(auto children, children_of(body));
-  ParsedItem item{id_text(id), {}};
-  size_t first_data = 0;
-  if (id == fourcc("----")) {
-    if (children.empty() || !children[0].first.is("mean"))
-      return fail(bad_atom("Found freeform identifier \"----\" with no trailing \"mean\" or \"name\" atoms"));
-    if (children.size() < 2 || !children[1].first.is("name"))
-      return fail(bad_atom("Found an incomplete freeform identifier"));
-    SONITAG_ASSIGN(std::string mean, freeform_part(children[0]));
-    SONITAG_ASSIGN(std::string name, freeform_part(children[1]));
-    // The key splits at the first colon after the prefix, so a mean holding one could not be told apart.
-    if (mean.find(':') != std::string::npos) return fail(bad_atom("Found an incomplete freeform identifier"));
-    item.key = std::string(kFreeformPrefix) + mean + ":" + name;
-    first_data = 2;
-  }
-  for (size_t i = first_data; i < children.size(); ++i) {
-    const auto& [atom, data_body] = children[i];
-    if (!atom.is("data")) return fail(bad_atom("Expected atom \"data\" to follow name"));
-    if (data_body.size() < kDataHeader) return fail(bad_atom("Data atom is too small"));
-    ByteReader reader(data_body);
-    uint8_t version = *reader.read_u8();
-    if (version != 0) return fail(bad_atom("Unknown type set in data atom"));
-    item.data.push_back(DataAtom{*reader.read_u24_be(), data_body.subspan(kDataHeader)});
-  }
-  return item;
-}
 
 TagItem item_of(const std::string& key, ItemValue value) {
   TagItem item;
@@ -88,12 +21,6 @@ TagItem item_of(const std::string& key, ItemValue value) {
   if (item.key == ItemKey::unknown) item.native_key = key;
   item.value = std::move(value);
   return item;
-}
-
-std::optional<std::string> text_of_data(const DataAtom& data) {
-  if (data.type == kTypeUtf8 && is_valid_utf8(data.payload)) return std::string(text_of(data.payload));
-  if (data.type == kTypeUtf16) return utf16_to_utf8(data.payload, Utf16Order::big_endian);
-  return std::nullopt;
 }
 
 // One text item per data atom when all of them hold text; otherwise nothing.
@@ -140,8 +67,9 @@ void read_covers(GenericTag& tag, const ParsedItem& item) {
   for (EmbeddedPicture& cover : covers) tag.pictures().push_back(std::move(cover));
 }
 
-void read_item(GenericTag& tag, uint32_t id, ByteView body) {
+void read_item(GenericTag& tag, uint32_t id, ByteView body, StoredView view) {
   auto parsed = parse_item(id, body);
+  if (view == StoredView::keep) add_stored_item(tag.stored_view(), id, body, parsed, tag.pictures().size());
   if (id == fourcc("covr")) {
     if (parsed.ok()) read_covers(tag, *parsed);
     return;
@@ -171,10 +99,11 @@ void read_item(GenericTag& tag, uint32_t id, ByteView body) {
 
 }  // namespace
 
-Result<GenericTag> parse_ilst(ByteView body) {
+Result<GenericTag> parse_ilst(ByteView body, StoredView view) {
   GenericTag tag(TagFormat::mp4_ilst);
+  if (view == StoredView::keep) tag.stored_view();
   SONITAG_ASSIGN(auto items, children_of(body));
-  for (const auto& [atom, item_body] : items) read_item(tag, atom.id, item_body);
+  for (const auto& [atom, item_body] : items) read_item(tag, atom.id, item_body, view);
   // The first stored picture is the file's cover; the others have no role that MP4 records.
   if (!tag.pictures().empty()) tag.pictures().front().kind = kPictureFrontCover;
   return tag;

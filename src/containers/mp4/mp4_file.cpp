@@ -81,7 +81,7 @@ Result<Bytes> rebuilt_moov(ByteSource& file, const ItemListPath& path, const Byt
 
 }  // namespace
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind) {
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind, StoredView view) {
   SONITAG_ASSIGN(std::optional<Atom> moov, find_moov(source));
   if (!moov) return fail(LibError::decode(ContainerKind::mp4, "No \"moov\" atom found"));
   SONITAG_ASSIGN(ItemListPath path, locate_item_list(source, *moov));
@@ -89,7 +89,7 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind) {
   if (!path.ilst) return tags;
   // The walk has checked the list against its parents and the file, so this is no blind allocation.
   SONITAG_ASSIGN(Lent body, source.lend(path.ilst->body_offset(), static_cast<size_t>(path.ilst->body_size())));
-  SONITAG_ASSIGN(GenericTag tag, parse_ilst(body.bytes()));
+  SONITAG_ASSIGN(GenericTag tag, parse_ilst(body.bytes(), view));
   tags.push_back(std::move(tag));
   return tags;
 }

@@ -10,7 +10,7 @@
 namespace sonitag::mp4 {
 
 // The item list of an MP4 file.
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind);
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind, StoredView view = StoredView::skip);
 
 // The file with its ilst atom replaced or created.
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);

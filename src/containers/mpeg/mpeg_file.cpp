@@ -7,9 +7,9 @@
 
 namespace sonitag::mpeg {
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind) {
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind, StoredView view) {
   std::vector<GenericTag> tags;
-  SONITAG_ASSIGN(std::optional<id3v2::LeadingTag> leading, id3v2::read_leading_tag(source));
+  SONITAG_ASSIGN(std::optional<id3v2::LeadingTag> leading, id3v2::read_leading_tag(source, view));
   uint64_t audio_start = 0;
   if (leading) {
     audio_start = leading->size;
@@ -17,7 +17,7 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind
   }
   // ADTS streams carry no APE tag.
   if (supports(kind, TagFormat::ape)) {
-    SONITAG_ASSIGN(std::optional<GenericTag> ape_tag, ape::read_tag(source, audio_start));
+    SONITAG_ASSIGN(std::optional<GenericTag> ape_tag, ape::read_tag(source, audio_start, view));
     if (ape_tag) tags.push_back(std::move(*ape_tag));
   }
   SONITAG_ASSIGN(std::optional<GenericTag> id3v1_tag, id3v1::read_trailing_tag(source, audio_start));

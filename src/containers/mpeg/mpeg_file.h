@@ -9,6 +9,6 @@
 namespace sonitag::mpeg {
 
 // The tags of an MPEG or AAC stream, in file order.
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind);
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind, StoredView view = StoredView::skip);
 
 }  // namespace sonitag::mpeg

@@ -127,7 +127,7 @@ Status keep_renumbered(ByteSource& source, uint64_t position, uint32_t serial, u
 
 }  // namespace
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind) {
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind, StoredView view) {
   const CommentPacketLayout* layout = layout_of(kind);
   if (!layout) return fail(LibError::unknown_container());
   SONITAG_ASSIGN(HeaderScan scan, scan_headers(source, ScanUntil::comment_packet));
@@ -139,7 +139,7 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind
   if (!block_bytes.ok()) return tags;
   GenericTag tag(TagFormat::vorbis_comments);
   // A comment block whose vendor string runs past its end yields no fields.
-  if (auto block = vorbis::split_comment_block(*block_bytes)) vorbis::add_fields(*block, tag);
+  if (auto block = vorbis::split_comment_block(*block_bytes)) vorbis::add_fields(*block, tag, view);
   tags.push_back(std::move(tag));
   return tags;
 }

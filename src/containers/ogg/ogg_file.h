@@ -10,7 +10,7 @@
 namespace sonitag::ogg {
 
 // The Vorbis comments of an Ogg stream.
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind);
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind, StoredView view = StoredView::skip);
 
 // The file with its comment packet rebuilt from the tag.
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);

@@ -36,20 +36,38 @@ PictureFormat legacy_cover_format(ByteView data) {
   return PictureFormat::other("image/");
 }
 
-std::optional<EmbeddedPicture> legacy_cover(std::string_view value) {
-  auto data = base64_decode(value);
-  if (!data) return std::nullopt;
+EmbeddedPicture legacy_cover(Bytes data) {
   EmbeddedPicture picture;
-  picture.format = legacy_cover_format(data->bytes());
-  picture.data = data->release();
+  picture.format = legacy_cover_format(data);
+  picture.data = std::move(data);
   picture.kind = kPictureOther;
   return picture;
 }
 
-std::optional<EmbeddedPicture> picture_field(std::string_view value) {
-  auto block = base64_decode(value);
-  if (!block) return std::nullopt;
-  return decode_picture_block(block->bytes());
+// A METADATA_BLOCK_PICTURE or COVERART field, decoded once for the tag and its stored view. One
+// that does not decode is dropped from the tag and stays a field of the stored view.
+void add_picture_field(std::string_view key, std::string_view value, GenericTag& tag, StoredTag* stored) {
+  bool legacy = equals_ignoring_ascii_case(key, kLegacyCoverField);
+  auto bytes = base64_decode(value);
+  std::optional<EmbeddedPicture> picture;
+  // Where the generic tag keeps the picture, whose bytes the stored view then shares.
+  std::optional<size_t> generic_at;
+  if (bytes && !legacy) picture = decode_picture_block(bytes->bytes());
+  if (picture || (bytes && legacy)) generic_at = tag.pictures().size();
+  std::optional<StoredPicture> kept;
+  if (stored && bytes) {
+    if (legacy) {
+      kept.emplace();
+      kept->generic_picture = generic_at;
+    } else {
+      kept = stored_picture_block(bytes->bytes(), generic_at);
+    }
+  }
+  if (bytes && legacy) picture = legacy_cover(bytes->release());
+  if (picture) tag.pictures().push_back(std::move(*picture));
+  if (!stored) return;
+  if (kept) stored->pictures.push_back(std::move(*kept));
+  else stored->items.push_back(StoredItem::of_text(std::string(key), utf8_lossy(view_of(value))));
 }
 
 // The key a field is written with, or nothing for items that make no field.
@@ -112,7 +130,8 @@ std::optional<CommentBlock> split_comment_block(ByteView bytes) {
   return block;
 }
 
-void add_fields(const CommentBlock& block, GenericTag& tag) {
+void add_fields(const CommentBlock& block, GenericTag& tag, StoredView view) {
+  StoredTag* stored = view == StoredView::keep ? &tag.stored_view() : nullptr;
   for (ByteView field : block.fields) {
     std::string_view text = text_of(field);
     size_t equals = text.find('=');
@@ -121,14 +140,14 @@ void add_fields(const CommentBlock& block, GenericTag& tag) {
     if (!is_valid_key(key)) continue;
     std::string_view value = text.substr(equals + 1);
     if (equals_ignoring_ascii_case(key, kPictureField) || equals_ignoring_ascii_case(key, kLegacyCoverField)) {
-      auto picture = equals_ignoring_ascii_case(key, kPictureField) ? picture_field(value) : legacy_cover(value);
-      if (picture) tag.pictures().push_back(std::move(*picture));
+      add_picture_field(key, value, tag, stored);
       continue;
     }
     TagItem item;
     item.key = item_key(TagFormat::vorbis_comments, key);
     if (item.key == ItemKey::unknown) item.native_key = std::string(key);
     item.value = ItemValue::of_text(utf8_lossy(view_of(value)));
+    if (stored) stored->items.push_back(StoredItem::of_text(std::string(key), item.value.text));
     tag.push(std::move(item));
   }
   split_number_fields(tag);

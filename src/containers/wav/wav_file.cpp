@@ -29,7 +29,7 @@ Result<std::optional<size_t>> find_info_list(ByteSource& source, const iff::Chun
 
 }  // namespace
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind) {
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind, StoredView view) {
   SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(source, ContainerKind::wav));
   SONITAG_ASSIGN(std::optional<size_t> info, find_info_list(source, layout));
   std::vector<GenericTag> tags;
@@ -42,7 +42,7 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind) {
       tags.push_back(std::move(tag));
     } else if (!id3_seen && iff::is_id3_chunk(chunk)) {
       id3_seen = true;
-      SONITAG_ASSIGN(std::optional<GenericTag> tag, iff::read_id3v2_chunk(source, chunk, ContainerKind::wav));
+      SONITAG_ASSIGN(std::optional<GenericTag> tag, iff::read_id3v2_chunk(source, chunk, ContainerKind::wav, view));
       if (tag) tags.push_back(std::move(*tag));
     }
   }

@@ -10,7 +10,7 @@
 namespace sonitag::wav {
 
 // The tags of a WAV file, in file order.
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind);
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind, StoredView view = StoredView::skip);
 
 // The file with its LIST INFO chunk replaced, appended or removed.
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);

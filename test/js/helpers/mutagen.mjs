@@ -2,7 +2,8 @@
 import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 
-const script = fileURLToPath(new URL('./mutagen_dump.py', import.meta.url));
+const helper = (name) => fileURLToPath(new URL(`./${name}`, import.meta.url));
+const script = helper('mutagen_dump.py');
 const python = '/usr/bin/python3';
 
 export const mutagenAvailable =
@@ -11,10 +12,24 @@ export const mutagenAvailable =
 // Tests that need mutagen pass this as their options: skipped, with the reason shown, without it.
 export const needsMutagen = mutagenAvailable ? {} : { skip: 'python3-mutagen is not installed' };
 
-export function mutagenDump(path) {
-  const run = spawnSync(python, [script, path], { encoding: 'utf8' });
+function runHelper(helperScript, path) {
+  const run = spawnSync(python, [helperScript, path], { encoding: 'utf8' });
   if (run.status !== 0) throw new Error(`mutagen failed on ${path}: ${run.stderr}`);
   return JSON.parse(run.stdout);
+}
+
+export function mutagenDump(path) {
+  return runHelper(script, path);
+}
+
+// Every tag mutagen reads, item by item, in readMetadata's form (mutagen_stored.py).
+export function mutagenStoredTags(path) {
+  return runHelper(helper('mutagen_stored.py'), path);
+}
+
+// mutagen's easy keys and raw keys, each with its texts (mutagen_common.py).
+export function mutagenCommonKeys(path) {
+  return runHelper(helper('mutagen_common.py'), path);
 }
 
 // The ID3v2 frames mutagen reads, keyed by frame id (TXXX by its description).

@@ -1,0 +1,30 @@
+// The items of an "ilst" atom as stored: one item per data atom, under the atom's identifier or
+// its freeform key; texts, numbers and number pairs as text, other data as bytes; covers apart.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "containers/lib_error.h"
+#include "containers/mp4/item_atom.h"
+#include "containers/stored_tag.h"
+
+namespace sonitag::mp4 {
+
+// The text a data atom of the item `key` stands for: its UTF-8 or UTF-16 text, the decimal value
+// of an integer, "3/12" for the number and total of "trkn" and "disk" (as stored, a total of 0
+// included), the genre number of "gnre". Nothing for other data.
+std::optional<std::string> value_text(std::string_view key, const DataAtom& data);
+
+// The same for an item kept whole as the body of its atom.
+std::optional<std::string> value_text_of_body(std::string_view key, ByteView body);
+
+// Adds the item atom `id` with body `body` (`parsed` is its parse) to the stored view: a picture
+// per data atom of "covr" (the first picture of the list is the front cover), an item per data
+// atom of any other atom, the whole body as bytes when the atom does not parse. The covers that
+// the generic tag keeps too, after its `generic_pictures` pictures, share their bytes with it.
+void add_stored_item(StoredTag& stored, uint32_t id, ByteView body, const Result<ParsedItem>& parsed,
+                     size_t generic_pictures);
+
+}  // namespace sonitag::mp4

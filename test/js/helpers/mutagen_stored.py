@@ -1,0 +1,210 @@
+"""Prints every tag mutagen reads from an audio file, item by item and picture by picture, as JSON:
+the oracle of readMetadata's tags. Bytes are given as their size and SHA-1.
+
+The output maps a tag family ("ID3v2", "ID3v1", "APE", "Vorbis comments", "MP4 item list") to
+{"format": ..., "items": [{"key", "text" or "data", "language", "description"}], "pictures": [...]}
+in the form readMetadata reports them: ID3v2 frames with the identifiers the tag stores (no
+translation to version 2.4), one item per value of a text frame; MP4 number pairs as "3/12", flags
+and integers as their decimal text, freeform UTF-8 data as text; MP4 covers as pictures, the first
+the front cover.
+"""
+import base64
+import hashlib
+import json
+import sys
+
+import mutagen
+from mutagen.apev2 import APEv2
+from mutagen.flac import Picture
+from mutagen.id3 import ID3, TCON, TextFrame, UrlFrame
+from mutagen.id3._id3v1 import ParseID3v1
+from mutagen.mp4 import MP4Cover, MP4FreeForm
+
+
+def digest(data):
+    return {"size": len(data), "sha1": hashlib.sha1(bytes(data)).hexdigest()}
+
+
+def item(key, text=None, data=None, language=None, description=None):
+    entry = {"key": key}
+    if text is not None:
+        entry["text"] = text
+    if data is not None:
+        entry["data"] = digest(data)
+    if language is not None:
+        entry["language"] = language
+    if description is not None:
+        entry["description"] = description
+    return entry
+
+
+def picture(kind, mime, description, data, width=None, height=None):
+    entry = {"kind": kind, "mimeType": mime, "description": description, "data": digest(data)}
+    if width is not None:
+        entry["width"] = width
+        entry["height"] = height
+    return entry
+
+
+def v22_mime(letters):
+    return {"JPG": "image/jpeg", "PNG": "image/png"}.get(letters, "image/" + letters.lower())
+
+
+def id3_items(frame, items, pictures, major):
+    key = frame.FrameID
+    if key in ("APIC", "PIC"):
+        mime = v22_mime(frame.mime) if major == 2 else frame.mime
+        pictures.append(picture(int(frame.type), mime, frame.desc, frame.data))
+    elif key in ("TXXX", "TXX"):
+        items.extend(item(key, str(t), description=frame.desc) for t in frame.text)
+    elif key in ("COMM", "COM"):
+        items.extend(item(key, str(t), language=frame.lang, description=frame.desc) for t in frame.text)
+    elif key in ("USLT", "ULT"):
+        items.append(item(key, frame.text, language=frame.lang, description=frame.desc))
+    elif key in ("WXXX", "WXX"):
+        items.append(item(key, frame.url, description=frame.desc))
+    elif isinstance(frame, TextFrame):
+        items.extend(item(key, str(t)) for t in frame.text)
+    elif isinstance(frame, UrlFrame):
+        items.append(item(key, frame.url))
+    else:
+        items.append(item(key, data=frame._writeData()))
+
+
+def id3_tag(tags):
+    items, pictures = [], []
+    for frame in tags.values():
+        id3_items(frame, items, pictures, tags.version[1])
+    return {"format": "ID3v2.%d" % tags.version[1], "items": items, "pictures": pictures}
+
+
+def id3v1_tag(path):
+    with open(path, "rb") as f:
+        f.seek(0, 2)
+        if f.tell() < 128:
+            return None
+        f.seek(-128, 2)
+        block = f.read(128)
+        f.seek(-32, 2)
+        ape_footer = f.read(8) == b"APETAGEX"
+    if block[:3] != b"TAG" or ape_footer:
+        return None
+    names = {"TIT2": "title", "TPE1": "artist", "TALB": "album", "TDRC": "year", "COMM": "comment",
+             "TRCK": "track", "TCON": "genre"}
+    items = []
+    for frame_id, frame in ParseID3v1(block).items():
+        text = str(frame.text[0])
+        if frame_id == "TCON":
+            text = TCON.GENRES[int(text)]
+        items.append(item(names[frame_id], text))
+    return {"format": "ID3v1", "items": items, "pictures": []}
+
+
+def ape_tag(path):
+    try:
+        tag = APEv2(path)
+    except Exception:
+        return None
+    items = []
+    for key, value in tag.items():
+        if value.kind == 1:
+            items.append(item(key, data=bytes(value)))
+        elif value.kind == 2:
+            items.append(item(key, str(value)))
+        else:
+            items.extend(item(key, text) for text in str(value).split("\0"))
+    return {"format": "APE", "items": items, "pictures": []}
+
+
+def signature_mime(data):
+    """The MIME type of a picture stored without one, by its first bytes."""
+    for signature, mime in ((b"\x89PNG", "image/png"), (b"\xff\xd8\xff", "image/jpeg"), (b"GIF", "image/gif")):
+        if data.startswith(signature):
+            return mime
+    return ""
+
+
+def vorbis_tag(audio):
+    items, pictures = [], []
+    for key, value in audio.tags or []:
+        if key.upper() == "METADATA_BLOCK_PICTURE":
+            p = Picture(base64.b64decode(value))
+            pictures.append(picture(p.type, p.mime, p.desc, p.data, p.width, p.height))
+        elif key.upper() == "COVERART":
+            data = base64.b64decode(value)
+            pictures.append(picture(0, signature_mime(data), "", data))
+        else:
+            items.append(item(key, value))
+    for p in getattr(audio, "pictures", []):
+        pictures.append(picture(p.type, p.mime, p.desc, p.data, p.width, p.height))
+    return {"format": "Vorbis comments", "items": items, "pictures": pictures}
+
+
+COVER_MIME = {13: "image/jpeg", 14: "image/png", 27: "image/bmp", 12: "image/gif"}
+
+
+def mp4_value(value):
+    if isinstance(value, bool):
+        return {"text": "1" if value else "0"}
+    if isinstance(value, int):
+        return {"text": str(value)}
+    if isinstance(value, tuple):
+        return {"text": "%d/%d" % value}
+    if isinstance(value, MP4FreeForm):
+        if value.dataformat == 1:
+            return {"text": bytes(value).decode("utf-8")}
+        return {"data": digest(bytes(value))}
+    if isinstance(value, bytes):
+        return {"data": digest(value)}
+    return {"text": str(value)}
+
+
+def mp4_tag(audio):
+    items, pictures = [], []
+    for key, values in audio.tags.items():
+        if key == "covr":
+            for cover in values:
+                kind = 3 if not pictures else 0
+                pictures.append(picture(kind, COVER_MIME.get(int(cover.imageformat)), "", bytes(cover)))
+            continue
+        if not isinstance(values, list):
+            values = [values]
+        for value in values:
+            items.append(dict(key=key, **mp4_value(value)))
+    return {"format": "MP4 item list", "items": items, "pictures": pictures}
+
+
+def leading_id3(path):
+    try:
+        return ID3(path, translate=False, load_v1=False)
+    except Exception:
+        return None
+
+
+def dump(path):
+    out = {}
+    try:
+        audio = mutagen.File(path)
+    except Exception:
+        audio = None
+    tags = getattr(audio, "tags", None)
+    # A WAV or AIFF file keeps its ID3v2 tag in a chunk, which only the file's own class finds.
+    id3 = tags if isinstance(tags, ID3) and type(audio).__name__ in ("WAVE", "AIFF") else leading_id3(path)
+    if id3 is not None:
+        out["ID3v2"] = id3_tag(id3)
+    for family, tag in (("ID3v1", id3v1_tag(path)), ("APE", ape_tag(path))):
+        if tag is not None:
+            out[family] = tag
+    if tags is not None and hasattr(tags, "vendor"):
+        out["Vorbis comments"] = vorbis_tag(audio)
+    elif type(tags).__name__ == "MP4Tags":
+        out["MP4 item list"] = mp4_tag(audio)
+        # mutagen reads a numeric genre ("gnre") as the name it stands for ("\xa9gen").
+        out["genres"] = TCON.GENRES
+    elif type(audio).__name__ == "FLAC" and audio.pictures:
+        out["Vorbis comments"] = vorbis_tag(audio)
+    return out
+
+
+if __name__ == "__main__":
+    print(json.dumps(dump(sys.argv[1])))
