@@ -33,8 +33,8 @@ std::string display_name(ContainerKind kind) {
   return {};
 }
 
-// Where the common image comes from: the first front cover of the first tag, primary first, that
-// has one (as tags_from_tag takes it).
+// Where the common image comes from: the cover of the first tag, primary first, that has one, as
+// front_cover_at finds it.
 struct ImageSource {
   const GenericTag* tag = nullptr;
   size_t picture = 0;
