@@ -1,0 +1,140 @@
+// readTags against the floor of a read (floor/floor.c), side by side in one process over the
+// library, one call at a time and 16 in flight; the C tag-bytes reader in the same run; and
+// readTagsFromBuffer against readTags on one MP3. argv: [ROUNDS] (5 by default).
+// Each round times the floor and sonitag over all files, in turns; the fastest round of each
+// counts, and the ratio of every round's pair shows the noise.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { buildFloor } from './support/floor_addon.mjs';
+import { benchDir, manifestPath } from './support/paths.mjs';
+import { readTags, readTagsFromBuffer } from './support/sonitag.mjs';
+
+const rounds = Number(process.argv[2] ?? 5);
+const manifest = JSON.parse(readFileSync(manifestPath, 'utf8'));
+const files = manifest.files;
+const floor = buildFloor();
+
+// The record the floor hands back, built the way sonitag documents it: present fields only, in
+// record order.
+function makeRecord(title, artists, album, year, genre, trackNo, trackOf, albumArtists, comment, discNo, discOf,
+  data, mimeType, description) {
+  const record = {};
+  if (title !== undefined) record.title = title;
+  record.artists = artists;
+  if (album !== undefined) record.album = album;
+  if (year !== undefined) record.year = year;
+  if (genre !== undefined) record.genre = genre;
+  if (trackNo !== undefined || trackOf !== undefined) record.track = position(trackNo, trackOf);
+  record.albumArtists = albumArtists;
+  if (comment !== undefined) record.comment = comment;
+  if (discNo !== undefined || discOf !== undefined) record.disc = position(discNo, discOf);
+  const image = { data };
+  if (mimeType !== undefined) image.mimeType = mimeType;
+  if (description !== undefined) image.description = description;
+  record.image = image;
+  return record;
+}
+function position(no, of) {
+  const p = {};
+  if (no !== undefined) p.no = no;
+  if (of !== undefined) p.of = of;
+  return p;
+}
+floor.init(makeRecord);
+
+// Where each file's cover lies, found once, untimed; the floor does not parse.
+const plans = [];
+for (const file of files) {
+  const tags = await readTags(file.path);
+  const cover = tags.image.data;
+  const coverAt = file.kind === 'opus' ? -1 : readFileSync(file.path).indexOf(cover.subarray(0, 256));
+  if (file.kind !== 'opus' && coverAt < 0) throw new Error(`cover not found in ${file.path}`);
+  const fields = {
+    ...tags, trackNo: tags.track?.no, trackOf: tags.track?.of, discNo: tags.disc?.no, discOf: tags.disc?.of,
+    mimeType: tags.image.mimeType, description: tags.image.description,
+  };
+  plans.push(floor.prepare(file.kind, coverAt, cover.length, fields));
+}
+
+// The floor's record must be sonitag's, key for key.
+const shape = (r) => JSON.stringify(r, (k, v) => (k === 'data' ? v.length : v));
+for (let i = 0; i < files.length; i += 37) {
+  const [a, b] = [await readTags(files[i].path), await floor.read(files[i].path, plans[i])];
+  if (shape(a) !== shape(b)) throw new Error(`records differ for ${files[i].path}:\n${shape(a)}\n${shape(b)}`);
+}
+
+const contenders = {
+  floor: (i) => floor.read(files[i].path, plans[i]),
+  sonitag: (i) => readTags(files[i].path),
+};
+
+async function pass(read, inFlight) {
+  let next = 0;
+  let covers = 0;
+  const lane = async () => {
+    while (next < files.length) {
+      const i = next++;
+      const record = await read(i);
+      covers += record.image.data.length > 0;
+    }
+  };
+  const started = process.hrtime.bigint();
+  await Promise.all(Array.from({ length: inFlight }, lane));
+  const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+  if (covers !== files.length) throw new Error('a read lost its cover');
+  return seconds;
+}
+
+// The C reader, single-threaded, in the same run.
+const scratch = mkdtempSync(join(tmpdir(), 'sonitag-reads-'));
+const limits = join(scratch, 'limits');
+execFileSync('cc', ['-O2', '-Wall', '-Wextra', '-o', limits, join(benchDir, 'limits/limits.c')], { stdio: 'inherit' });
+const listText = join(scratch, 'all.txt');
+writeFileSync(listText, files.map((f) => `${f.kind}\t${f.path}`).join('\n') + '\n');
+const cReader = () => JSON.parse(execFileSync(limits, ['tags', listText], { encoding: 'utf8' })).seconds;
+
+const results = {};
+for (const inFlight of [1, 16]) {
+  for (const read of Object.values(contenders)) await pass(read, inFlight); // warm-up
+  const times = { floor: [], sonitag: [] };
+  for (let r = 0; r < rounds; ++r) {
+    for (const [name, read] of Object.entries(contenders)) times[name].push(await pass(read, inFlight));
+  }
+  results[inFlight] = times;
+}
+const cTimes = Array.from({ length: 3 }, cReader);
+
+// readTagsFromBuffer on a 5 MB MP3 against readTags on the same file.
+const mp3 = files.find((f) => f.kind === 'mp3');
+const mp3Bytes = readFileSync(mp3.path);
+async function perCall(call, n = 300) {
+  let best = Infinity;
+  for (let r = 0; r < rounds; ++r) {
+    const started = process.hrtime.bigint();
+    for (let i = 0; i < n; ++i) await call();
+    best = Math.min(best, Number(process.hrtime.bigint() - started) / 1e9 / n);
+  }
+  return best;
+}
+const pathCall = await perCall(() => readTags(mp3.path));
+const bufferCall = await perCall(() => readTagsFromBuffer(mp3Bytes));
+rmSync(scratch, { recursive: true, force: true });
+
+const us = (s) => `${(s / files.length * 1e6).toFixed(1)} µs`;
+const min = (xs) => Math.min(...xs);
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const lines = [`${files.length} files, ${rounds} rounds; Node ${process.version}`, ''];
+lines.push('| in flight | floor per call | sonitag per call | sonitag ÷ floor, fastest rounds | median of the rounds | each round | sonitag ÷ C reader | floor ÷ C reader |');
+lines.push('| --- | --- | --- | --- | --- | --- | --- | --- |');
+for (const [inFlight, t] of Object.entries(results)) {
+  const ratios = t.sonitag.map((s, i) => s / t.floor[i]);
+  const each = ratios.map((r) => r.toFixed(2)).join(', ');
+  lines.push(`| ${inFlight} | ${us(min(t.floor))} | ${us(min(t.sonitag))} | ${(min(t.sonitag) / min(t.floor)).toFixed(2)}× | ${median(ratios).toFixed(2)}× | ${each} | ${(min(t.sonitag) / min(cTimes)).toFixed(2)}× | ${(min(t.floor) / min(cTimes)).toFixed(2)}× |`);
+}
+lines.push('', `C tag-bytes reader: ${us(min(cTimes))} per file (fastest of 3)`);
+lines.push(`readTagsFromBuffer on ${mp3.path.split('/').pop()} (${(mp3.size / 1e6).toFixed(1)} MB, in memory): ${(bufferCall * 1e6).toFixed(1)} µs per call, ${(bufferCall / pathCall).toFixed(2)}× readTags on the same file (${(pathCall * 1e6).toFixed(1)} µs)`);
+process.stdout.write(`${lines.join('\n')}\n`);
+writeFileSync(join(benchDir, 'results', 'reads.json'), JSON.stringify({ results, cTimes, pathCall, bufferCall }, null, 1));
