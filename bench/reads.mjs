@@ -1,12 +1,15 @@
 // readTags against the floor of a read (floor/floor.c), side by side in one process over the
 // library, one call at a time and 16 in flight; the C tag-bytes reader in the same run; and
-// readTagsFromBuffer against readTags on one MP3. argv: [ROUNDS] (5 by default).
-// Each round times the floor and sonitag over all files, in turns; the fastest round of each
-// counts, and the ratio of every round's pair shows the noise.
+// readTagsFromBuffer against readTags on one MP3. argv: [ROUNDS] (5 by default). With
+// SONITAG_BEFORE naming the package directory of another build, that build is timed beside them.
+// A round goes over all files in slices of 60, each slice timed for every contender in turn (the
+// order rotating), so that the load of a shared machine falls on all of them alike; the fastest
+// round of each counts, and the ratio of every round's pair shows the noise.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 import { buildFloor } from './support/floor_addon.mjs';
 import { benchDir, manifestPath } from './support/paths.mjs';
@@ -70,12 +73,18 @@ const contenders = {
   floor: (i) => floor.read(files[i].path, plans[i]),
   sonitag: (i) => readTags(files[i].path),
 };
+if (process.env.SONITAG_BEFORE) {
+  const before = await import(pathToFileURL(join(process.env.SONITAG_BEFORE, 'index.mjs')).href);
+  contenders.before = (i) => before.readTags(files[i].path);
+}
+const names = Object.keys(contenders);
 
-async function pass(read, inFlight) {
-  let next = 0;
+// The seconds `read` takes over files [from, to), `inFlight` at a time.
+async function slice(read, inFlight, from, to) {
+  let next = from;
   let covers = 0;
   const lane = async () => {
-    while (next < files.length) {
+    while (next < to) {
       const i = next++;
       const record = await read(i);
       covers += record.image.data.length > 0;
@@ -84,8 +93,18 @@ async function pass(read, inFlight) {
   const started = process.hrtime.bigint();
   await Promise.all(Array.from({ length: inFlight }, lane));
   const seconds = Number(process.hrtime.bigint() - started) / 1e9;
-  if (covers !== files.length) throw new Error('a read lost its cover');
+  if (covers !== to - from) throw new Error('a read lost its cover');
   return seconds;
+}
+
+const SLICE = 60;
+async function round(inFlight, times) {
+  for (let from = 0, turn = 0; from < files.length; from += SLICE, ++turn) {
+    for (let k = 0; k < names.length; ++k) {
+      const name = names[(k + turn) % names.length];
+      times[name] += await slice(contenders[name], inFlight, from, Math.min(from + SLICE, files.length));
+    }
+  }
 }
 
 // The C reader, single-threaded, in the same run.
@@ -98,10 +117,12 @@ const cReader = () => JSON.parse(execFileSync(limits, ['tags', listText], { enco
 
 const results = {};
 for (const inFlight of [1, 16]) {
-  for (const read of Object.values(contenders)) await pass(read, inFlight); // warm-up
-  const times = { floor: [], sonitag: [] };
+  await round(inFlight, Object.fromEntries(names.map((n) => [n, 0]))); // warm-up
+  const times = Object.fromEntries(names.map((n) => [n, []]));
   for (let r = 0; r < rounds; ++r) {
-    for (const [name, read] of Object.entries(contenders)) times[name].push(await pass(read, inFlight));
+    const sums = Object.fromEntries(names.map((n) => [n, 0]));
+    await round(inFlight, sums);
+    for (const n of names) times[n].push(sums[n]);
   }
   results[inFlight] = times;
 }
@@ -133,6 +154,14 @@ for (const [inFlight, t] of Object.entries(results)) {
   const ratios = t.sonitag.map((s, i) => s / t.floor[i]);
   const each = ratios.map((r) => r.toFixed(2)).join(', ');
   lines.push(`| ${inFlight} | ${us(min(t.floor))} | ${us(min(t.sonitag))} | ${(min(t.sonitag) / min(t.floor)).toFixed(2)}× | ${median(ratios).toFixed(2)}× | ${each} | ${(min(t.sonitag) / min(cTimes)).toFixed(2)}× | ${(min(t.floor) / min(cTimes)).toFixed(2)}× |`);
+}
+if (contenders.before) {
+  lines.push('', '| in flight | before per call | before ÷ floor, fastest rounds | median of the rounds | sonitag ÷ before, median of the rounds |', '| --- | --- | --- | --- | --- |');
+  for (const [inFlight, t] of Object.entries(results)) {
+    const ratios = t.before.map((s, i) => s / t.floor[i]);
+    const gain = t.sonitag.map((s, i) => s / t.before[i]);
+    lines.push(`| ${inFlight} | ${us(min(t.before))} | ${(min(t.before) / min(t.floor)).toFixed(2)}× | ${median(ratios).toFixed(2)}× | ${median(gain).toFixed(2)}× |`);
+  }
 }
 lines.push('', `C tag-bytes reader: ${us(min(cTimes))} per file (fastest of 3)`);
 lines.push(`readTagsFromBuffer on ${mp3.path.split('/').pop()} (${(mp3.size / 1e6).toFixed(1)} MB, in memory): ${(bufferCall * 1e6).toFixed(1)} µs per call, ${(bufferCall / pathCall).toFixed(2)}× readTags on the same file (${(pathCall * 1e6).toFixed(1)} µs)`);

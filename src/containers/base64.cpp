@@ -63,11 +63,10 @@ std::optional<TransientBytes> base64_decode(std::string_view text) {
   if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
   // Sized once and filled in place: a cover is hundreds of kilobytes of text.
   TransientBytes decoded(text.size() / 4 * 3 - padding);
-  Bytes& out = decoded.bytes();
-  out.resize(text.size() / 4 * 3 - padding);
+  decoded.resize(text.size() / 4 * 3 - padding);
   const auto* in = reinterpret_cast<const uint8_t*>(text.data());
   const size_t full_groups = text.empty() ? 0 : text.size() / 4 - 1;
-  uint8_t* put = out.data();
+  uint8_t* put = decoded.data();
   uint32_t bad = 0;
   for (size_t g = 0; g < full_groups; ++g, in += 4, put += 3) {
     uint32_t group = kPlaced[0][in[0]] | kPlaced[1][in[1]] | kPlaced[2][in[2]] | kPlaced[3][in[3]];

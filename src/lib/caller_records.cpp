@@ -67,7 +67,7 @@ NapiResult<napi_value> position_to_js(napi_env env, ApiPosition position) {
 
 NapiResult<napi_value> image_to_js(napi_env env, ApiImage image) {
   SONITAG_ASSIGN(napi_value object, new_object(env));
-  SONITAG_ASSIGN(napi_value data, buffer_to_js(env, std::move(image.data)));
+  SONITAG_ASSIGN(napi_value data, picture_to_js(env, std::move(image.data)));
   SONITAG_TRY(write_property(env, object, "data", data));
   SONITAG_TRY(write_field(env, object, "mimeType", image.mime_type, string_to_js));
   SONITAG_TRY(write_field(env, object, "description", image.description, string_to_js));

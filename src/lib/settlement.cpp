@@ -35,8 +35,8 @@ NapiResult<napi_value> result_to_js(napi_env env, ApiAudioTags tags) { return ta
 
 NapiResult<napi_value> result_to_js(napi_env env, Bytes bytes) { return buffer_to_js(env, std::move(bytes)); }
 
-NapiResult<napi_value> result_to_js(napi_env env, std::optional<Bytes> bytes) {
-  if (bytes.has_value()) return buffer_to_js(env, std::move(*bytes));
+NapiResult<napi_value> result_to_js(napi_env env, std::optional<PictureBytes> bytes) {
+  if (bytes.has_value()) return picture_to_js(env, std::move(*bytes));
   napi_value null = nullptr;
   SONITAG_TRY(check(napi_get_null(env, &null), "Failed to convert absent value into null"));
   return null;

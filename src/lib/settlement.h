@@ -43,7 +43,7 @@ void settle_deferred(napi_env env, napi_deferred deferred, napi_threadsafe_funct
 // A successful outcome as a JavaScript value, by the operation's result kind.
 NapiResult<napi_value> result_to_js(napi_env env, ApiAudioTags tags);
 NapiResult<napi_value> result_to_js(napi_env env, Bytes bytes);
-NapiResult<napi_value> result_to_js(napi_env env, std::optional<Bytes> bytes);
+NapiResult<napi_value> result_to_js(napi_env env, std::optional<PictureBytes> bytes);
 NapiResult<napi_value> undefined_to_js(napi_env env);
 
 template <class T>

@@ -42,7 +42,7 @@ std::optional<size_t> front_cover_at(const GenericTag& tag) {
   return std::nullopt;
 }
 
-ApiImage image_of(const EmbeddedPicture& picture, Bytes data) {
+ApiImage image_of(const EmbeddedPicture& picture, PictureBytes data) {
   return ApiImage{std::move(data), mime_text_of(picture.format), picture.description};
 }
 

@@ -66,7 +66,7 @@ std::vector<Bytes> header_packets(const Bytes& stream) {
   EXPECT_TRUE(scan.ok());
   std::vector<Bytes> packets;
   if (scan.ok()) {
-    for (auto& packet : scan->packets) packets.push_back(packet.data.bytes());
+    for (auto& packet : scan->packets) packets.emplace_back(packet.data.bytes().begin(), packet.data.bytes().end());
   }
   return packets;
 }

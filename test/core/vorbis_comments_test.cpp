@@ -19,7 +19,7 @@ TEST(Base64, EncodesWithPaddingAndDecodesBack) {
     EXPECT_EQ(base64_encode(view_of(plain)), encoded);
     auto decoded = base64_decode(encoded);
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(decoded->bytes(), Bytes(plain.begin(), plain.end()));
+    EXPECT_EQ(Bytes(decoded->bytes().begin(), decoded->bytes().end()), Bytes(plain.begin(), plain.end()));
   }
 }
 

@@ -30,7 +30,7 @@ class PacketPieces {
   }
   TransientBytes take() {
     TransientBytes packet(size_);
-    for (ByteView piece : pieces_) packet.bytes().insert(packet.bytes().end(), piece.begin(), piece.end());
+    for (ByteView piece : pieces_) packet.append(piece);
     pieces_.clear();
     bodies_.clear();
     size_ = 0;
