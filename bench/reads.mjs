@@ -2,7 +2,7 @@
 // library, one call at a time and 16 in flight; the C tag-bytes reader in the same run; and
 // readTagsFromBuffer against readTags on one MP3. argv: [ROUNDS] (5 by default). With
 // SONITAG_BEFORE naming the package directory of another build, that build is timed beside them.
-// A round goes over all files in slices of 60, each slice timed for every contender in turn (the
+// A round goes over all files in slices of 30, each slice timed for every contender in turn (the
 // order rotating), so that the load of a shared machine falls on all of them alike; the fastest
 // round of each counts, and the ratio of every round's pair shows the noise.
 import { execFileSync } from 'node:child_process';
@@ -24,26 +24,26 @@ const floor = buildFloor();
 // record order.
 function makeRecord(title, artists, album, year, genre, trackNo, trackOf, albumArtists, comment, discNo, discOf,
   data, mimeType, description) {
-  const record = {};
-  if (title !== undefined) record.title = title;
-  record.artists = artists;
-  if (album !== undefined) record.album = album;
-  if (year !== undefined) record.year = year;
-  if (genre !== undefined) record.genre = genre;
-  if (trackNo !== undefined || trackOf !== undefined) record.track = position(trackNo, trackOf);
-  record.albumArtists = albumArtists;
-  if (comment !== undefined) record.comment = comment;
-  if (discNo !== undefined || discOf !== undefined) record.disc = position(discNo, discOf);
+  const r = {};
+  title === undefined || (r.title = title);
+  r.artists = artists;
+  album === undefined || (r.album = album);
+  year === undefined || (r.year = year);
+  genre === undefined || (r.genre = genre);
+  trackNo === undefined && trackOf === undefined || (r.track = position(trackNo, trackOf));
+  r.albumArtists = albumArtists;
+  comment === undefined || (r.comment = comment);
+  discNo === undefined && discOf === undefined || (r.disc = position(discNo, discOf));
   const image = { data };
-  if (mimeType !== undefined) image.mimeType = mimeType;
-  if (description !== undefined) image.description = description;
-  record.image = image;
-  return record;
+  mimeType === undefined || (image.mimeType = mimeType);
+  description === undefined || (image.description = description);
+  r.image = image;
+  return r;
 }
 function position(no, of) {
   const p = {};
-  if (no !== undefined) p.no = no;
-  if (of !== undefined) p.of = of;
+  no === undefined || (p.no = no);
+  of === undefined || (p.of = of);
   return p;
 }
 floor.init(makeRecord);
@@ -91,18 +91,22 @@ async function slice(read, inFlight, from, to) {
     }
   };
   const started = process.hrtime.bigint();
+  const cpu = process.cpuUsage();
   await Promise.all(Array.from({ length: inFlight }, lane));
   const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+  const used = process.cpuUsage(cpu);
   if (covers !== to - from) throw new Error('a read lost its cover');
-  return seconds;
+  return { seconds, cpu: (used.user + used.system) / 1e6 };
 }
 
-const SLICE = 60;
-async function round(inFlight, times) {
+const SLICE = 30;
+async function round(inFlight, times, cpuTimes) {
   for (let from = 0, turn = 0; from < files.length; from += SLICE, ++turn) {
     for (let k = 0; k < names.length; ++k) {
       const name = names[(k + turn) % names.length];
-      times[name] += await slice(contenders[name], inFlight, from, Math.min(from + SLICE, files.length));
+      const took = await slice(contenders[name], inFlight, from, Math.min(from + SLICE, files.length));
+      times[name] += took.seconds;
+      cpuTimes[name] += took.cpu;
     }
   }
 }
@@ -116,17 +120,26 @@ writeFileSync(listText, files.map((f) => `${f.kind}\t${f.path}`).join('\n') + '\
 const cReader = () => JSON.parse(execFileSync(limits, ['tags', listText], { encoding: 'utf8' })).seconds;
 
 const results = {};
+const cpuResults = {}; // processor time of all threads, which the load of other work inflates less
 for (const inFlight of [1, 16]) {
-  await round(inFlight, Object.fromEntries(names.map((n) => [n, 0]))); // warm-up
+  const zeros = () => Object.fromEntries(names.map((n) => [n, 0]));
+  await round(inFlight, zeros(), zeros()); // warm-up
   const times = Object.fromEntries(names.map((n) => [n, []]));
+  const cpu = Object.fromEntries(names.map((n) => [n, []]));
   for (let r = 0; r < rounds; ++r) {
-    const sums = Object.fromEntries(names.map((n) => [n, 0]));
-    await round(inFlight, sums);
-    for (const n of names) times[n].push(sums[n]);
+    const sums = zeros();
+    const cpuSums = zeros();
+    await round(inFlight, sums, cpuSums);
+    for (const n of names) {
+      times[n].push(sums[n]);
+      cpu[n].push(cpuSums[n]);
+    }
   }
   results[inFlight] = times;
+  cpuResults[inFlight] = cpu;
 }
 const cTimes = Array.from({ length: 3 }, cReader);
+const cpuLine = (name) => Object.entries(cpuResults).map(([inFlight, t]) => `${inFlight} in flight ${median(t[name].map((s, i) => s / t.floor[i])).toFixed(2)}×`).join(', ');
 
 // readTagsFromBuffer on a 5 MB MP3 against readTags on the same file.
 const mp3 = files.find((f) => f.kind === 'mp3');
@@ -163,7 +176,8 @@ if (contenders.before) {
     lines.push(`| ${inFlight} | ${us(min(t.before))} | ${(min(t.before) / min(t.floor)).toFixed(2)}× | ${median(ratios).toFixed(2)}× | ${median(gain).toFixed(2)}× |`);
   }
 }
+lines.push('', `Processor time per call against the floor's, median of the rounds: sonitag ${cpuLine('sonitag')}${contenders.before ? `; before ${cpuLine('before')}` : ''}`);
 lines.push('', `C tag-bytes reader: ${us(min(cTimes))} per file (fastest of 3)`);
 lines.push(`readTagsFromBuffer on ${mp3.path.split('/').pop()} (${(mp3.size / 1e6).toFixed(1)} MB, in memory): ${(bufferCall * 1e6).toFixed(1)} µs per call, ${(bufferCall / pathCall).toFixed(2)}× readTags on the same file (${(pathCall * 1e6).toFixed(1)} µs)`);
 process.stdout.write(`${lines.join('\n')}\n`);
-writeFileSync(join(benchDir, 'results', 'reads.json'), JSON.stringify({ results, cTimes, pathCall, bufferCall }, null, 1));
+writeFileSync(join(benchDir, 'results', 'reads.json'), JSON.stringify({ results, cpuResults, cTimes, pathCall, bufferCall }, null, 1));

@@ -5,6 +5,7 @@
 
 #include "lib/js_values.h"
 #include "lib/record_fields.h"
+#include "lib/record_maker.h"
 
 namespace sonitag::lib {
 
@@ -93,6 +94,7 @@ NapiResult<ApiAudioTags> tags_from_js(napi_env env, napi_value value) {
 }
 
 NapiResult<napi_value> tags_to_js(napi_env env, ApiAudioTags tags) {
+  if (auto made = make_record(env, tags)) return std::move(*made);
   SONITAG_ASSIGN(napi_value object, new_object(env));
   SONITAG_TRY(write_field(env, object, "title", tags.title, string_to_js));
   SONITAG_TRY(write_field(env, object, "artists", tags.artists, string_list_to_js));
