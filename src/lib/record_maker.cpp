@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "lib/caller_buffer.h"
+#include "lib/environment.h"
 #include "lib/js_values.h"
 
 namespace sonitag::lib {
@@ -40,12 +41,9 @@ constexpr const char kSource[] = R"((function (title, artists, album, year, genr
   }
 }))";
 
-void delete_maker(napi_env env, void* data, void*) { napi_delete_reference(env, static_cast<napi_ref>(data)); }
-
 napi_ref maker_of(napi_env env) {
-  void* data = nullptr;
-  if (napi_get_instance_data(env, &data) != napi_ok) return nullptr;
-  return static_cast<napi_ref>(data);
+  Environment* environment = environment_of(env);
+  return environment != nullptr ? environment->record_maker : nullptr;
 }
 
 struct Arguments {
@@ -102,7 +100,9 @@ void install_record_maker(napi_env env) {
     if (napi_is_exception_pending(env, &pending) == napi_ok && pending) napi_get_and_clear_last_exception(env, &ignored);
     return;
   }
-  if (napi_set_instance_data(env, ref, delete_maker, nullptr) != napi_ok) napi_delete_reference(env, ref);
+  Environment* environment = environment_of(env);
+  if (environment != nullptr) environment->record_maker = ref;
+  else napi_delete_reference(env, ref);
 }
 
 std::optional<NapiResult<napi_value>> make_record(napi_env env, ApiAudioTags& tags) {
