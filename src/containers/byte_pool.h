@@ -107,6 +107,7 @@ class TransientBytes {
 
   ByteView bytes() const { return ByteView(data_, size_); }
   size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
   // Room for the bytes up to the capacity: write, then resize to what was written.
   uint8_t* data() { return data_; }
   void resize(size_t n) { size_ = n <= capacity_ ? n : capacity_; }

@@ -72,6 +72,10 @@ Result<size_t> FileSource::fill(uint8_t* out, uint64_t offset, size_t n) {
 
 Result<Lent> FileSource::lend(uint64_t offset, size_t n) {
   if (offset > size_ || n > size_ - offset) return fail(unexpected_end());
+  // A region a window holds already is lent from there, whatever its size.
+  for (const Window& window : windows_) {
+    if (window.holds(offset) >= n && n != 0) return Lent(ByteView(window.bytes + (offset - window.offset), n));
+  }
   if (n < kSmallRead) {
     // Served from a window, which stays as it is until the next call.
     SONITAG_ASSIGN(ByteView window, window_at(offset, n));
