@@ -17,7 +17,9 @@ import { readTags, readTagsFromBuffer } from './support/sonitag.mjs';
 
 const rounds = Number(process.argv[2] ?? 5);
 const manifest = JSON.parse(readFileSync(manifestPath, 'utf8'));
-const files = manifest.files;
+// READ_KINDS=mp3,opus (folder names) times only those files.
+const kinds = process.env.READ_KINDS?.split(',');
+const files = manifest.files.filter((f) => !kinds || kinds.includes(f.dir));
 const floor = buildFloor();
 
 // The record the floor hands back, built the way sonitag documents it: present fields only, in
@@ -59,7 +61,7 @@ for (const file of files) {
     ...tags, trackNo: tags.track?.no, trackOf: tags.track?.of, discNo: tags.disc?.no, discOf: tags.disc?.of,
     mimeType: tags.image.mimeType, description: tags.image.description,
   };
-  plans.push(floor.prepare(file.kind, coverAt, cover.length, fields));
+  plans.push(floor.prepare(file.kind, coverAt, cover.length, fields, file.path));
 }
 
 // The floor's record must be sonitag's, key for key.
@@ -142,7 +144,7 @@ const cTimes = Array.from({ length: 3 }, cReader);
 const cpuLine = (name) => Object.entries(cpuResults).map(([inFlight, t]) => `${inFlight} in flight ${median(t[name].map((s, i) => s / t.floor[i])).toFixed(2)}×`).join(', ');
 
 // readTagsFromBuffer on a 5 MB MP3 against readTags on the same file.
-const mp3 = files.find((f) => f.kind === 'mp3');
+const mp3 = manifest.files.find((f) => f.kind === 'mp3');
 const mp3Bytes = readFileSync(mp3.path);
 async function perCall(call, n = 300) {
   let best = Infinity;

@@ -4,19 +4,21 @@
  *   floor.init(makeRecord)           makeRecord(title, artists, album, year, genre, trackNo,
  *                                    trackOf, albumArtists, comment, discNo, discOf, data,
  *                                    mimeType, description) builds the record in JavaScript
- *   floor.prepare(kind, coverAt, coverLength, fields)  keeps what the record of a file holds
- *                                    (texts found once, untimed) and returns its number
+ *   floor.prepare(kind, coverAt, coverLength, fields, path)  keeps what the record of a file
+ *                                    holds (texts found once, untimed) and the byte runs the C
+ *                                    reader reads of it, and returns its number
  *   floor.read(path, number)         a Promise of that file's record
  *
  * A read, on a worker of its own pool (the most recently idle one takes the next call): open,
- * the preads of limits/limits.c (the C tag-bytes reader), each region into a per-thread buffer
- * except the one that holds the cover, which is read into a pooled block that becomes the cover
- * Buffer (a window on it, freed back to the pool when collected); close. Completions come back
+ * one pread for each run of the bytes that limits/limits.c (the C tag-bytes reader) reads, found
+ * by its walk when the plan was made, each into a per-thread buffer except the run that holds the
+ * cover, which is read into a pooled block that becomes the cover Buffer (a window on it, freed
+ * back to the pool when collected); close. Completions come back
  * through one thread-safe function per environment, drained in batches; the texts are made into
  * strings and the record is built by one call of makeRecord. The floor parses nothing: where the
  * cover lies was found by the bench beforehand. An Ogg cover is base64 over many pages: the
  * floor reads the header pages into the block and hands over the cover's decoded length of it,
- * so decoding and page assembly are not in the floor. */
+ * so decoding and page assembly are not in the floor, nor is any walk of headers. */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <node_api.h>
@@ -39,8 +41,17 @@ typedef struct {
   size_t count;
 } TextList;
 
+#define MAX_RANGES 64
+
+typedef struct {
+  int64_t offset;
+  size_t length;
+} Range;
+
 typedef struct {
   int kind; /* 0 mp3, 1 flac, 2 m4a, 3 ogg */
+  Range ranges[MAX_RANGES]; /* what the C reader reads, runs that touch merged */
+  size_t range_count;
   int64_t cover_at;
   size_t cover_length;
   char *title, *album, *genre, *comment, *mime, *description;
@@ -122,14 +133,16 @@ static unsigned char *room(size_t n) {
   return scratch;
 }
 
-/* A region: into the block when it holds the cover, else into scratch; `out` gets its bytes. */
-static int region(int fd, Call *call, int64_t offset, size_t n, unsigned char **out) {
-  const Plan *p = call->plan;
-  if (p->cover_at >= offset && p->cover_at < offset + (int64_t)n && !call->block) {
-    call->block = take_block(n);
-    call->cover_offset = (size_t)(p->cover_at - offset);
-    *out = call->block->bytes;
-    return read_fully(fd, call->block->bytes, offset, n);
+/* While a plan is made: a region the C reader reads, into scratch, noted in the plan. */
+static int region(int fd, Plan *plan, int64_t offset, size_t n, unsigned char **out) {
+  Range *last = plan->range_count ? &plan->ranges[plan->range_count - 1] : NULL;
+  if (last && offset >= last->offset && offset <= last->offset + (int64_t)last->length) {
+    int64_t end = offset + (int64_t)n;
+    if (end > last->offset + (int64_t)last->length) last->length = (size_t)(end - last->offset);
+  } else if (plan->range_count < MAX_RANGES) {
+    plan->ranges[plan->range_count++] = (Range){offset, n};
+  } else {
+    return -1;
   }
   *out = room(n);
   return read_fully(fd, *out, offset, n);
@@ -139,7 +152,7 @@ static uint32_t be32(const unsigned char *p) {
   return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3];
 }
 
-static int walk_mp3(int fd, Call *call, off_t size) {
+static int walk_mp3(int fd, Plan *call, off_t size) {
   unsigned char *b;
   if (region(fd, call, 0, 10, &b) != 0) return -1;
   if (memcmp(b, "ID3", 3) == 0) {
@@ -150,7 +163,7 @@ static int walk_mp3(int fd, Call *call, off_t size) {
   return 0;
 }
 
-static int walk_flac(int fd, Call *call, off_t size) {
+static int walk_flac(int fd, Plan *call, off_t size) {
   int64_t at = 4;
   unsigned char *b;
   for (;;) {
@@ -163,7 +176,7 @@ static int walk_flac(int fd, Call *call, off_t size) {
   }
 }
 
-static int walk_m4a(int fd, Call *call, off_t size) {
+static int walk_m4a(int fd, Plan *call, off_t size) {
   int64_t at = 0;
   unsigned char *b;
   while (at + 8 <= size && region(fd, call, at, 16, &b) == 0) {
@@ -177,46 +190,67 @@ static int walk_m4a(int fd, Call *call, off_t size) {
   return -1;
 }
 
-/* The header pages, all into the block, one after another. */
-static int walk_ogg(int fd, Call *call, off_t size) {
-  call->block = take_block(call->plan->cover_length * 4 / 3 + 2 * 65536);
-  unsigned char *out = call->block->bytes;
-  size_t filled = 0;
+/* The header pages. */
+static int walk_ogg(int fd, Plan *call, off_t size) {
   int64_t at = 0;
+  unsigned char *h;
   while (at + 27 <= size) {
-    if (filled + 27 + 255 + 65025 > call->block->size) return -1;
-    unsigned char *h = out + filled;
-    if (read_fully(fd, h, at, 27) != 0 || memcmp(h, "OggS", 4) != 0) return -1;
+    if (region(fd, call, at, 27, &h) != 0 || memcmp(h, "OggS", 4) != 0) return -1;
     int granule_set = 0;
     for (int i = 6; i < 14; ++i) granule_set |= h[i] != 0 && h[i] != 0xff;
     if (granule_set) return 0;
     unsigned segments = h[26];
-    unsigned char *lacing = h + 27;
-    if (read_fully(fd, lacing, at + 27, segments) != 0) return -1;
+    unsigned char *lacing;
+    if (region(fd, call, at + 27, segments, &lacing) != 0) return -1;
     size_t body = 0;
     for (unsigned i = 0; i < segments; ++i) body += lacing[i];
-    if (read_fully(fd, lacing + segments, at + 27 + segments, body) != 0) return -1;
-    filled += 27 + segments + body;
+    unsigned char *b;
+    if (region(fd, call, at + 27 + segments, body, &b) != 0) return -1;
     at += 27 + segments + (int64_t)body;
   }
   return 0;
 }
 
-static void run_call(Call *call) {
-  int fd = open(call->path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
+static int make_plan(Plan *plan, const char *path) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
   struct stat st;
   int walked = -1;
   if (fstat(fd, &st) == 0) {
-    switch (call->plan->kind) {
-      case 0: walked = walk_mp3(fd, call, st.st_size); break;
-      case 1: walked = walk_flac(fd, call, st.st_size); break;
-      case 2: walked = walk_m4a(fd, call, st.st_size); break;
-      default: walked = walk_ogg(fd, call, st.st_size); break;
+    switch (plan->kind) {
+      case 0: walked = walk_mp3(fd, plan, st.st_size); break;
+      case 1: walked = walk_flac(fd, plan, st.st_size); break;
+      case 2: walked = walk_m4a(fd, plan, st.st_size); break;
+      default: walked = walk_ogg(fd, plan, st.st_size); break;
     }
   }
   close(fd);
-  call->ok = walked == 0 && call->block != NULL;
+  return walked;
+}
+
+/* The range that holds the cover (for Ogg, the pages), into a block; the others into scratch. */
+static void run_call(Call *call) {
+  const Plan *p = call->plan;
+  int fd = open(call->path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  int ok = fstat(fd, &st) == 0;
+  for (size_t i = 0; ok && i < p->range_count; ++i) {
+    const Range *r = &p->ranges[i];
+    int cover = p->kind == 3 ? r->length >= p->cover_length
+                             : p->cover_at >= r->offset && p->cover_at < r->offset + (int64_t)r->length;
+    unsigned char *out;
+    if (cover && !call->block) {
+      call->block = take_block(r->length);
+      call->cover_offset = p->kind == 3 ? 0 : (size_t)(p->cover_at - r->offset);
+      out = call->block->bytes;
+    } else {
+      out = room(r->length);
+    }
+    ok = read_fully(fd, out, r->offset, r->length) == 0;
+  }
+  close(fd);
+  call->ok = ok && call->block != NULL;
 }
 
 /* The pool: the most recently idle worker takes the next call, so its caches stay warm. */
@@ -419,8 +453,8 @@ static void list_arg(napi_env env, napi_value v, TextList *out) {
 }
 
 static napi_value prepare(napi_env env, napi_callback_info info) {
-  size_t argc = 4;
-  napi_value argv[4];
+  size_t argc = 5;
+  napi_value argv[5];
   napi_get_cb_info(env, info, &argc, argv, NULL, NULL);
   if (plan_count == plan_room) {
     plan_room = plan_room ? 2 * plan_room : 64;
@@ -450,7 +484,14 @@ static napi_value prepare(napi_env env, napi_callback_info info) {
   }
   list_arg(env, field(env, f, "artists"), &p->artists);
   list_arg(env, field(env, f, "albumArtists"), &p->album_artists);
+  char *path = string_arg(env, argv[4]);
+  int planned = make_plan(p, path);
+  free(path);
   napi_value out;
+  if (planned != 0) {
+    napi_throw_error(env, NULL, "floor: the C reader's walk failed");
+    return NULL;
+  }
   napi_create_uint32(env, (uint32_t)plan_count++, &out);
   return out;
 }
