@@ -18,15 +18,26 @@ struct Block {
   uint8_t* bytes = nullptr;
   size_t capacity = 0;
   std::atomic<uint32_t> shares{0};
+  bool carved = false;  // cut from a slab: kept for good
 };
 
 namespace {
+
+// Blocks are cut from slabs mapped kSlab at a time, up to kKeptTotal in all: a mapping of its
+// own for each block would cost a system call, and page tables and a flush of every thread's
+// address cache when unmapped, for every cover read while the pool is still filling. Blocks cut
+// from slabs are never unmapped; past kKeptTotal blocks are mapped one by one and unmapped when
+// freed.
+constexpr size_t kSlab = 8 << 20;
 
 struct Pool {
   std::mutex mutex;
   std::vector<Block*> free;                // the most recently freed last
   std::map<const uint8_t*, Block*> live;   // by the address of their bytes
   size_t free_total = 0;
+  uint8_t* slab = nullptr;                 // what is left of the last slab
+  size_t slab_left = 0;
+  size_t carved_total = 0;
 };
 
 // Never destroyed: worker threads and finalizers may still use it while the process exits.
@@ -50,31 +61,42 @@ Block* take_free(Pool& p, size_t size) {
   return nullptr;
 }
 
-Block* map_block(size_t size) {
+uint8_t* map_bytes(size_t size) {
   void* bytes = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (bytes == MAP_FAILED) return nullptr;
+  return bytes == MAP_FAILED ? nullptr : static_cast<uint8_t*>(bytes);
+}
+
+// Under the pool's lock: a block cut from a slab while the pool may still grow, else mapped alone.
+Block* new_block(Pool& p, size_t size) {
   auto* block = new Block;
-  block->bytes = static_cast<uint8_t*>(bytes);
   block->capacity = size;
+  if (size <= kLargest && p.carved_total + size <= kKeptTotal) {
+    if (p.slab_left < size) {
+      // The rest of the old slab stays unused: it is smaller than any block still wanted.
+      p.slab = map_bytes(kSlab);
+      p.slab_left = p.slab != nullptr ? kSlab : 0;
+    }
+    if (p.slab_left >= size) {
+      block->bytes = p.slab;
+      block->carved = true;
+      p.slab += size;
+      p.slab_left -= size;
+      p.carved_total += size;
+      return block;
+    }
+  }
+  block->bytes = map_bytes(size);
+  if (block->bytes == nullptr) std::abort();  // out of address space: as a failed new would
   return block;
 }
 
 Block* take_block(size_t n) {
   size_t size = rounded(std::max<size_t>(n, 1));
   Pool& p = pool();
-  {
-    std::lock_guard lock(p.mutex);
-    Block* block = take_free(p, size);
-    if (block != nullptr) {
-      block->shares.store(1, std::memory_order_relaxed);
-      p.live.emplace(block->bytes, block);
-      return block;
-    }
-  }
-  Block* block = map_block(size);
-  if (block == nullptr) std::abort();  // out of address space: as a failed new would
-  block->shares.store(1, std::memory_order_relaxed);
   std::lock_guard lock(p.mutex);
+  Block* block = take_free(p, size);
+  if (block == nullptr) block = new_block(p, size);
+  block->shares.store(1, std::memory_order_relaxed);
   p.live.emplace(block->bytes, block);
   return block;
 }
@@ -84,7 +106,7 @@ void give_back(Block* block) {
   {
     std::lock_guard lock(p.mutex);
     p.live.erase(block->bytes);
-    if (block->capacity <= kLargest && p.free_total + block->capacity <= kKeptTotal) {
+    if (block->carved) {
       p.free.push_back(block);
       p.free_total += block->capacity;
       return;

@@ -17,8 +17,9 @@ namespace byte_pool {
 
 struct Block;
 
-// Blocks are handed out in multiples of kGrain; runs below kSmallest are left to malloc, blocks
-// above kLargest are never kept, and the pool keeps at most kKeptTotal bytes of free blocks.
+// Blocks are handed out in multiples of kGrain; runs below kSmallest are left to malloc. The pool
+// cuts at most kKeptTotal bytes of blocks (none above kLargest) from memory it keeps for good;
+// blocks beyond that are mapped alone and unmapped when freed.
 inline constexpr size_t kGrain = 64 * 1024;
 inline constexpr size_t kSmallest = 64 * 1024;
 inline constexpr size_t kLargest = 8 << 20;
