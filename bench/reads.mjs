@@ -12,6 +12,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import { buildFloor } from './support/floor_addon.mjs';
+import { makeRecord, planOf } from './support/floor_plans.mjs';
 import { benchDir, manifestPath } from './support/paths.mjs';
 import { readTags, readTagsFromBuffer } from './support/sonitag.mjs';
 
@@ -22,47 +23,11 @@ const kinds = process.env.READ_KINDS?.split(',');
 const files = manifest.files.filter((f) => !kinds || kinds.includes(f.dir));
 const floor = buildFloor();
 
-// The record the floor hands back, built the way sonitag documents it: present fields only, in
-// record order.
-function makeRecord(title, artists, album, year, genre, trackNo, trackOf, albumArtists, comment, discNo, discOf,
-  data, mimeType, description) {
-  const r = {};
-  title === undefined || (r.title = title);
-  r.artists = artists;
-  album === undefined || (r.album = album);
-  year === undefined || (r.year = year);
-  genre === undefined || (r.genre = genre);
-  trackNo === undefined && trackOf === undefined || (r.track = position(trackNo, trackOf));
-  r.albumArtists = albumArtists;
-  comment === undefined || (r.comment = comment);
-  discNo === undefined && discOf === undefined || (r.disc = position(discNo, discOf));
-  const image = { data };
-  mimeType === undefined || (image.mimeType = mimeType);
-  description === undefined || (image.description = description);
-  r.image = image;
-  return r;
-}
-function position(no, of) {
-  const p = {};
-  no === undefined || (p.no = no);
-  of === undefined || (p.of = of);
-  return p;
-}
 floor.init(makeRecord);
 
 // Where each file's cover lies, found once, untimed; the floor does not parse.
 const plans = [];
-for (const file of files) {
-  const tags = await readTags(file.path);
-  const cover = tags.image.data;
-  const coverAt = file.kind === 'opus' ? -1 : readFileSync(file.path).indexOf(cover.subarray(0, 256));
-  if (file.kind !== 'opus' && coverAt < 0) throw new Error(`cover not found in ${file.path}`);
-  const fields = {
-    ...tags, trackNo: tags.track?.no, trackOf: tags.track?.of, discNo: tags.disc?.no, discOf: tags.disc?.of,
-    mimeType: tags.image.mimeType, description: tags.image.description,
-  };
-  plans.push(floor.prepare(file.kind, coverAt, cover.length, fields, file.path));
-}
+for (const file of files) plans.push(await planOf(floor, file));
 
 // The floor's record must be sonitag's, key for key.
 const shape = (r) => JSON.stringify(r, (k, v) => (k === 'data' ? v.length : v));

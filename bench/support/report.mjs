@@ -12,6 +12,11 @@ function readingSection(results, { label, peers }) {
   const best = (inFlight) => peers.map((p) => find(p, inFlight)).filter(Boolean).sort((a, b) => b.files / b.seconds - a.files / a.seconds)[0];
   const cAll = results.limits.tagBytes.all;
   const own = find('sonitag', 1);
+  // Time per file against the floor's at the same number in flight, on the same files.
+  const overFloor = (r) => {
+    const floor = find('floor', r.inFlight, r.set);
+    return floor ? `${fixed(perFileMs(r) / perFileMs(floor), 2)}×` : '—';
+  };
   const table = rows.map((r) => {
     const peerBest = r.set === 'all' ? best(r.inFlight) : find('node_id3', r.inFlight, 'mp3') ?? r;
     const sonitagSame = find('sonitag', r.inFlight, r.set) ?? own;
@@ -22,10 +27,13 @@ function readingSection(results, { label, peers }) {
       fixed(mb(r.bytes) / r.seconds),
       rssMiB(r.maxRssKb),
       r.contender === 'sonitag' ? `${fixed(rate(r.files, r.seconds) / rate(peerBest.files, peerBest.seconds), 1)}× best peer` : `sonitag ${fixed(rate(sonitagSame.files, sonitagSame.seconds) / rate(r.files, r.seconds), 1)}×`,
+      overFloor(r),
       `${r.withCover}/${r.files}`,
     ];
   });
-  table.push(['C, tag bytes only, 1 thread', '1', fixed(rate(cAll.files, cAll.seconds)), fixed(mb(cAll.bytes) / cAll.seconds), '—', '—', '—']);
+  const floor1 = find('floor', 1);
+  table.push(['C, tag bytes only, 1 thread', '1', fixed(rate(cAll.files, cAll.seconds)), fixed(mb(cAll.bytes) / cAll.seconds), '—', '—',
+    floor1 ? `${fixed(((cAll.seconds * 1000) / cAll.files) / perFileMs(floor1), 2)}×` : '—', '—']);
   const s1 = rate(own.files, own.seconds);
   const s16 = rate(find('sonitag', 16).files, find('sonitag', 16).seconds);
   const peer = best(1);
@@ -33,8 +41,9 @@ function readingSection(results, { label, peers }) {
   return [
     `## Reading every field and the cover (${results.reading[0].files} files, ${fixed(mb(results.reading[0].bytes))} MB)`,
     '',
-    markdownTable(['contender', 'in flight', 'files/s', 'MB/s', 'peak RSS', 'ratio', 'title and cover read'], table),
+    markdownTable(['contender', 'in flight', 'files/s', 'MB/s', 'peak RSS', 'ratio', 'time ÷ floor', 'title and cover read'], table),
     '',
+    ...[1, 16].filter((n) => find('floor', n)).map((n) => `- ${n === 1 ? 'one at a time' : `${n} in flight`}: sonitag takes ${overFloor(find('sonitag', n))} the floor's time per call; target at most 1.15×.`),
     `- sequential: sonitag ${fixed(s1)} files/s, ${fixed(s1 / rate(peer.files, peer.seconds), 1)}× the fastest peer (${label[peer.contender]}, ${fixed(rate(peer.files, peer.seconds))} files/s); target at least 10×.`,
     `- sequential: the C tag-bytes reader is ${fixed(c / s1, 1)}× faster than sonitag; target at most 2×.`,
     `- 16 in flight: sonitag ${fixed(s16)} files/s, ${fixed(s16 / c, 2)}× the single-threaded C reader; target above 1×.`,
