@@ -58,10 +58,10 @@ Result<HeaderScan> scan_headers(ByteSource& source, ScanUntil until) {
   uint64_t offset = 0;
   while (true) {
     if (offset >= source.size()) return fail(missing_packet(scan.packets.size()));
-    SONITAG_ASSIGN(PageHeader page, read_page_header(source, offset));
-    offset = page.end();
+    SONITAG_ASSIGN(PageHeader read, read_page_header(source, offset));
+    offset = read.end();
     size_t index = scan.pages.size();
-    scan.pages.push_back(page);
+    const PageHeader& page = scan.pages.emplace_back(std::move(read));
     if (index == 0) {
       scan.serial = page.serial;
     } else if (page.serial != scan.serial) {
