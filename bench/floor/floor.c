@@ -12,7 +12,7 @@
  * A read, on a worker of its own pool (the most recently idle one takes the next call): open,
  * one pread for each run of the bytes that limits/limits.c (the C tag-bytes reader) reads, found
  * by its walk when the plan was made, each into a per-thread buffer except the run that holds the
- * cover, which is read into a pooled block that becomes the cover Buffer (a window on it, freed
+ * cover, which is read into a pooled block (cut from slabs, kept) that becomes the cover Buffer (a window on it, freed
  * back to the pool when collected); close. Completions come back
  * through one thread-safe function per environment, drained in batches; the texts are made into
  * strings and the record is built by one call of makeRecord. The floor parses nothing: where the
@@ -72,6 +72,12 @@ typedef struct Block {
 static pthread_mutex_t block_lock = PTHREAD_MUTEX_INITIALIZER;
 static Block *free_blocks;
 
+/* Cut from slabs of 8 MiB: a mapping per block would cost a system call and page tables per
+ * cover while the pool fills. */
+#define SLAB (8u << 20)
+static unsigned char *slab;
+static size_t slab_left;
+
 static Block *take_block(size_t n) {
   size_t size = (n + 65535) & ~(size_t)65535;
   pthread_mutex_lock(&block_lock);
@@ -83,11 +89,22 @@ static Block *take_block(size_t n) {
       return b;
     }
   }
-  pthread_mutex_unlock(&block_lock);
   Block *b = malloc(sizeof *b);
   b->size = size;
-  b->bytes = mmap(NULL, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (b->bytes == MAP_FAILED) abort();
+  if (size <= SLAB) {
+    if (slab_left < size) {
+      slab = mmap(NULL, SLAB, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (slab == MAP_FAILED) abort();
+      slab_left = SLAB;
+    }
+    b->bytes = slab;
+    slab += size;
+    slab_left -= size;
+  } else {
+    b->bytes = mmap(NULL, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (b->bytes == MAP_FAILED) abort();
+  }
+  pthread_mutex_unlock(&block_lock);
   return b;
 }
 
