@@ -39,6 +39,7 @@ Result<Bytes> FileSource::read_at(uint64_t offset, size_t n) {
 // The bytes from `offset` on, up to `n`, out of a window; a new window replaces the older one
 // when neither holds them.
 Result<ByteView> FileSource::window_at(uint64_t offset, size_t n) {
+  if (n == 0) return ByteView();
   for (size_t k = 0; k < 2; ++k) {
     Window& window = windows_[(newest_ + k) % 2];
     if (window.holds(offset) >= n) return ByteView(window.bytes + (offset - window.offset), n);
