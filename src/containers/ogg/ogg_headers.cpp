@@ -22,12 +22,12 @@ bool scan_done(const HeaderScan& scan, bool in_packet, ScanUntil until) {
 
 // A packet built in place as its pieces come, page after page: a packet that ends on the page it
 // begins on is made at its size; one that goes on gets room for what the source holds after its
-// first piece (up to kLongPacket, beyond which it doubles), in pooled memory of which only what
-// is written is ever touched. A long comment packet (a cover in base64 spread over a hundred
+// first piece (up to kLongPacket, beyond which it doubles: the room is taken from the pool's
+// bounded memory), in pooled memory of which only what is written is ever touched. A long comment packet (a cover in base64 spread over a hundred
 // pages) is then copied once, from its pages into the packet.
 class PacketBuilder {
  public:
-  static constexpr size_t kLongPacket = 4 << 20;
+  static constexpr size_t kLongPacket = 1 << 20;
 
   // `after` bytes of the source follow the piece.
   void add(ByteView piece, bool ends, uint64_t after) {
