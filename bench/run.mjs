@@ -25,7 +25,7 @@ const writers = ['sonitag', 'taglib_wasm', 'node_taglib_sharp', 'node_id3'];
 const contenderKinds = { node_id3: new Set(['mp3']) };
 const label = {
   sonitag: 'sonitag', sonitag_metadata: 'sonitag readMetadata', taglib_wasm: 'taglib-wasm', node_taglib_sharp: 'node-taglib-sharp',
-  music_metadata: 'music-metadata', node_id3: 'node-id3 (MP3 only)',
+  music_metadata: 'music-metadata', node_id3: 'node-id3 (MP3 only)', floor: 'floor (floor/floor.c)',
 };
 const WRITE_FILES_PER_DIR = 20;
 
@@ -69,7 +69,7 @@ const log = (text) => process.stderr.write(`${text}\n`);
 const all = manifest.files;
 const allList = listFile('all', all);
 const mp3List = listFile('mp3', all.filter((f) => f.kind === 'mp3'));
-for (const contender of ['sonitag', ...peers]) {
+for (const contender of ['sonitag', 'floor', ...peers]) {
   const list = contenderKinds[contender] ? mp3List : allList;
   for (const inFlight of [1, 16]) {
     log(`read: ${contender}, ${inFlight} in flight`);

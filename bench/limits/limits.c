@@ -16,6 +16,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "read_fully.h"
+
 static unsigned char *buffer;
 static size_t buffer_size;
 
@@ -29,16 +31,7 @@ static unsigned char *room(size_t n) {
   return buffer;
 }
 
-static int read_at(int fd, off_t offset, size_t n) {
-  unsigned char *p = room(n);
-  size_t done = 0;
-  while (done < n) {
-    ssize_t got = pread(fd, p + done, n - done, offset + (off_t)done);
-    if (got <= 0) return -1;
-    done += (size_t)got;
-  }
-  return 0;
-}
+static int read_at(int fd, off_t offset, size_t n) { return read_fully(fd, room(n), offset, n); }
 
 static uint32_t be32(const unsigned char *p) {
   return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3];

@@ -23,6 +23,11 @@ function readingSection(results, { label, peers }) {
     return `- ${m.inFlight} in flight: readMetadata ${fixed(tags, 2)}× the files/s of readTags, target at least 0.7×; ` +
       `${fixed(rate(m.files, m.seconds) / rate(mm.files, mm.seconds), 1)}× music-metadata's parseFile, target at least 10×.`;
   });
+  // Time per file against the floor's at the same number in flight, on the same files.
+  const overFloor = (r) => {
+    const floor = find('floor', r.inFlight, r.set);
+    return floor ? `${fixed(perFileMs(r) / perFileMs(floor), 2)}×` : '—';
+  };
   const table = rows.map((r) => {
     const peerBest = r.set === 'all' ? best(r.inFlight) : find('node_id3', r.inFlight, 'mp3') ?? r;
     const sonitagSame = find('sonitag', r.inFlight, r.set) ?? own;
@@ -33,10 +38,13 @@ function readingSection(results, { label, peers }) {
       fixed(mb(r.bytes) / r.seconds),
       rssMiB(r.maxRssKb),
       ratioCell(r, peerBest, sonitagSame),
+      overFloor(r),
       `${r.withCover}/${r.files}`,
     ];
   });
-  table.push(['C, tag bytes only, 1 thread', '1', fixed(rate(cAll.files, cAll.seconds)), fixed(mb(cAll.bytes) / cAll.seconds), '—', '—', '—']);
+  const floor1 = find('floor', 1);
+  table.push(['C, tag bytes only, 1 thread', '1', fixed(rate(cAll.files, cAll.seconds)), fixed(mb(cAll.bytes) / cAll.seconds), '—', '—',
+    floor1 ? `${fixed(((cAll.seconds * 1000) / cAll.files) / perFileMs(floor1), 2)}×` : '—', '—']);
   const s1 = rate(own.files, own.seconds);
   const s16 = rate(find('sonitag', 16).files, find('sonitag', 16).seconds);
   const peer = best(1);
@@ -44,8 +52,9 @@ function readingSection(results, { label, peers }) {
   return [
     `## Reading every field and the cover (${results.reading[0].files} files, ${fixed(mb(results.reading[0].bytes))} MB)`,
     '',
-    markdownTable(['contender', 'in flight', 'files/s', 'MB/s', 'peak RSS', 'ratio', 'title and cover read'], table),
+    markdownTable(['contender', 'in flight', 'files/s', 'MB/s', 'peak RSS', 'ratio', 'time ÷ floor', 'title and cover read'], table),
     '',
+    ...[1, 16].filter((n) => find('floor', n)).map((n) => `- ${n === 1 ? 'one at a time' : `${n} in flight`}: sonitag takes ${overFloor(find('sonitag', n))} the floor's time per call; target at most 1.15×.`),
     `- sequential: sonitag ${fixed(s1)} files/s, ${fixed(s1 / rate(peer.files, peer.seconds), 1)}× the fastest peer (${label[peer.contender]}, ${fixed(rate(peer.files, peer.seconds))} files/s); target at least 10×.`,
     `- sequential: the C tag-bytes reader is ${fixed(c / s1, 1)}× faster than sonitag; target at most 2×.`,
     `- 16 in flight: sonitag ${fixed(s16)} files/s, ${fixed(s16 / c, 2)}× the single-threaded C reader; target above 1×.`,

@@ -1,5 +1,12 @@
 #include "containers/byte_pool.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -7,12 +14,30 @@ namespace sonitag {
 
 namespace byte_pool {
 
+struct Block {
+  uint8_t* bytes = nullptr;
+  size_t capacity = 0;
+  std::atomic<uint32_t> shares{0};
+  bool carved = false;  // cut from a slab: kept for good
+};
+
 namespace {
+
+// Blocks are cut from slabs mapped kSlab at a time, up to kKeptTotal in all: a mapping of its
+// own for each block would cost a system call, and page tables and a flush of every thread's
+// address cache when unmapped, for every cover read while the pool is still filling. Blocks cut
+// from slabs are never unmapped; past kKeptTotal blocks are mapped one by one and unmapped when
+// freed.
+constexpr size_t kSlab = 8 << 20;
 
 struct Pool {
   std::mutex mutex;
-  std::vector<Bytes> kept;
-  size_t kept_total = 0;
+  std::vector<Block*> free;                // the most recently freed last
+  std::map<const uint8_t*, Block*> live;   // by the address of their bytes
+  size_t free_total = 0;
+  uint8_t* slab = nullptr;                 // what is left of the last slab
+  size_t slab_left = 0;
+  size_t carved_total = 0;
 };
 
 // Never destroyed: worker threads and finalizers may still use it while the process exits.
@@ -21,70 +46,160 @@ Pool& pool() {
   return *instance;
 }
 
-// The kept buffer of smallest capacity that holds `n` bytes without wasting more than as much
-// again; the pool holds few buffers, so a scan is enough.
-Bytes take_fitting(size_t n) {
-  Pool& p = pool();
-  std::lock_guard lock(p.mutex);
-  size_t best = p.kept.size();
-  for (size_t i = 0; i < p.kept.size(); ++i) {
-    size_t capacity = p.kept[i].capacity();
-    if (capacity < n || capacity / 2 > n) continue;
-    if (best == p.kept.size() || capacity < p.kept[best].capacity()) best = i;
+size_t rounded(size_t n) { return (n + kGrain - 1) / kGrain * kGrain; }
+
+// The most recently freed block that holds `size` bytes without being more than twice as large:
+// its pages are the likeliest to be in the caches.
+Block* take_free(Pool& p, size_t size) {
+  for (size_t i = p.free.size(); i-- > 0;) {
+    Block* block = p.free[i];
+    if (block->capacity < size || block->capacity / 2 > size) continue;
+    p.free.erase(p.free.begin() + static_cast<std::ptrdiff_t>(i));
+    p.free_total -= block->capacity;
+    return block;
   }
-  if (best == p.kept.size()) return {};
-  Bytes taken = std::move(p.kept[best]);
-  p.kept[best] = std::move(p.kept.back());
-  p.kept.pop_back();
-  p.kept_total -= taken.capacity();
-  return taken;
+  return nullptr;
 }
 
-// An empty buffer with room for `n` bytes: a kept one when one fits (at least `n`, at most twice
-// it), else a new one.
-Bytes with_capacity(size_t n) {
-  Bytes out;
-  if (n >= kSmallest && n <= kLargest) out = take_fitting(n);
-  out.clear();
-  out.reserve(n);
-  return out;
+uint8_t* map_bytes(size_t size) {
+  void* bytes = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return bytes == MAP_FAILED ? nullptr : static_cast<uint8_t*>(bytes);
+}
+
+// Under the pool's lock: a block cut from a slab while the pool may still grow, else mapped alone.
+Block* new_block(Pool& p, size_t size) {
+  auto* block = new Block;
+  block->capacity = size;
+  if (size <= kLargest && p.carved_total + size <= kKeptTotal) {
+    if (p.slab_left < size) {
+      // The rest of the old slab stays unused: it is smaller than any block still wanted.
+      p.slab = map_bytes(kSlab);
+      p.slab_left = p.slab != nullptr ? kSlab : 0;
+    }
+    if (p.slab_left >= size) {
+      block->bytes = p.slab;
+      block->carved = true;
+      p.slab += size;
+      p.slab_left -= size;
+      p.carved_total += size;
+      return block;
+    }
+  }
+  block->bytes = map_bytes(size);
+  if (block->bytes == nullptr) std::abort();  // out of address space: as a failed new would
+  return block;
+}
+
+Block* take_block(size_t n) {
+  size_t size = rounded(std::max<size_t>(n, 1));
+  Pool& p = pool();
+  std::lock_guard lock(p.mutex);
+  Block* block = take_free(p, size);
+  if (block == nullptr) block = new_block(p, size);
+  block->shares.store(1, std::memory_order_relaxed);
+  p.live.emplace(block->bytes, block);
+  return block;
+}
+
+void give_back(Block* block) {
+  Pool& p = pool();
+  {
+    std::lock_guard lock(p.mutex);
+    p.live.erase(block->bytes);
+    if (block->carved) {
+      p.free.push_back(block);
+      p.free_total += block->capacity;
+      return;
+    }
+  }
+  munmap(block->bytes, block->capacity);
+  delete block;
 }
 
 }  // namespace
 
-void give_back(Bytes&& bytes) {
-  size_t capacity = bytes.capacity();
-  if (capacity < kSmallest || capacity > kLargest) return;
-  Pool& p = pool();
-  std::lock_guard lock(p.mutex);
-  if (p.kept_total + capacity > kKeptTotal) return;
-  p.kept_total += capacity;
-  p.kept.push_back(std::move(bytes));
-}
-
 size_t kept_bytes() {
   std::lock_guard lock(pool().mutex);
-  return pool().kept_total;
+  return pool().free_total;
 }
 
 }  // namespace byte_pool
 
-Bytes picture_bytes(ByteView data) {
-  Bytes out = byte_pool::with_capacity(data.size());
-  out.assign(data.begin(), data.end());
-  return out;
+BlockRef BlockRef::take(size_t n) { return BlockRef(byte_pool::take_block(n)); }
+
+BlockRef::BlockRef(const BlockRef& other) : block_(other.block_) {
+  if (block_ != nullptr) block_->shares.fetch_add(1, std::memory_order_relaxed);
 }
 
-TransientBytes::TransientBytes(size_t capacity) : bytes_(byte_pool::with_capacity(capacity)) {}
-
-TransientBytes& TransientBytes::operator=(TransientBytes&& other) noexcept {
-  if (this != &other) {
-    byte_pool::give_back(std::move(bytes_));
-    bytes_ = std::move(other.bytes_);
-  }
+BlockRef& BlockRef::operator=(BlockRef other) noexcept {
+  std::swap(block_, other.block_);
   return *this;
 }
 
-TransientBytes::~TransientBytes() { byte_pool::give_back(std::move(bytes_)); }
+BlockRef::~BlockRef() {
+  if (block_ != nullptr && block_->shares.fetch_sub(1, std::memory_order_acq_rel) == 1) byte_pool::give_back(block_);
+}
+
+uint8_t* BlockRef::data() const { return block_ != nullptr ? block_->bytes : nullptr; }
+
+size_t BlockRef::capacity() const { return block_ != nullptr ? block_->capacity : 0; }
+
+BlockRef BlockRef::holding(ByteView bytes) {
+  if (bytes.empty()) return {};
+  byte_pool::Pool& p = byte_pool::pool();
+  std::lock_guard lock(p.mutex);
+  auto after = p.live.upper_bound(bytes.data());
+  if (after == p.live.begin()) return {};
+  byte_pool::Block* block = std::prev(after)->second;
+  if (bytes.data() + bytes.size() > block->bytes + block->capacity) return {};
+  // Live blocks hold a share until they go back under this lock, so this one cannot be going.
+  block->shares.fetch_add(1, std::memory_order_relaxed);
+  return BlockRef(block);
+}
+
+Bytes PictureBytes::to_bytes() && {
+  if (!block_) return std::move(owned_);
+  return Bytes(within_.begin(), within_.end());
+}
+
+bool operator==(const PictureBytes& a, const PictureBytes& b) {
+  ByteView x = a.view();
+  ByteView y = b.view();
+  return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size()) == 0);
+}
+
+PictureBytes picture_bytes(ByteView data) {
+  if (BlockRef holder = BlockRef::holding(data)) return PictureBytes(std::move(holder), data);
+  if (data.size() < byte_pool::kSmallest) return Bytes(data.begin(), data.end());
+  BlockRef block = BlockRef::take(data.size());
+  std::memcpy(block.data(), data.data(), data.size());
+  ByteView copied(block.data(), data.size());
+  return PictureBytes(std::move(block), copied);
+}
+
+TransientBytes::TransientBytes(size_t capacity) : capacity_(capacity) {
+  if (capacity >= byte_pool::kSmallest) {
+    block_ = BlockRef::take(capacity);
+    data_ = block_.data();
+  } else {
+    small_.resize(capacity);
+    data_ = small_.data();
+  }
+}
+
+void TransientBytes::append(ByteView bytes) {
+  size_t n = std::min(bytes.size(), capacity_ - size_);
+  if (n != 0) std::memcpy(data_ + size_, bytes.data(), n);
+  size_ += n;
+}
+
+PictureBytes TransientBytes::release() {
+  if (!block_) {
+    small_.resize(size_);
+    return std::move(small_);
+  }
+  ByteView bytes(data_, size_);
+  return PictureBytes(std::move(block_), bytes);
+}
 
 }  // namespace sonitag

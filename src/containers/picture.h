@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "containers/byte_pool.h"
 #include "containers/bytes.h"
 
 namespace sonitag {
@@ -34,7 +35,7 @@ inline constexpr PictureKind kPictureFrontCover = 3;
 inline constexpr PictureKind kPictureBackCover = 4;
 
 struct EmbeddedPicture {
-  Bytes data;
+  PictureBytes data;
   std::optional<std::string> description;
   std::optional<PictureFormat> format;
   PictureKind kind = kPictureOther;

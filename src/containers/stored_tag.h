@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "containers/byte_pool.h"
 #include "containers/bytes.h"
 #include "containers/container_kind.h"
 
@@ -32,7 +33,7 @@ struct StoredPicture {
   std::string description;
   std::optional<uint32_t> width;           // where the format stores them (FLAC, Vorbis comments)
   std::optional<uint32_t> height;
-  Bytes data;
+  PictureBytes data;
   // The picture is the common record's image: its bytes are there alone and `data` is empty, so
   // that the caller gets one copy of a cover, not two.
   bool data_is_image = false;

@@ -58,7 +58,7 @@ template <auto Operation, class T, class... Kinds>
 class CallTask final : public Task {
  public:
   CallTask(std::tuple<typename Kinds::Held...> arguments, std::unique_ptr<PendingCall<T>> call,
-           std::shared_ptr<GuardedTsfn> channel)
+           std::shared_ptr<CompletionChannel> channel)
       : arguments_(std::move(arguments)), call_(std::move(call)), channel_(std::move(channel)) {}
 
   void run() noexcept override {
@@ -69,14 +69,14 @@ class CallTask final : public Task {
     } catch (...) {
       call_->fault = kPanicText;
     }
-    // Refused only when the environment is gone: the outcome is then dropped with the task.
-    if (channel_->send(call_.get()) == napi_ok) call_.release();
+    // Refused only when the environment is gone: the outcome then stays with the channel.
+    channel_->send(call_.release());
   }
 
  private:
   std::tuple<typename Kinds::Held...> arguments_;
   std::unique_ptr<PendingCall<T>> call_;
-  std::shared_ptr<GuardedTsfn> channel_;
+  std::shared_ptr<CompletionChannel> channel_;
 };
 
 template <class Kind>
@@ -111,10 +111,9 @@ NapiResult<napi_value> start_call(napi_env env, napi_callback_info info) {
   SONITAG_TRY(check(napi_get_cb_info(env, info, &argc, argv.data(), nullptr, nullptr),
                     "Failed to initialize napi function call."));
   SONITAG_ASSIGN(auto arguments, convert_arguments<Kinds...>(env, argv.data(), std::index_sequence_for<Kinds...>()));
-  SONITAG_ASSIGN(Settlement settlement, create_settlement(env, settle<T>));
+  SONITAG_ASSIGN(Settlement settlement, create_settlement(env));
   auto call = std::make_unique<PendingCall<T>>();
   call->deferred = settlement.deferred;
-  call->channel = settlement.channel->handle();
   start_task(std::make_unique<CallTask<Operation, T, Kinds...>>(std::move(arguments), std::move(call),
                                                                  std::move(settlement.channel)));
   return settlement.promise;

@@ -24,11 +24,11 @@ NapiResult<Bytes> buffer_copy_from_js(napi_env env, napi_value value) {
 
 namespace {
 
-// The bytes of a collected Buffer go back to the pool, which hands them to the next cover read.
-void free_owned_bytes(napi_env, void*, void* hint) {
-  std::unique_ptr<Bytes> owned(static_cast<Bytes*>(hint));
-  byte_pool::give_back(std::move(*owned));
-}
+void free_owned_bytes(napi_env, void*, void* hint) { delete static_cast<Bytes*>(hint); }
+
+// The share of a collected cover Buffer goes back, and with the last share its block, for the
+// next read.
+void give_back_share(napi_env, void*, void* hint) { BlockRef::adopt(hint); }
 
 }  // namespace
 
@@ -55,6 +55,25 @@ NapiResult<napi_value> buffer_to_js(napi_env env, Bytes bytes) {
   // The host may already have run the finalizer on a failed creation; leaking the bytes here is
   // safer than freeing them twice.
   owned.release();
+  return host_error(status, "Failed to create napi buffer");
+}
+
+NapiResult<napi_value> picture_to_js(napi_env env, PictureBytes picture) {
+  if (!picture.block() || picture.empty()) return buffer_to_js(env, std::move(picture).to_bytes());
+  ByteView bytes = picture.view();
+  void* share = BlockRef(picture.block()).release();
+  napi_value result = nullptr;
+  napi_status status = napi_create_external_buffer(env, bytes.size(), const_cast<uint8_t*>(bytes.data()),
+                                                   give_back_share, share, &result);
+  if (status == napi_ok) return result;
+  if (status == napi_no_external_buffers_allowed) {
+    BlockRef::adopt(share);
+    void* data = nullptr;
+    SONITAG_TRY(check(napi_create_buffer_copy(env, bytes.size(), bytes.data(), &data, &result),
+                      "Failed to create napi buffer"));
+    return result;
+  }
+  // As for owned bytes: the host may have run the finalizer already; the share is left.
   return host_error(status, "Failed to create napi buffer");
 }
 

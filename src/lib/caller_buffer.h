@@ -6,6 +6,7 @@
 
 #include <node_api.h>
 
+#include "containers/byte_pool.h"
 #include "containers/bytes.h"
 #include "lib/call_error.h"
 
@@ -17,5 +18,9 @@ NapiResult<Bytes> buffer_copy_from_js(napi_env env, napi_value value);
 // Owned bytes as a new Buffer: external memory freed when the Buffer is collected, a copy where
 // the host forbids external buffers, a plain empty Buffer for no bytes.
 NapiResult<napi_value> buffer_to_js(napi_env env, Bytes bytes);
+
+// A picture as a new Buffer: a picture in a pooled block becomes a Buffer over its bytes there,
+// which gives its share of the block back when collected.
+NapiResult<napi_value> picture_to_js(napi_env env, PictureBytes picture);
 
 }  // namespace sonitag::lib

@@ -5,6 +5,7 @@
 
 #include "lib/js_values.h"
 #include "lib/record_fields.h"
+#include "lib/record_maker.h"
 
 namespace sonitag::lib {
 
@@ -54,7 +55,7 @@ NapiResult<napi_value> position_to_js(napi_env env, ApiPosition position) {
 
 NapiResult<napi_value> image_to_js(napi_env env, ApiImage image) {
   SONITAG_ASSIGN(napi_value object, new_object(env));
-  SONITAG_ASSIGN(napi_value data, buffer_to_js(env, std::move(image.data)));
+  SONITAG_ASSIGN(napi_value data, picture_to_js(env, std::move(image.data)));
   SONITAG_TRY(write_property(env, object, "data", data));
   SONITAG_TRY(write_field(env, object, "mimeType", image.mime_type, string_to_js));
   SONITAG_TRY(write_field(env, object, "description", image.description, string_to_js));
@@ -80,6 +81,7 @@ NapiResult<ApiAudioTags> tags_from_js(napi_env env, napi_value value) {
 }
 
 NapiResult<napi_value> tags_to_js(napi_env env, ApiAudioTags tags) {
+  if (auto made = make_record(env, tags)) return std::move(*made);
   SONITAG_ASSIGN(napi_value object, new_object(env));
   SONITAG_TRY(write_field(env, object, "title", tags.title, string_to_js));
   SONITAG_TRY(write_field(env, object, "artists", tags.artists, string_list_to_js));

@@ -3,12 +3,13 @@
 namespace sonitag::lib {
 
 napi_status GuardedTsfn::create(napi_env env, napi_value fn, napi_value resource_name,
-                                napi_threadsafe_function_call_js call_js, std::shared_ptr<GuardedTsfn>& out) {
+                                napi_threadsafe_function_call_js call_js, void* context,
+                                std::shared_ptr<GuardedTsfn>& out) {
   auto guard = std::make_shared<GuardedTsfn>();
   // The finalizer's own share keeps the guard alive until the host is done with the function.
   auto* finalizer_share = new std::shared_ptr<GuardedTsfn>(guard);
   napi_status status = napi_create_threadsafe_function(env, fn, nullptr, resource_name, 0, 1, finalizer_share,
-                                                       &GuardedTsfn::finalize, nullptr, call_js, &guard->handle_);
+                                                       &GuardedTsfn::finalize, context, call_js, &guard->handle_);
   if (status != napi_ok) {
     delete finalizer_share;
     return status;

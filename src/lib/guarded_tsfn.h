@@ -18,7 +18,7 @@ class GuardedTsfn {
   // Creates the function with an unlimited queue and one thread, and a finalizer that closes the
   // guard. `fn` may be null when `call_js` does all the work.
   static napi_status create(napi_env env, napi_value fn, napi_value resource_name, napi_threadsafe_function_call_js call_js,
-                            std::shared_ptr<GuardedTsfn>& out);
+                            void* context, std::shared_ptr<GuardedTsfn>& out);
 
   napi_threadsafe_function handle() const { return handle_; }
   // A blocking call into the unlimited queue, so it never waits; napi_closing once closed.

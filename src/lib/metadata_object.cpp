@@ -45,7 +45,7 @@ NapiResult<napi_value> item_to_js(napi_env env, StoredItem item) {
 
 // `image_data` is the Buffer of the common record's image, which a picture that is that image
 // shares.
-NapiResult<napi_value> picture_to_js(napi_env env, StoredPicture picture, std::optional<napi_value> image_data) {
+NapiResult<napi_value> stored_picture_to_js(napi_env env, StoredPicture picture, std::optional<napi_value> image_data) {
   SONITAG_ASSIGN(napi_value object, new_object(env));
   SONITAG_TRY(write_value(env, object, "kind", uint32_t{picture.kind}, uint32_to_js));
   SONITAG_TRY(write_value(env, object, "mimeType", picture.mime_type, string_to_js));
@@ -55,7 +55,7 @@ NapiResult<napi_value> picture_to_js(napi_env env, StoredPicture picture, std::o
   if (picture.data_is_image && image_data) {
     SONITAG_TRY(write_property(env, object, "data", *image_data));
   } else {
-    SONITAG_TRY(write_value(env, object, "data", std::move(picture.data), buffer_to_js));
+    SONITAG_TRY(write_value(env, object, "data", std::move(picture.data), picture_to_js));
   }
   return object;
 }
@@ -68,7 +68,7 @@ NapiResult<napi_value> stored_tag_to_js(napi_env env, StoredTag tag, std::option
                           [](napi_env e, std::vector<StoredItem> items) { return list_to_js(e, std::move(items), item_to_js); }));
   SONITAG_TRY(write_value(env, object, "pictures", std::move(tag.pictures), [&](napi_env e, std::vector<StoredPicture> pictures) {
     return list_to_js(e, std::move(pictures), [&](napi_env e2, StoredPicture picture) {
-      return picture_to_js(e2, std::move(picture), image_data);
+      return stored_picture_to_js(e2, std::move(picture), image_data);
     });
   }));
   return object;

@@ -9,6 +9,7 @@
 #include "lib/call_error.h"
 #include "lib/error_object.h"
 #include "lib/export_table.h"
+#include "lib/record_maker.h"
 #include "lib/worker_pool.h"
 #include "util/commit_gate.h"
 
@@ -39,6 +40,7 @@ napi_value register_module(napi_env env, napi_value exports) {
     while (!ready.load()) std::this_thread::yield();
   }
   for_each_export([&](const ExportEntry& entry) { define_export(env, exports, entry); });
+  install_record_maker(env);
   ensure_worker_pool();
   ready.store(true);
   return exports;

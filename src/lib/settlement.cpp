@@ -7,23 +7,17 @@
 
 namespace sonitag::lib {
 
-NapiResult<Settlement> create_settlement(napi_env env, napi_threadsafe_function_call_js settle) {
+NapiResult<Settlement> create_settlement(napi_env env) {
   Settlement settlement;
+  SONITAG_ASSIGN(settlement.channel, CompletionChannel::of(env));
   SONITAG_TRY(check(napi_create_promise(env, &settlement.deferred, &settlement.promise), "Failed to create promise"));
-  napi_value name = nullptr;
-  SONITAG_TRY(check(napi_create_string_utf8(env, "napi_resolve_deferred", NAPI_AUTO_LENGTH, &name),
-                    "Failed to create async resource name"));
-  SONITAG_TRY(check(GuardedTsfn::create(env, nullptr, name, settle, settlement.channel),
-                    "Failed to create threadsafe function"));
+  SONITAG_TRY(settlement.channel->begin(env));
   return settlement;
 }
 
-void settle_deferred(napi_env env, napi_deferred deferred, napi_threadsafe_function channel,
-                     NapiResult<napi_value> value) {
-  napi_status status = napi_release_threadsafe_function(channel, napi_tsfn_release);
-  if (status != napi_ok) value = host_error(status, "Failed to release threadsafe function");
+void settle_deferred(napi_env env, napi_deferred deferred, NapiResult<napi_value> value) {
   if (value.ok()) {
-    status = napi_resolve_deferred(env, deferred, *value);
+    napi_status status = napi_resolve_deferred(env, deferred, *value);
     if (status == napi_ok) return;
     value = host_error(status, "Resolve deferred value failed");
   }
@@ -40,8 +34,8 @@ NapiResult<napi_value> result_to_js(napi_env env, MetadataRecord record) {
 
 NapiResult<napi_value> result_to_js(napi_env env, Bytes bytes) { return buffer_to_js(env, std::move(bytes)); }
 
-NapiResult<napi_value> result_to_js(napi_env env, std::optional<Bytes> bytes) {
-  if (bytes.has_value()) return buffer_to_js(env, std::move(*bytes));
+NapiResult<napi_value> result_to_js(napi_env env, std::optional<PictureBytes> bytes) {
+  if (bytes.has_value()) return picture_to_js(env, std::move(*bytes));
   napi_value null = nullptr;
   SONITAG_TRY(check(napi_get_null(env, &null), "Failed to convert absent value into null"));
   return null;

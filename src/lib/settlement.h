@@ -9,7 +9,7 @@
 
 #include "containers/bytes.h"
 #include "lib/call_error.h"
-#include "lib/guarded_tsfn.h"
+#include "lib/completion_channel.h"
 #include "lib/internal_fault.h"
 #include "util/api_record.h"
 #include "util/metadata_record.h"
@@ -19,33 +19,31 @@ namespace sonitag::lib {
 
 // What a call's operation task sends back: the outcome, or the text of a fault that stopped it.
 template <class T>
-struct PendingCall {
+struct PendingCall final : Completion {
   napi_deferred deferred = nullptr;
-  napi_threadsafe_function channel = nullptr;
   std::optional<OpResult<T>> outcome;
   const char* fault = nullptr;
+  void settle(napi_env env) noexcept override;
 };
 
 struct Settlement {
   napi_value promise = nullptr;
   napi_deferred deferred = nullptr;
-  std::shared_ptr<GuardedTsfn> channel;
+  std::shared_ptr<CompletionChannel> channel;
 };
 
-// A Promise and a referenced thread-safe function, named "napi_resolve_deferred", whose calls go
-// to `settle`: while the call is in flight it keeps the event loop alive.
-NapiResult<Settlement> create_settlement(napi_env env, napi_threadsafe_function_call_js settle);
+// A Promise, and the environment's channel counting one more call in flight.
+NapiResult<Settlement> create_settlement(napi_env env);
 
-// On the JavaScript thread, once per call: releases the channel and resolves the Promise with
-// `value`, or rejects it with the error.
-void settle_deferred(napi_env env, napi_deferred deferred, napi_threadsafe_function channel,
-                     NapiResult<napi_value> value);
+// On the JavaScript thread, once per call: resolves the Promise with `value`, or rejects it with
+// the error.
+void settle_deferred(napi_env env, napi_deferred deferred, NapiResult<napi_value> value);
 
 // A successful outcome as a JavaScript value, by the operation's result kind.
 NapiResult<napi_value> result_to_js(napi_env env, ApiAudioTags tags);
 NapiResult<napi_value> result_to_js(napi_env env, MetadataRecord record);
 NapiResult<napi_value> result_to_js(napi_env env, Bytes bytes);
-NapiResult<napi_value> result_to_js(napi_env env, std::optional<Bytes> bytes);
+NapiResult<napi_value> result_to_js(napi_env env, std::optional<PictureBytes> bytes);
 NapiResult<napi_value> undefined_to_js(napi_env env);
 
 template <class T>
@@ -60,19 +58,15 @@ NapiResult<napi_value> outcome_to_js(napi_env env, PendingCall<T>& call) {
   }
 }
 
-// The call-JS callback of a call's channel. A null environment means the channel is torn down
-// with its environment: the outcome is only freed.
 template <class T>
-void settle(napi_env env, napi_value, void*, void* data) {
-  std::unique_ptr<PendingCall<T>> call(static_cast<PendingCall<T>*>(data));
-  if (env == nullptr || call == nullptr) return;
+void PendingCall<T>::settle(napi_env env) noexcept {
   NapiResult<napi_value> value = host_error(napi_generic_failure, kPanicText);
   try {
-    value = outcome_to_js(env, *call);
+    value = outcome_to_js(env, *this);
   } catch (...) {
     // Nothing may unwind into the host; the Promise is rejected with the panic text instead.
   }
-  settle_deferred(env, call->deferred, call->channel, std::move(value));
+  settle_deferred(env, deferred, std::move(value));
 }
 
 }  // namespace sonitag::lib

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <node_api.h>
 
@@ -17,57 +18,75 @@ namespace sonitag::lib {
 
 namespace {
 
+// The most recently idle worker takes the next task: one call after another then runs on the
+// same thread, whose caches and buffers still hold what the last call left, and the other workers
+// sleep on. Each idle worker waits on a signal of its own, so a task wakes exactly one thread.
 class WorkerPool {
  public:
   // Throws std::system_error when a thread cannot be created.
   void start_threads(size_t threads) {
     for (size_t i = 0; i < threads; ++i) {
-      std::thread worker([this] { work(); });
+      auto* idle = new Idle();  // held by the thread, which never ends before the process does
+      std::thread worker([this, idle] { work(*idle); });
       name_thread(worker, "sonitag-worker");
       worker.detach();
     }
   }
 
   void submit(std::unique_ptr<Task> task) {
-    {
-      std::lock_guard lock(mutex_);
-      if (stopping_) {
-        // Never run and never destroyed: its state may hold handles of an environment that is
-        // being torn down.
-        task.release();
-        return;
-      }
-      queue_.push_back(task.release());
+    std::lock_guard lock(mutex_);
+    if (stopping_) {
+      // Never run and never destroyed: its state may hold handles of an environment that is
+      // being torn down.
+      task.release();
+      return;
     }
-    ready_.notify_one();
+    if (idle_.empty()) {
+      queue_.push_back(task.release());
+      return;
+    }
+    Idle* worker = idle_.back();
+    idle_.pop_back();
+    worker->task = task.release();
+    worker->wake.notify_one();
   }
 
   void stop() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    ready_.notify_all();
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    for (Idle* worker : idle_) worker->wake.notify_one();
+    idle_.clear();
   }
 
  private:
-  void work() {
+  struct Idle {
+    std::condition_variable wake;
+    Task* task = nullptr;
+  };
+
+  void work(Idle& self) {
+    std::unique_lock lock(mutex_);
     for (;;) {
+      if (stopping_) return;  // what is still queued is dropped with the pool
       Task* task = nullptr;
-      {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (stopping_) return;  // what is still queued is dropped with the pool
+      if (!queue_.empty()) {
         task = queue_.front();
         queue_.pop_front();
+      } else {
+        idle_.push_back(&self);
+        self.wake.wait(lock, [&] { return stopping_ || self.task != nullptr; });
+        task = std::exchange(self.task, nullptr);
+        if (task == nullptr) return;
       }
+      lock.unlock();
       task->run();
       delete task;
+      lock.lock();
     }
   }
 
   std::mutex mutex_;
-  std::condition_variable ready_;
+  std::vector<Idle*> idle_;  // the most recently idle last
   std::deque<Task*> queue_;
   bool stopping_ = false;
 };

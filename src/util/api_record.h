@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "containers/byte_pool.h"
 #include "containers/bytes.h"
 
 namespace sonitag {
@@ -17,7 +18,7 @@ struct ApiPosition {
 };
 
 struct ApiImage {
-  Bytes data;
+  PictureBytes data;
   std::optional<std::string> mime_type;
   std::optional<std::string> description;
   bool operator==(const ApiImage&) const = default;

@@ -8,17 +8,17 @@ namespace {
 
 LibError unexpected_end() { return LibError::io(IoError::unexpected_eof()); }
 
-Bytes& spare_scratch() {
-  thread_local Bytes spare;
-  return spare;
+Bytes& spare_scratch(size_t slot) {
+  thread_local Bytes spare[3];
+  return spare[slot];
 }
 
 }  // namespace
 
-ScratchLease::ScratchLease() { std::swap(bytes_, spare_scratch()); }
+ScratchLease::ScratchLease(size_t slot) : slot_(slot) { std::swap(bytes_, spare_scratch(slot)); }
 
 ScratchLease::~ScratchLease() {
-  Bytes& spare = spare_scratch();
+  Bytes& spare = spare_scratch(slot_);
   if (bytes_.size() <= kKeptSize && bytes_.size() > spare.size()) std::swap(bytes_, spare);
 }
 
@@ -36,37 +36,70 @@ Result<Bytes> FileSource::read_at(uint64_t offset, size_t n) {
   return Bytes(window.begin(), window.end());
 }
 
-// The bytes from `offset` on, up to `n`, out of the read-ahead window; the window is read again
-// (into the same buffer) when it does not hold them.
+// The bytes from `offset` on, up to `n`, out of a window; a new window replaces the older one
+// when neither holds them.
 Result<ByteView> FileSource::window_at(uint64_t offset, size_t n) {
-  bool in_window = offset >= window_offset_ && offset - window_offset_ + n <= window_filled_;
-  if (!in_window) {
-    window_.resize(kWindowSize);
-    window_filled_ = 0;
-    SONITAG_ASSIGN(window_filled_, pread_into(window_.data(), offset, static_cast<size_t>(std::min<uint64_t>(kWindowSize, size_ - offset))));
-    window_offset_ = offset;
+  if (n == 0) return ByteView();
+  for (size_t k = 0; k < 2; ++k) {
+    Window& window = windows_[(newest_ + k) % 2];
+    if (window.holds(offset) >= n) return ByteView(window.bytes + (offset - window.offset), n);
   }
-  size_t at = static_cast<size_t>(offset - window_offset_);
-  return ByteView(window_).subspan(at, std::min(n, window_filled_ - at));
+  Window& last = windows_[newest_];
+  bool goes_on = last.filled != 0 && offset >= last.offset && offset <= last.offset + last.filled;
+  next_window_ = goes_on ? std::min(2 * next_window_, kWindowSize) : kFirstWindow;
+  size_t ahead = static_cast<size_t>(std::min<uint64_t>(std::max(next_window_, n), size_ - offset));
+  newest_ = (newest_ + 1) % 2;
+  Window& window = windows_[newest_];
+  window.bytes = window.memory.room(ahead);
+  window.filled = 0;
+  window.offset = offset;
+  SONITAG_ASSIGN(window.filled, fill(window.bytes, offset, ahead));
+  return ByteView(window.bytes, std::min(n, window.filled));
+}
+
+Result<size_t> FileSource::fill(uint8_t* out, uint64_t offset, size_t n) {
+  size_t copied = 0;
+  for (const Window& window : windows_) {
+    size_t held = std::min(window.holds(offset), n);
+    if (held > copied) {
+      std::copy_n(window.bytes + (offset - window.offset), held, out);
+      copied = held;
+    }
+  }
+  if (copied == n) return n;
+  SONITAG_ASSIGN(size_t got, pread_into(out + copied, offset + copied, n - copied));
+  return copied + got;
 }
 
 Result<Lent> FileSource::lend(uint64_t offset, size_t n) {
   if (offset > size_ || n > size_ - offset) return fail(unexpected_end());
+  // A region a window holds already is lent from there, whatever its size.
+  for (const Window& window : windows_) {
+    if (window.holds(offset) >= n && n != 0) return Lent(ByteView(window.bytes + (offset - window.offset), n));
+  }
   if (n < kSmallRead) {
-    // Served from the window, which stays as it is until the next call.
+    // Served from a window, which stays as it is until the next call.
     SONITAG_ASSIGN(ByteView window, window_at(offset, n));
     if (window.size() != n) return fail(unexpected_end());
     return Lent(window);
   }
-  uint8_t* out = scratch_.room(n);
-  SONITAG_ASSIGN(size_t got, pread_into(out, offset, n));
+  // A large region is read into a block of its own: a picture in it goes to its cover Buffer
+  // where it was read, and the region's memory with it.
+  uint8_t* out = nullptr;
+  if (n >= byte_pool::kSmallest) {
+    region_ = BlockRef::take(n);
+    out = region_.data();
+  } else {
+    out = scratch_.room(n);
+  }
+  SONITAG_ASSIGN(size_t got, fill(out, offset, n));
   if (got != n) return fail(unexpected_end());
   return Lent(ByteView(out, n));
 }
 
 Result<Bytes> FileSource::pread_up_to(uint64_t offset, size_t n) {
   Bytes out(static_cast<size_t>(std::min<uint64_t>(n, size_ - offset)));
-  SONITAG_ASSIGN(size_t got, pread_into(out.data(), offset, out.size()));
+  SONITAG_ASSIGN(size_t got, fill(out.data(), offset, out.size()));
   out.resize(got);
   return out;
 }

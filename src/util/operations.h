@@ -24,9 +24,9 @@ OpResult<Bytes> write_tags_to_buffer(Bytes audio, const ApiAudioTags& tags);
 OpResult<void> clear_tags(const std::string& path);
 OpResult<Bytes> clear_tags_to_buffer(Bytes audio);
 
-OpResult<std::optional<Bytes>> read_cover_image_from_buffer(Bytes audio);
+OpResult<std::optional<PictureBytes>> read_cover_image_from_buffer(Bytes audio);
 OpResult<Bytes> write_cover_image_to_buffer(Bytes audio, Bytes image);
-OpResult<std::optional<Bytes>> read_cover_image_from_file(const std::string& path);
+OpResult<std::optional<PictureBytes>> read_cover_image_from_file(const std::string& path);
 OpResult<void> write_cover_image_to_file(const std::string& path, Bytes image);
 
 }  // namespace sonitag

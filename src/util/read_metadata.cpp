@@ -62,7 +62,7 @@ void take_picture_bytes(GenericTag& tag, StoredTag& stored, const ImageSource& i
       complete_mime_type(picture, picture.data);
       continue;
     }
-    Bytes& bytes = tag.pictures()[*at].data;
+    PictureBytes& bytes = tag.pictures()[*at].data;
     complete_mime_type(picture, bytes);
     if (&tag == image.tag && *at == image.picture) {
       picture.data_is_image = true;

@@ -28,7 +28,7 @@ OpResult<ApiAudioTags> record_or_message(ByteSource& source) {
   return std::move(record).value();
 }
 
-std::optional<Bytes> cover_of(ApiAudioTags record) {
+std::optional<PictureBytes> cover_of(ApiAudioTags record) {
   if (!record.image) return std::nullopt;
   return std::move(record.image->data);
 }
@@ -51,7 +51,7 @@ OpResult<ApiAudioTags> read_tags_from_buffer(Bytes audio) {
   return record_or_message(source);
 }
 
-OpResult<std::optional<Bytes>> read_cover_image_from_buffer(Bytes audio) {
+OpResult<std::optional<PictureBytes>> read_cover_image_from_buffer(Bytes audio) {
   SpanSource source(audio);
   SONITAG_ASSIGN(ApiAudioTags record, record_or_message(source));
   return cover_of(std::move(record));
@@ -59,7 +59,7 @@ OpResult<std::optional<Bytes>> read_cover_image_from_buffer(Bytes audio) {
 
 // Reads only the tag regions of the file, like readTags, but reports a failure of the file itself
 // the way a whole-file read would: "Failed to read file: " and the system's text.
-OpResult<std::optional<Bytes>> read_cover_image_from_file(const std::string& path) {
+OpResult<std::optional<PictureBytes>> read_cover_image_from_file(const std::string& path) {
   auto file = open_regular(path, fs::Access::read);
   if (!file.ok()) return fail(kReadFilePrefix + file.error().io.text());
   FileSource source(file->file, file->info.size);

@@ -50,7 +50,7 @@ std::vector<std::string> whole_items(const GenericTag& tag, ItemKey key) {
   return list;
 }
 
-ApiImage image_of(const EmbeddedPicture& picture, Bytes data) {
+ApiImage image_of(const EmbeddedPicture& picture, PictureBytes data) {
   return ApiImage{std::move(data), mime_text_of(picture.format), picture.description};
 }
 

@@ -1,4 +1,4 @@
-// The pool of large buffers that collected Buffers give back for the next cover.
+// The pool of blocks that tag regions are read into and that cover Buffers give back.
 #include <gtest/gtest.h>
 
 #include "containers/byte_pool.h"
@@ -8,32 +8,69 @@ namespace {
 
 Bytes filled(size_t n, uint8_t value) { return Bytes(n, value); }
 
-TEST(BytePool, HandsAGivenBackBufferToTheNextCopyThatFitsIt) {
+TEST(BytePool, HandsAFreedBlockToTheNextRunThatFitsIt) {
   const size_t size = 300 * 1024;
-  Bytes first = picture_bytes(filled(size, 1));
-  const uint8_t* memory = first.data();
-  byte_pool::give_back(std::move(first));
+  const uint8_t* memory = nullptr;
+  {
+    PictureBytes first = picture_bytes(filled(size, 1));
+    memory = first.data();
+  }
+  // Too small to be worth a block: malloc's memory.
+  PictureBytes small = picture_bytes(filled(size / 8, 2));
+  EXPECT_FALSE(small.block());
 
-  // Too small to be worth the buffer: a copy of its own.
-  Bytes small = picture_bytes(filled(size / 3, 2));
-  EXPECT_NE(small.data(), memory);
-
-  Bytes again = picture_bytes(filled(size - 10, 3));
+  PictureBytes again = picture_bytes(filled(size - 10, 3));
   EXPECT_EQ(again.data(), memory);
-  EXPECT_EQ(again, filled(size - 10, 3));
+  EXPECT_EQ(again, PictureBytes(filled(size - 10, 3)));
 }
 
-TEST(BytePool, KeepsNeitherSmallNorHugeBuffersNorMoreThanItsTotal) {
-  const size_t before = byte_pool::kept_bytes();
-  byte_pool::give_back(filled(byte_pool::kSmallest - 1, 0));
-  byte_pool::give_back(filled(byte_pool::kLargest + 1, 0));
-  EXPECT_EQ(byte_pool::kept_bytes(), before);
+TEST(BytePool, APictureInABlockSharesItInsteadOfCopying) {
+  BlockRef region = BlockRef::take(200 * 1024);
+  for (size_t i = 0; i < 200 * 1024; ++i) region.data()[i] = static_cast<uint8_t>(i * 7);
+  ByteView inside(region.data() + 1000, 150 * 1024);
+  const uint8_t* where = inside.data();
+  PictureBytes picture = picture_bytes(inside);
+  region = BlockRef();  // the region is let go; the picture keeps the block
+  ASSERT_TRUE(picture.block());
+  EXPECT_EQ(picture.data(), where);
+  EXPECT_EQ(picture[0], static_cast<uint8_t>(1000 * 7));
+  EXPECT_EQ(picture.size(), 150u * 1024);
+  // Not given to the next taker while the picture holds it.
+  BlockRef other = BlockRef::take(200 * 1024);
+  EXPECT_NE(other.data(), where - 1000);
+}
 
+TEST(BytePool, CopiesBytesThatLieInNoLiveBlock) {
+  Bytes outside = filled(100 * 1024, 9);
+  PictureBytes picture = picture_bytes(outside);
+  EXPECT_NE(picture.data(), outside.data());
+  EXPECT_EQ(picture, PictureBytes(outside));
+  // A run that starts in a block and ends past it is no picture of that block.
+  BlockRef block = BlockRef::take(byte_pool::kGrain);
+  EXPECT_FALSE(BlockRef::holding(ByteView(block.data() + 10, byte_pool::kGrain)));
+}
+
+TEST(BytePool, KeepsFreeBlocksUpToItsTotal) {
+  std::vector<BlockRef> held;
   for (size_t i = 0; i < 2 * byte_pool::kKeptTotal / byte_pool::kLargest; ++i) {
-    byte_pool::give_back(filled(byte_pool::kLargest, 0));
+    held.push_back(BlockRef::take(byte_pool::kLargest));
   }
+  held.push_back(BlockRef::take(byte_pool::kLargest + 1));
+  held.clear();
   EXPECT_LE(byte_pool::kept_bytes(), byte_pool::kKeptTotal);
-  EXPECT_GT(byte_pool::kept_bytes(), before);
+  EXPECT_GT(byte_pool::kept_bytes(), 0u);
+}
+
+TEST(BytePool, TransientBytesBecomeAPictureWhereTheyAre) {
+  TransientBytes packet(100 * 1024);
+  packet.append(filled(60 * 1024, 4));
+  packet.append(filled(40 * 1024, 5));
+  packet.append(filled(10, 6));  // past the capacity: dropped
+  const uint8_t* where = packet.bytes().data();
+  PictureBytes picture = packet.release();
+  EXPECT_EQ(picture.data(), where);
+  EXPECT_EQ(picture.size(), 100u * 1024);
+  EXPECT_EQ(picture[60 * 1024], 5);
 }
 
 }  // namespace

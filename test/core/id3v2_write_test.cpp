@@ -192,7 +192,7 @@ TEST(Id3v2Write, RefusesFramesAndPaddingOf2To28Bytes) {
   EXPECT_EQ(Bytes(largest->begin() + 6, largest->begin() + 10), (Bytes{0x7F, 0x7F, 0x7F, 0x7F}));
   largest = Bytes{};
 
-  tag.pictures().front().data.push_back(0);
+  tag.pictures().front().data = Bytes((size_t{1} << 28) - 1024 - kFixed, 0);
   Result<Bytes> too_large = build_tag(tag);
   ASSERT_FALSE(too_large.ok());
   EXPECT_EQ(too_large.error().kind(), LibErrorKind::oversized);

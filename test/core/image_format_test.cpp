@@ -103,7 +103,7 @@ EmbeddedPicture picture(PictureKind kind, uint8_t marker) {
 
 std::vector<std::pair<PictureKind, uint8_t>> layout(const GenericTag& tag) {
   std::vector<std::pair<PictureKind, uint8_t>> out;
-  for (const auto& p : tag.pictures()) out.emplace_back(p.kind, p.data.at(0));
+  for (const auto& p : tag.pictures()) out.emplace_back(p.kind, p.data.view()[0]);
   return out;
 }
 

@@ -66,7 +66,7 @@ std::vector<Bytes> header_packets(const Bytes& stream) {
   EXPECT_TRUE(scan.ok());
   std::vector<Bytes> packets;
   if (scan.ok()) {
-    for (auto& packet : scan->packets) packets.push_back(packet.data.bytes());
+    for (auto& packet : scan->packets) packets.emplace_back(packet.data.bytes().begin(), packet.data.bytes().end());
   }
   return packets;
 }
@@ -404,6 +404,20 @@ TEST(OggPaging, PacketsAreLacedOverFullPages) {
   std::vector<Bytes> apart = ogg::paginate({{next_packet, true}, {next_packet, true}}, plan);
   ASSERT_EQ(apart.size(), 2u);
   EXPECT_EQ(pages_of(apart[0])[0].header.granule, 0u);
+}
+
+TEST(OggRead, APacketLongerThanTheRoomFirstGivenItIsAssembledWhole) {
+  // Longer than the room a packet that goes on over pages gets at first, so it grows twice.
+  Bytes identification = repeated(19, 3);
+  Bytes comments((5u << 20) / 2 + 77);
+  for (size_t i = 0; i < comments.size(); ++i) comments[i] = static_cast<uint8_t>(i * 31 + (i >> 16));
+  const Bytes after = repeated(300, 4);
+  ogg::PagingPlan plan{9, 0, true, false, 0};
+  Bytes stream = bytes_of(ogg::paginate({{identification, true}, {comments, true}, {after, false}}, plan));
+  std::vector<Bytes> packets = header_packets(stream);
+  ASSERT_GE(packets.size(), 2u);
+  EXPECT_EQ(packets[0], identification);
+  EXPECT_TRUE(packets[1] == comments) << packets[1].size() << " bytes, " << comments.size() << " expected";
 }
 
 TEST(OggPage, ChecksumsOfTheEncodersPagesVerify) {

@@ -19,7 +19,32 @@ TEST(Base64, EncodesWithPaddingAndDecodesBack) {
     EXPECT_EQ(base64_encode(view_of(plain)), encoded);
     auto decoded = base64_decode(encoded);
     ASSERT_TRUE(decoded);
-    EXPECT_EQ(decoded->bytes(), Bytes(plain.begin(), plain.end()));
+    EXPECT_EQ(Bytes(decoded->bytes().begin(), decoded->bytes().end()), Bytes(plain.begin(), plain.end()));
+  }
+}
+
+TEST(Base64, DecodesLongTextsBackWhateverTheirLength) {
+  // Long enough for the blocks of eight groups, and every length around their edges.
+  Bytes plain(100 * 1024 + 7);
+  for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>((i * 131 + (i >> 8)) & 0xFF);
+  for (size_t n : {size_t{24}, size_t{31}, size_t{32}, size_t{33}, size_t{45}, size_t{47}, size_t{48}, size_t{100},
+                   size_t{1000}, plain.size()}) {
+    ByteView part(plain.data(), n);
+    auto decoded = base64_decode(base64_encode(part));
+    ASSERT_TRUE(decoded) << n;
+    EXPECT_EQ(Bytes(decoded->bytes().begin(), decoded->bytes().end()), Bytes(part.begin(), part.end())) << n;
+  }
+}
+
+TEST(Base64, RefusesALongTextWithOneCharacterOutsideTheAlphabetAnywhere) {
+  Bytes plain(3000, 0xA5);
+  const std::string text = base64_encode(plain);
+  for (size_t at : {size_t{0}, size_t{5}, size_t{31}, size_t{32}, size_t{1000}, text.size() - 40, text.size() - 5}) {
+    for (char bad : {'\n', '-', '=', '\x80', '\0'}) {
+      std::string damaged = text;
+      damaged[at] = bad;
+      EXPECT_EQ(base64_decode(damaged), std::nullopt) << at << " " << int(bad);
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 #include "containers/ogg/ogg_headers.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "containers/byte_pool.h"
 
@@ -18,46 +20,48 @@ bool scan_done(const HeaderScan& scan, bool in_packet, ScanUntil until) {
   return until == ScanUntil::comment_packet || !in_packet;
 }
 
-// The pieces of a packet that spans pages, kept until its last piece is there: the packet is then
-// assembled once, at its size, where appending page after page to one buffer would copy a long
-// comment packet (a cover in base64 spread over a hundred pages) again each time it grew.
-class PacketPieces {
+// A packet built in place as its pieces come, page after page: a packet that ends on the page it
+// begins on is made at its size; one that goes on gets room for what the source holds after its
+// first piece (up to kLongPacket, beyond which it doubles: the room is taken from the pool's
+// bounded memory), in pooled memory of which only what is written is ever touched. A long comment packet (a cover in base64 spread over a hundred
+// pages) is then copied once, from its pages into the packet.
+class PacketBuilder {
  public:
-  void add(std::shared_ptr<const Bytes> body, ByteView piece) {
-    if (bodies_.empty() || bodies_.back() != body) bodies_.push_back(std::move(body));
-    pieces_.push_back(piece);
-    size_ += piece.size();
+  static constexpr size_t kLongPacket = 1 << 20;
+
+  // `after` bytes of the source follow the piece.
+  void add(ByteView piece, bool ends, uint64_t after) {
+    size_t need = packet_.size() + piece.size();
+    if (need > packet_.capacity()) {
+      size_t room = ends ? need : std::max<size_t>(need, static_cast<size_t>(std::min<uint64_t>(after, kLongPacket) + need));
+      if (packet_.capacity() != 0) room = std::max(room, 2 * packet_.capacity());
+      TransientBytes larger(room);
+      larger.append(packet_.bytes());
+      packet_ = std::move(larger);
+    }
+    packet_.append(piece);
   }
-  TransientBytes take() {
-    TransientBytes packet(size_);
-    for (ByteView piece : pieces_) packet.bytes().insert(packet.bytes().end(), piece.begin(), piece.end());
-    pieces_.clear();
-    bodies_.clear();
-    size_ = 0;
-    return packet;
-  }
+  TransientBytes take() { return std::exchange(packet_, TransientBytes()); }
 
  private:
-  std::vector<std::shared_ptr<const Bytes>> bodies_;  // the page bodies the pieces point into
-  std::vector<ByteView> pieces_;
-  size_t size_ = 0;
+  TransientBytes packet_;
 };
 
 }  // namespace
 
 Result<HeaderScan> scan_headers(ByteSource& source, ScanUntil until) {
   HeaderScan scan;
-  PacketPieces partial;
+  PacketBuilder partial;
   bool in_packet = false;
   size_t partial_first_page = 0;
   uint32_t next_sequence = 0;
   uint64_t offset = 0;
   while (true) {
     if (offset >= source.size()) return fail(missing_packet(scan.packets.size()));
-    SONITAG_ASSIGN(PageHeader page, read_page_header(source, offset));
-    offset = page.end();
+    SONITAG_ASSIGN(PageHeader read, read_page_header(source, offset));
+    offset = read.end();
     size_t index = scan.pages.size();
-    scan.pages.push_back(page);
+    const PageHeader& page = scan.pages.emplace_back(std::move(read));
     if (index == 0) {
       scan.serial = page.serial;
     } else if (page.serial != scan.serial) {
@@ -71,21 +75,26 @@ Result<HeaderScan> scan_headers(ByteSource& source, ScanUntil until) {
     }
     next_sequence = static_cast<uint32_t>(uint64_t{page.sequence} + 1);  // the numbers wrap at 2^32
 
-    SONITAG_ASSIGN(Bytes body_bytes, source.read_exact(page.body_offset(), static_cast<size_t>(page.body_size)));
-    auto body = std::make_shared<const Bytes>(std::move(body_bytes));
+    SONITAG_ASSIGN(Lent body_bytes, source.lend(page.body_offset(), static_cast<size_t>(page.body_size)));
+    ByteView body = body_bytes.bytes();
+    const uint64_t after_body = source.size() - page.end();
+    // Laces of one packet on this page form one piece.
+    size_t piece_at = 0;
     size_t at = 0;
     for (uint8_t lace : page.lacing) {
       if (!in_packet) {
         in_packet = true;
         partial_first_page = index;
+        piece_at = at;
       }
-      partial.add(body, ByteView(*body).subspan(at, lace));
       at += lace;
       if (lace < kFullSegment) {
+        partial.add(body.subspan(piece_at, at - piece_at), true, after_body);
         scan.packets.push_back({partial.take(), partial_first_page, index});
         in_packet = false;
       }
     }
+    if (in_packet) partial.add(body.subspan(piece_at, at - piece_at), false, after_body);
     if (scan_done(scan, in_packet, until)) return scan;
     if (page.flags & kLastPageOfStream) return fail(missing_packet(scan.packets.size()));
   }

@@ -64,8 +64,9 @@ LibError too_little_data() { return page_error("Too little data is available for
 
 Result<PageHeader> read_page_header(ByteSource& source, uint64_t offset) {
   if (offset > source.size() || source.size() - offset < kPageHeaderSize) return fail(too_little_data());
-  SONITAG_ASSIGN(Bytes fixed, source.read_exact(offset, kPageHeaderSize));
-  ByteReader in(fixed);
+  // Lent, not copied: a walk over the header pages of a long comment reads a hundred of these.
+  SONITAG_ASSIGN(Lent fixed, source.lend(offset, kPageHeaderSize));
+  ByteReader in(fixed.bytes());
   if (!starts_with(*in.take(4), "OggS")) return fail(page_error("Page is missing a magic signature"));
   if (*in.read_u8() != 0) return fail(page_error("Invalid stream structure version (Should always be 0)"));
   PageHeader page;

@@ -36,7 +36,7 @@ PictureFormat legacy_cover_format(ByteView data) {
   return PictureFormat::other("image/");
 }
 
-EmbeddedPicture legacy_cover(Bytes data) {
+EmbeddedPicture legacy_cover(PictureBytes data) {
   EmbeddedPicture picture;
   picture.format = legacy_cover_format(data);
   picture.data = std::move(data);
