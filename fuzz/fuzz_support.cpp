@@ -94,7 +94,9 @@ uint64_t leading_id3v2_end(ByteSource& source) {
 // The stream between a leading ID3v2 tag (and an APE tag after it) and the tags at the end.
 std::optional<Bytes> stream_between_tags(ByteView file, ByteSource& source, ContainerKind kind) {
   uint64_t begin = leading_id3v2_end(source);
-  uint64_t end = file.size() - (id3v1::ends_with_tag(file) ? 128 : 0);
+  auto has_id3v1 = id3v1::has_trailing_tag(source, begin);
+  if (!has_id3v1.ok()) return std::nullopt;
+  uint64_t end = file.size() - (*has_id3v1 ? id3v1::kTagSize : 0);
   if (supports(kind, TagFormat::ape)) {
     auto places = ape::locate_tags(source, begin, kind);
     if (!places.ok()) return std::nullopt;

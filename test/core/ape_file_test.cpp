@@ -278,6 +278,11 @@ TEST(ApeFiles, TagTextInsideTheStreamHeaderIsNoId3v1Tag) {
   GenericTag v1(TagFormat::id3v1);
   v1.push(TagItem::of_text(ItemKey::track_title, "V1"));
   EXPECT_EQ(save_twice(v1, file), bytes_of(file, id3v1_block("V1")));
+  // Removing that ID3v1 tag again leaves the header's "TAG" as the header's.
+  auto removed = test::saved(ape::save_id3v1_tag, GenericTag(TagFormat::id3v1), bytes_of(file, id3v1_block("V1")),
+                             ContainerKind::musepack);
+  ASSERT_TRUE(removed.ok());
+  EXPECT_EQ(*removed, file);
 
   // A tag may begin right where the header ends, not a byte before.
   EXPECT_EQ(formats_of(read_set(bytes_of(prefix(file, 130), id3v1_block("V1")))), std::vector<TagFormat>{TagFormat::id3v1});
@@ -293,6 +298,38 @@ TEST(ApeFiles, AnEndTagReachingIntoTheStreamHeaderIsRefusedByReadAndSave) {
   auto saved = ape::save_tag(titled("New"), file, ContainerKind::musepack);
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error().text(), "Ape: APE tag has an invalid size (> file size)");
+}
+
+// A Musepack SV8 stream of 151 bytes: the header packet, then an audio packet that holds "TAG"
+// 128 bytes before its end.
+Bytes musepack_ending_in_tag_text() {
+  return bytes_of("MPCKSH", {0x0D}, test::repeated(10, 0), "AP", {0x81, 0x06}, {0x5A, 0x5A}, "TAG",
+                  test::repeated(125, 0x5A));
+}
+
+TEST(ApeFiles, RemovingTheEndTagLeavesAnEmptyOneWhereTheStreamWouldReadAsATag) {
+  Bytes stream = musepack_ending_in_tag_text();
+  ASSERT_EQ(stream.size(), 151u);
+  // On its own, the end of that stream is an ID3v1 tag; with an APE tag after it, it is audio.
+  ASSERT_EQ(formats_of(read_set(stream)), std::vector<TagFormat>{TagFormat::id3v1});
+  Bytes tagged = bytes_of(stream, ape_tag({ape_item("Title", "T")}));
+  ASSERT_EQ(formats_of(read_set(tagged)), std::vector<TagFormat>{TagFormat::ape});
+
+  // Removing the tag would make those bytes a tag that the next save writes over.
+  Bytes cleared = save_twice(GenericTag(TagFormat::ape), tagged);
+  EXPECT_EQ(cleared, bytes_of(stream, ape_tag({})));
+  AudioTagSet back = read_set(cleared);
+  ASSERT_EQ(formats_of(back), std::vector<TagFormat>{TagFormat::ape});
+  EXPECT_TRUE(back.tags[0].empty());
+
+  // So would another tag's footer right before the removed tag.
+  Bytes plain = prefix(stream, 17);
+  Bytes stacked = bytes_of(plain, ape_tag({ape_item("Title", "A")}), ape_tag({ape_item("Title", "B")}));
+  EXPECT_EQ(save_twice(GenericTag(TagFormat::ape), stacked), bytes_of(plain, ape_tag({ape_item("Title", "A")}), ape_tag({})));
+
+  // An ID3v1 tag after the removed tag stays the last 128 bytes: the tag goes.
+  Bytes with_v1 = bytes_of(stream, ape_tag({ape_item("Title", "T")}), id3v1_block("V1"));
+  EXPECT_EQ(save_twice(GenericTag(TagFormat::ape), with_v1), bytes_of(stream, id3v1_block("V1")));
 }
 
 TEST(ApeFiles, AReadTouchesOnlyTheHeadersAndTheTags) {

@@ -97,6 +97,18 @@ TEST(Id3v1, SaveReplacesAppendsOrRemoves) {
   EXPECT_EQ(*id3v1::save_tag(GenericTag(TagFormat::id3v1), audio), audio);
 }
 
+TEST(Id3v1, AnEmptyTagStaysBlankWhereTheAudioWouldReadAsATag) {
+  // Audio whose last 128 bytes start with "TAG": without a tag after them, they would be one.
+  Bytes audio = bytes_of({0xFF, 0xFB, 0x90, 0x00}, repeated(20, 0x55), "TAG", repeated(125, 0x55));
+  Bytes cleared = *id3v1::save_tag(GenericTag(TagFormat::id3v1), bytes_of(audio, block("T", "", 0, 255)));
+  EXPECT_EQ(cleared, bytes_of(audio, "TAG", repeated(124, 0), {255}));
+  SpanSource source(cleared);
+  auto back = id3v1::read_trailing_tag(source);
+  ASSERT_TRUE(back.ok() && back->has_value());
+  EXPECT_TRUE((*back)->empty());
+  EXPECT_EQ(*id3v1::save_tag(GenericTag(TagFormat::id3v1), cleared), cleared);
+}
+
 TEST(Id3v1, ReadsOnlyATagAfterTheGivenOffset) {
   Bytes bytes = bytes_of(block("T", "", 0, 255), repeated(10, 0));
   Bytes tagged = bytes_of(repeated(10, 0), block("T", "", 0, 255));

@@ -36,6 +36,32 @@ GenericTag tag_of(const FoundTag& found, StoredView view) {
   return tag;
 }
 
+// The file with the new tag bytes in place of the end tag, or before an ID3v1 tag; a tag after the
+// leading ID3v2 tag is removed from there.
+Edit replace_tags(const TagPlaces& places, uint64_t file_size, Bytes tag_bytes) {
+  uint64_t replaced_from = places.end ? places.end->offset : places.audio_end;
+  uint64_t replaced_to = places.end ? places.end->end() : places.audio_end;
+  Edit edit(file_size);
+  if (places.start) {
+    edit.keep(0, places.start->offset);
+    edit.keep(places.start->end(), replaced_from - places.start->end());
+  } else {
+    edit.keep(0, replaced_from);
+  }
+  edit.add(std::move(tag_bytes));
+  edit.keep_rest(replaced_to);
+  return edit;
+}
+
+// True when the file that `edit` makes ends with no APE tag, and with an ID3v1 tag only where the
+// old one stays.
+bool ends_without_tags(ByteSource& file, const Edit& edit, const TagPlaces& before, uint64_t leading_end,
+                       ContainerKind kind) {
+  EditSource after(file, edit);
+  auto places = locate_tags(after, leading_end, kind);
+  return places.ok() && !places->end && places->has_id3v1 == before.has_id3v1;
+}
+
 }  // namespace
 
 Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind, StoredView view) {
@@ -69,27 +95,21 @@ Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kin
   const FoundTag* old = current_tag(places);
   bool read_only = old && old->read_only;
   SONITAG_ASSIGN(Bytes tag_bytes, build_tag(items_from_generic(tag, read_only_items(places)), read_only));
-
-  // The new tag takes the place of the end tag, or goes before an ID3v1 tag; one after the
-  // leading ID3v2 tag is removed from there.
-  uint64_t replaced_from = places.end ? places.end->offset : places.audio_end;
-  uint64_t replaced_to = places.end ? places.end->end() : places.audio_end;
-  Edit edit(file.size());
-  if (places.start) {
-    edit.keep(0, places.start->offset);
-    edit.keep(places.start->end(), replaced_from - places.start->end());
-  } else {
-    edit.keep(0, replaced_from);
+  bool removes_end_tag = tag_bytes.empty() && places.end;
+  Edit edit = replace_tags(places, file.size(), std::move(tag_bytes));
+  // Without the end tag, the bytes before it end the file. Where they would then read as a tag
+  // ("TAG" 128 bytes from the new end, or another footer), that tag's next save would write over
+  // the stream; an empty tag keeps them in it.
+  if (removes_end_tag && !ends_without_tags(file, edit, places, leading_end, kind)) {
+    edit = replace_tags(places, file.size(), build_empty_tag(read_only));
   }
-  edit.add(std::move(tag_bytes));
-  edit.keep_rest(replaced_to);
   return edit;
 }
 
 Result<Edit> save_id3v1_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind) {
   SONITAG_ASSIGN(uint64_t leading_end, id3v2::leading_tag_end(file));
   SONITAG_ASSIGN(TagPlaces places, locate_tags(file, leading_end, kind));
-  return id3v1::replace_trailing_tag(tag, file.size(), places.has_id3v1);
+  return id3v1::replace_trailing_tag(tag, file, places.has_id3v1, places.end_tags_from);
 }
 
 }  // namespace sonitag::ape

@@ -65,6 +65,19 @@ void put_header(ByteWriter& out, uint32_t size, uint32_t count, uint32_t flags) 
   out.put_zeros(8);
 }
 
+// Header, items and footer.
+Bytes framed(const Bytes& body, uint32_t count, bool read_only) {
+  uint32_t size = static_cast<uint32_t>(body.size() + kHeaderSize);
+  uint32_t tag_flags = kHasHeader | (read_only ? kReadOnly : 0);
+  Bytes tag;
+  tag.reserve(body.size() + 2 * kHeaderSize);
+  ByteWriter out(tag);
+  put_header(out, size, count, tag_flags | kIsHeader);
+  out.put_bytes(body);
+  put_header(out, size, count, tag_flags);
+  return tag;
+}
+
 }  // namespace
 
 LibError tag_error(std::string_view description) {
@@ -126,17 +139,9 @@ Result<Bytes> build_tag(const std::vector<RawItem>& items, bool read_only) {
     writer.put_bytes(item.value);
   }
   if (body.size() > UINT32_MAX - kHeaderSize || items.size() > UINT32_MAX) return fail(LibError::oversized());
-  uint32_t size = static_cast<uint32_t>(body.size() + kHeaderSize);
-  uint32_t count = static_cast<uint32_t>(items.size());
-  uint32_t tag_flags = kHasHeader | (read_only ? kReadOnly : 0);
-
-  Bytes tag;
-  tag.reserve(body.size() + 2 * kHeaderSize);
-  ByteWriter out(tag);
-  put_header(out, size, count, tag_flags | kIsHeader);
-  out.put_bytes(body);
-  put_header(out, size, count, tag_flags);
-  return tag;
+  return framed(body, static_cast<uint32_t>(items.size()), read_only);
 }
+
+Bytes build_empty_tag(bool read_only) { return framed({}, 0, read_only); }
 
 }  // namespace sonitag::ape

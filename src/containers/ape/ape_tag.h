@@ -61,4 +61,7 @@ std::optional<std::string_view> key_problem(std::string_view key);
 // An APEv2 tag with header and footer, or no bytes when there are no items.
 Result<Bytes> build_tag(const std::vector<RawItem>& items, bool read_only);
 
+// A tag of header and footer with no items between them.
+Bytes build_empty_tag(bool read_only);
+
 }  // namespace sonitag::ape

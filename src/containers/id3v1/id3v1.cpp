@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "containers/genre_list.h"
+#include "containers/id3v2/leading_tag.h"
 #include "containers/number_text.h"
 #include "containers/text_encoding.h"
 
@@ -47,6 +48,14 @@ void put_field(Bytes& block, Field field, const std::string* text) {
   // next save then writes the same bytes.
   while (length > 0 && latin1[length - 1] == ' ') --length;
   std::copy_n(latin1.begin(), length, block.begin() + static_cast<std::ptrdiff_t>(field.offset));
+}
+
+// "TAG" and no fields: it reads as a tag that holds nothing.
+Bytes blank_tag() {
+  Bytes block(kTagSize, 0);
+  std::copy_n("TAG", 3, block.begin());
+  block[kGenre] = kNoGenre;
+  return block;
 }
 
 uint8_t genre_byte(const std::string* genre) {
@@ -113,18 +122,24 @@ std::optional<Bytes> build_tag(const GenericTag& tag) {
 }
 
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind) {
-  bool has_tag = false;
-  if (file.size() >= kTagSize) {
-    SONITAG_ASSIGN(Lent last, file.lend(file.size() - kTagSize, kTagSize));
-    has_tag = ends_with_tag(last.bytes());
-  }
-  return replace_trailing_tag(tag, file.size(), has_tag);
+  // As reading does, a tag must not begin inside the leading ID3v2 tag.
+  SONITAG_ASSIGN(uint64_t leading_end, id3v2::leading_tag_end(file));
+  SONITAG_ASSIGN(bool has_tag, has_trailing_tag(file, leading_end));
+  return replace_trailing_tag(tag, file, has_tag, leading_end);
 }
 
-Edit replace_trailing_tag(const GenericTag& tag, uint64_t file_size, bool has_tag) {
-  Edit edit(file_size);
-  edit.keep(0, file_size - (has_tag ? kTagSize : 0));
-  if (auto block = build_tag(tag)) edit.add(*block);
+Result<Edit> replace_trailing_tag(const GenericTag& tag, ByteSource& file, bool has_tag, uint64_t not_before) {
+  Edit edit(file.size());
+  edit.keep(0, file.size() - (has_tag ? kTagSize : 0));
+  std::optional<Bytes> block = build_tag(tag);
+  if (!block && has_tag) {
+    // Without the tag, the 128 bytes before it end the file; where they start with "TAG" they would
+    // read as a tag, and its next save would write over the stream. A blank tag keeps them in it.
+    EditSource after(file, edit);
+    SONITAG_ASSIGN(bool exposed, has_trailing_tag(after, not_before));
+    if (exposed) block = blank_tag();
+  }
+  if (block) edit.add(*block);
   return edit;
 }
 

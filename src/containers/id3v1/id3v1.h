@@ -36,7 +36,9 @@ std::optional<Bytes> build_tag(const GenericTag& tag);
 // tag holds none of the ID3v1 fields.
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);
 
-// The same for a file of `file_size` bytes whose last 128 bytes are the existing tag when `has_tag`.
-Edit replace_trailing_tag(const GenericTag& tag, uint64_t file_size, bool has_tag);
+// The same for a file whose last 128 bytes are the existing tag when `has_tag`, and whose tag may
+// begin no earlier than `not_before`. An empty tag whose removal would leave "TAG" 128 bytes from
+// the new end becomes a blank tag instead, so that those bytes stay out of the tag.
+Result<Edit> replace_trailing_tag(const GenericTag& tag, ByteSource& file, bool has_tag, uint64_t not_before);
 
 }  // namespace sonitag::id3v1
