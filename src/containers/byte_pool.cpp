@@ -1,7 +1,5 @@
 #include "containers/byte_pool.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -9,6 +7,8 @@
 #include <map>
 #include <mutex>
 #include <vector>
+
+#include "containers/page_memory.h"
 
 namespace sonitag {
 
@@ -61,11 +61,6 @@ Block* take_free(Pool& p, size_t size) {
   return nullptr;
 }
 
-uint8_t* map_bytes(size_t size) {
-  void* bytes = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return bytes == MAP_FAILED ? nullptr : static_cast<uint8_t*>(bytes);
-}
-
 // Under the pool's lock: a block cut from a slab while the pool may still grow, else mapped alone.
 Block* new_block(Pool& p, size_t size) {
   auto* block = new Block;
@@ -73,7 +68,7 @@ Block* new_block(Pool& p, size_t size) {
   if (size <= kLargest && p.carved_total + size <= kKeptTotal) {
     if (p.slab_left < size) {
       // The rest of the old slab stays unused: it is smaller than any block still wanted.
-      p.slab = map_bytes(kSlab);
+      p.slab = map_pages(kSlab);
       p.slab_left = p.slab != nullptr ? kSlab : 0;
     }
     if (p.slab_left >= size) {
@@ -85,7 +80,7 @@ Block* new_block(Pool& p, size_t size) {
       return block;
     }
   }
-  block->bytes = map_bytes(size);
+  block->bytes = map_pages(size);
   if (block->bytes == nullptr) std::abort();  // out of address space: as a failed new would
   return block;
 }
@@ -112,7 +107,7 @@ void give_back(Block* block) {
       return;
     }
   }
-  munmap(block->bytes, block->capacity);
+  unmap_pages(block->bytes, block->capacity);
   delete block;
 }
 

@@ -1,0 +1,15 @@
+// Memory taken from the system in whole pages, for the byte pool's slabs: it is not shared with
+// the allocator's heaps, so a slab kept for good never blocks the heap from shrinking.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace sonitag {
+
+// `size` bytes of zeroed pages, or null when the system has none to give.
+uint8_t* map_pages(size_t size);
+// Gives back pages that map_pages gave, all `size` bytes of them.
+void unmap_pages(uint8_t* pages, size_t size);
+
+}  // namespace sonitag

@@ -1,0 +1,14 @@
+#include "containers/page_memory.h"
+
+#include <sys/mman.h>
+
+namespace sonitag {
+
+uint8_t* map_pages(size_t size) {
+  void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return pages == MAP_FAILED ? nullptr : static_cast<uint8_t*>(pages);
+}
+
+void unmap_pages(uint8_t* pages, size_t size) { munmap(pages, size); }
+
+}  // namespace sonitag
