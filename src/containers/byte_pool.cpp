@@ -1,6 +1,10 @@
 #include "containers/byte_pool.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -62,8 +66,21 @@ Block* take_free(Pool& p, size_t size) {
 }
 
 uint8_t* map_bytes(size_t size) {
+#ifdef _WIN32
+  return static_cast<uint8_t*>(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+#else
   void* bytes = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return bytes == MAP_FAILED ? nullptr : static_cast<uint8_t*>(bytes);
+#endif
+}
+
+void unmap_bytes(uint8_t* bytes, size_t size) {
+#ifdef _WIN32
+  static_cast<void>(size);  // a whole reservation is released by its address alone
+  VirtualFree(bytes, 0, MEM_RELEASE);
+#else
+  munmap(bytes, size);
+#endif
 }
 
 // Under the pool's lock: a block cut from a slab while the pool may still grow, else mapped alone.
@@ -112,7 +129,7 @@ void give_back(Block* block) {
       return;
     }
   }
-  munmap(block->bytes, block->capacity);
+  unmap_bytes(block->bytes, block->capacity);
   delete block;
 }
 
