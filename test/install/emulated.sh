@@ -21,8 +21,10 @@ platforms=("$@")
 [ ${#platforms[@]} -gt 0 ] || platforms=(linux-arm64 win32-x64)
 work=$(mktemp -d "${TMPDIR:-/tmp}/sonitag-emulated.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-npm_cli=$(readlink -f "$(dirname "$(readlink -f "$(command -v npm)")")/npm-cli.js")
-npm_flags=(--no-audit --no-fund --no-update-notifier --cache "$work/npm-cache")
+npm_cli=$(dirname "$(readlink -f "$(command -v npm)")")/npm-cli.js
+[ -f "$npm_cli" ] || { echo "install test: no npm-cli.js beside $(readlink -f "$(command -v npm)")" >&2; exit 1; }
+# Offline: the tarball has no dependencies, so npm has nothing to fetch.
+npm_flags=(--offline --no-audit --no-fund --no-update-notifier --cache "$work/npm-cache")
 
 fail() { echo "install test: $*" >&2; exit 1; }
 for platform in "${platforms[@]}"; do
