@@ -7,10 +7,8 @@ root=$PWD
 work=${ASAN_WORK:-$root/build-asan}
 rm -rf "$work/package"
 mkdir -p "$work/package"
-# The benchmark's library, the fuzz corpora and the Windows test's Node and Wine prefix (.cache) are
-# large and play no part in the JavaScript suite.
-tar -c --exclude='./build*' --exclude=./node_modules --exclude=./.git --exclude=./bench --exclude=./fuzz \
-  --exclude=./.cache . |
+# The benchmark's library and the fuzz corpora are large and play no part in the JavaScript suite.
+tar -c --exclude='./build*' --exclude=./node_modules --exclude=./.git --exclude=./bench --exclude=./fuzz . |
   tar -x -C "$work/package"
 ln -s "$root/node_modules" "$work/package/node_modules"
 cd "$work/package"
