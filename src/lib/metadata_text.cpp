@@ -10,24 +10,18 @@ namespace sonitag::lib {
 
 namespace {
 
-class JsonWriter {
+// One JSON array of values: texts, numbers, booleans, lists of texts, and null for an absent one.
+class JsonValues {
  public:
-  explicit JsonWriter(std::string& out) : out_(out) {}
+  explicit JsonValues(std::string& out) : out_(out) {}
 
-  void key(std::string_view name) {
+  void begin() {
     separate();
-    out_ += '"';
-    out_ += name;
-    out_ += "\":";
+    out_ += '[';
     comma_ = false;
   }
-  void begin(char bracket) {
-    separate();
-    out_ += bracket;
-    comma_ = false;
-  }
-  void end(char bracket) {
-    out_ += bracket;
+  void end() {
+    out_ += ']';
     comma_ = true;
   }
   void text(std::string_view value) {
@@ -52,52 +46,35 @@ class JsonWriter {
     out_.append(digits, written.ptr);
     comma_ = true;
   }
-  void boolean(bool value) {
-    separate();
-    out_ += value ? "true" : "false";
-    comma_ = true;
-  }
+  void boolean(bool value) { word(value ? "true" : "false"); }
+  void null() { word("null"); }
 
-  // The fields that are always there.
-  void text_field(std::string_view name, std::string_view value) {
-    key(name);
-    text(value);
+  void value(const std::optional<std::string>& value) { value ? text(*value) : null(); }
+  void value(const std::optional<uint32_t>& value) { value ? number(*value) : null(); }
+  void value(const std::optional<bool>& value) { value ? boolean(*value) : null(); }
+  void value(const std::optional<std::vector<std::string>>& texts) {
+    if (!texts) return null();
+    begin();
+    for (const std::string& entry : *texts) text(entry);
+    end();
   }
-  void flag_field(std::string_view name, bool value) {
-    key(name);
-    boolean(value);
-  }
-
-  void field(std::string_view name, const std::optional<std::string>& value) {
-    if (!value) return;
-    key(name);
-    text(*value);
-  }
-  void field(std::string_view name, const std::optional<uint32_t>& value) {
-    if (!value) return;
-    key(name);
-    number(*value);
-  }
-  void field(std::string_view name, const std::optional<bool>& value) {
-    if (!value) return;
-    key(name);
-    boolean(*value);
-  }
-  void field(std::string_view name, const std::optional<std::vector<std::string>>& texts) {
-    if (!texts) return;
-    key(name);
-    begin('[');
-    for (const std::string& value : *texts) text(value);
-    end(']');
+  template <class... Fields>
+  void values(const Fields&... fields) {
+    (value(fields), ...);
   }
   template <class Record, size_t N>
-  void fields(const Record& record, const TextField<Record> (&table)[N]) {
-    for (const TextField<Record>& entry : table) field(entry.key, record.*entry.member);
+  void values(const Record& record, const TextField<Record> (&table)[N]) {
+    for (const TextField<Record>& entry : table) value(record.*entry.member);
   }
 
  private:
   void separate() {
     if (comma_) out_ += ',';
+  }
+  void word(std::string_view text) {
+    separate();
+    out_ += text;
+    comma_ = true;
   }
   void escape(unsigned char c) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -115,29 +92,28 @@ class JsonWriter {
   bool comma_ = false;
 };
 
+// Writes the values in the order the maker's source below takes them.
 class MetadataWriter {
  public:
-  MetadataWriter(MetadataText& result) : json_(result.json), buffers_(result.buffers) {}
+  explicit MetadataWriter(MetadataText& result) : json_(result.json), buffers_(result.buffers) {}
 
   void record(MetadataRecord& record) {
     // The image takes index 0, so that the stored picture it came from can name it before it is written.
     std::optional<size_t> image;
     if (record.common.tags.image) image = add(MetadataText::Source{nullptr, &record.common.tags.image->data});
-    json_.begin('{');
-    json_.text_field("container", record.container);
+    json_.begin();
+    json_.text(record.container);
     // The codec is the headers' word; an empty one means they did not say.
-    if (!record.audio.codec.empty()) {
-      json_.text_field("codec", record.audio.codec);
-    }
-    json_.key("audio");
-    audio(record.audio);
-    json_.key("tags");
-    json_.begin('[');
+    if (record.audio.codec.empty()) json_.null();
+    else json_.text(record.audio.codec);
+    const AudioProperties& audio = record.audio;
+    json_.values(audio.bitrate, audio.sample_rate, audio.channels, audio.bits_per_sample);
+    json_.boolean(audio.lossless);
+    json_.boolean(audio.duration_exact);
+    json_.number(record.tags.size());
     for (StoredTag& tag : record.tags) stored_tag(tag, image);
-    json_.end(']');
-    json_.key("common");
     common(record.common, image);
-    json_.end('}');
+    json_.end();
   }
 
  private:
@@ -145,123 +121,177 @@ class MetadataWriter {
     buffers_.push_back(source);
     return buffers_.size() - 1;
   }
-  void data(size_t index) {
-    json_.key("data");
-    json_.number(index);
-  }
-
-  void audio(const AudioProperties& audio) {
-    json_.begin('{');
-    if (audio.duration_ms) {
-      json_.key("durationMs");
-      json_.number(0);
-    }
-    json_.field("bitrate", audio.bitrate);
-    json_.field("sampleRate", audio.sample_rate);
-    json_.field("channels", audio.channels);
-    json_.field("bitsPerSample", audio.bits_per_sample);
-    json_.flag_field("lossless", audio.lossless);
-    json_.flag_field("durationExact", audio.duration_exact);
-    json_.end('}');
-  }
 
   void stored_tag(StoredTag& tag, std::optional<size_t> image) {
-    json_.begin('{');
-    json_.text_field("format", tag.format);
-    json_.flag_field("primary", tag.primary);
-    json_.key("items");
-    json_.begin('[');
+    json_.text(tag.format);
+    json_.boolean(tag.primary);
+    json_.number(tag.items.size());
     for (StoredItem& item : tag.items) {
-      json_.begin('{');
-      json_.text_field("key", item.key);
-      json_.field("text", item.text);
-      if (item.bytes) data(add(MetadataText::Source{&*item.bytes, nullptr}));
-      json_.field("language", item.language);
-      json_.field("description", item.description);
-      json_.end('}');
+      json_.text(item.key);
+      json_.value(item.text);
+      if (item.bytes) json_.number(add(MetadataText::Source{&*item.bytes, nullptr}));
+      else json_.null();
+      json_.values(item.language, item.description);
     }
-    json_.end(']');
-    json_.key("pictures");
-    json_.begin('[');
+    json_.number(tag.pictures.size());
     for (StoredPicture& picture : tag.pictures) {
-      json_.begin('{');
-      json_.key("kind");
       json_.number(picture.kind);
-      json_.text_field("mimeType", picture.mime_type);
-      json_.text_field("description", picture.description);
-      json_.field("width", picture.width);
-      json_.field("height", picture.height);
-      data(picture.data_is_image && image ? *image : add(MetadataText::Source{nullptr, &picture.data}));
-      json_.end('}');
+      json_.text(picture.mime_type);
+      json_.text(picture.description);
+      json_.values(picture.width, picture.height);
+      json_.number(picture.data_is_image && image ? *image : add(MetadataText::Source{nullptr, &picture.data}));
     }
-    json_.end(']');
-    json_.end('}');
   }
 
-  void position(std::string_view name, const std::optional<ApiPosition>& position) {
-    if (!position) return;
-    json_.key(name);
-    json_.begin('{');
-    json_.field("no", position->no);
-    json_.field("of", position->of);
-    json_.end('}');
+  void position(const std::optional<ApiPosition>& position) {
+    if (!position) return json_.null();
+    json_.begin();
+    json_.values(position->no, position->of);
+    json_.end();
   }
 
   void common(const CommonFields& common, std::optional<size_t> image) {
     const ApiAudioTags& tags = common.tags;
-    json_.begin('{');
-    json_.field("title", tags.title);
-    json_.field("artists", tags.artists);
-    json_.field("album", tags.album);
-    json_.field("year", tags.year);
-    json_.field("genre", tags.genre);
-    position("track", tags.track);
-    json_.field("albumArtists", tags.album_artists);
-    json_.field("comment", tags.comment);
-    position("disc", tags.disc);
+    json_.values(tags.title, tags.artists, tags.album, tags.year, tags.genre);
+    position(tags.track);
+    json_.values(tags.album_artists, tags.comment);
+    position(tags.disc);
     if (image) {
-      json_.key("image");
-      json_.begin('{');
-      data(*image);
-      json_.field("mimeType", tags.image->mime_type);
-      json_.field("description", tags.image->description);
-      json_.end('}');
+      json_.number(*image);
+      json_.values(tags.image->mime_type, tags.image->description);
+    } else {
+      json_.null();
     }
-    json_.field("composers", common.composers);
-    json_.field("lyricists", common.lyricists);
-    json_.fields(common, kCreditFields);
-    json_.field("bpm", common.bpm);
-    json_.field("compilation", common.compilation);
-    json_.fields(common, kCommonTextFields);
+    json_.values(common.composers, common.lyricists);
+    json_.values(common, kCreditFields);
+    json_.values(common.bpm, common.compilation);
+    json_.values(common, kCommonTextFields);
     // The two groups are left out when none of their fields is present, like any absent field.
-    if (common.replay_gain != ReplayGain{}) {
-      json_.key("replayGain");
-      json_.begin('{');
-      json_.fields(common.replay_gain, kReplayGainFields);
-      json_.end('}');
+    if (common.replay_gain == ReplayGain{}) {
+      json_.null();
+    } else {
+      json_.begin();
+      json_.values(common.replay_gain, kReplayGainFields);
+      json_.end();
     }
-    if (common.musicbrainz != MusicBrainzIds{}) {
-      json_.key("musicBrainz");
-      json_.begin('{');
-      json_.fields(common.musicbrainz, kMusicBrainzFields);
-      json_.field("artistIds", common.musicbrainz.artist);
-      json_.field("albumArtistIds", common.musicbrainz.album_artist);
-      json_.end('}');
+    if (common.musicbrainz == MusicBrainzIds{}) {
+      json_.null();
+    } else {
+      json_.begin();
+      json_.values(common.musicbrainz, kMusicBrainzFields);
+      json_.values(common.musicbrainz.artist, common.musicbrainz.album_artist);
+      json_.end();
     }
-    json_.end('}');
   }
 
-  JsonWriter json_;
+  JsonValues json_;
   std::vector<MetadataText::Source>& buffers_;
 };
+
+// `<object>.<key> = x` for each field of the table that is not null, taking them from `<from>`:
+// the next values of `v` where `from` is empty, else the elements of that group's array.
+template <class Record, size_t N>
+void assign_fields(std::string& source, const char* object, const TextField<Record> (&table)[N], const char* from) {
+  size_t index = 0;
+  for (const TextField<Record>& entry : table) {
+    std::string value = *from != '\0' ? std::string(from) + "[" + std::to_string(index++) + "]" : "v[i++]";
+    source += "    x = " + value + "; if (x !== null) " + object + "." + entry.key + " = x;\n";
+  }
+}
 
 }  // namespace
 
 MetadataText metadata_text(MetadataRecord& record) {
   MetadataText result;
-  result.json.reserve(4096);
+  result.json.reserve(2048);
   MetadataWriter(result).record(record);
   return result;
+}
+
+std::string metadata_maker_source() {
+  std::string source = R"((function () {
+  'use strict';
+  const parse = JSON.parse;
+  function position(p) {
+    const o = {};
+    if (p[0] !== null) o.no = p[0];
+    if (p[1] !== null) o.of = p[1];
+    return o;
+  }
+  return function (text, durationMs, ...buffers) {
+    const v = parse(text);
+    let i = 0;
+    let x;
+    const record = { container: v[i++] };
+    x = v[i++]; if (x !== null) record.codec = x;
+    const audio = {};
+    if (durationMs !== undefined) audio.durationMs = durationMs;
+    x = v[i++]; if (x !== null) audio.bitrate = x;
+    x = v[i++]; if (x !== null) audio.sampleRate = x;
+    x = v[i++]; if (x !== null) audio.channels = x;
+    x = v[i++]; if (x !== null) audio.bitsPerSample = x;
+    audio.lossless = v[i++];
+    audio.durationExact = v[i++];
+    record.audio = audio;
+    const tags = [];
+    for (let n = v[i++]; n > 0; n--) {
+      const tag = { format: v[i++], primary: v[i++] };
+      const items = [];
+      for (let m = v[i++]; m > 0; m--) {
+        const item = { key: v[i++] };
+        x = v[i++]; if (x !== null) item.text = x;
+        x = v[i++]; if (x !== null) item.data = buffers[x];
+        x = v[i++]; if (x !== null) item.language = x;
+        x = v[i++]; if (x !== null) item.description = x;
+        items.push(item);
+      }
+      tag.items = items;
+      const pictures = [];
+      for (let m = v[i++]; m > 0; m--) {
+        const picture = { kind: v[i++], mimeType: v[i++], description: v[i++] };
+        x = v[i++]; if (x !== null) picture.width = x;
+        x = v[i++]; if (x !== null) picture.height = x;
+        picture.data = buffers[v[i++]];
+        pictures.push(picture);
+      }
+      tag.pictures = pictures;
+      tags.push(tag);
+    }
+    record.tags = tags;
+    const common = {};
+    x = v[i++]; if (x !== null) common.title = x;
+    x = v[i++]; if (x !== null) common.artists = x;
+    x = v[i++]; if (x !== null) common.album = x;
+    x = v[i++]; if (x !== null) common.year = x;
+    x = v[i++]; if (x !== null) common.genre = x;
+    x = v[i++]; if (x !== null) common.track = position(x);
+    x = v[i++]; if (x !== null) common.albumArtists = x;
+    x = v[i++]; if (x !== null) common.comment = x;
+    x = v[i++]; if (x !== null) common.disc = position(x);
+    x = v[i++];
+    if (x !== null) {
+      const image = { data: buffers[x] };
+      x = v[i++]; if (x !== null) image.mimeType = x;
+      x = v[i++]; if (x !== null) image.description = x;
+      common.image = image;
+    }
+    x = v[i++]; if (x !== null) common.composers = x;
+    x = v[i++]; if (x !== null) common.lyricists = x;
+)";
+  assign_fields(source, "common", kCreditFields, "");
+  source += "    x = v[i++]; if (x !== null) common.bpm = x;\n";
+  source += "    x = v[i++]; if (x !== null) common.compilation = x;\n";
+  assign_fields(source, "common", kCommonTextFields, "");
+  source += "    const gain = v[i++];\n    if (gain !== null) {\n    const replayGain = {};\n";
+  assign_fields(source, "replayGain", kReplayGainFields, "gain");
+  source += "    common.replayGain = replayGain;\n    }\n";
+  source += "    const ids = v[i++];\n    if (ids !== null) {\n    const musicBrainz = {};\n";
+  assign_fields(source, "musicBrainz", kMusicBrainzFields, "ids");
+  source += "    x = ids[4]; if (x !== null) musicBrainz.artistIds = x;\n";
+  source += "    x = ids[5]; if (x !== null) musicBrainz.albumArtistIds = x;\n";
+  source += "    common.musicBrainz = musicBrainz;\n    }\n";
+  source += "    record.common = common;\n    return record;\n  };\n})()";
+  return source;
 }
 
 }  // namespace sonitag::lib

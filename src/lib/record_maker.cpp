@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,39 +45,12 @@ constexpr const char kTagsSource[] = R"((function (title, artists, album, year, 
   }
 }))";
 
-// readMetadata's object from its JSON text (lib/metadata_text.h): the Buffers take the places of
-// their indices, and the duration its 0. JSON.parse is the one it found when compiled.
-constexpr const char kMetadataSource[] = R"((function () {
-  'use strict';
-  const parse = JSON.parse;
-  return function (text, durationMs, ...buffers) {
-    const record = parse(text);
-    if (durationMs !== undefined) record.audio.durationMs = durationMs;
-    const tags = record.tags;
-    for (let t = 0; t < tags.length; t++) {
-      const items = tags[t].items;
-      for (let i = 0; i < items.length; i++) {
-        const item = items[i];
-        if (item.data !== undefined) item.data = buffers[item.data];
-      }
-      const pictures = tags[t].pictures;
-      for (let p = 0; p < pictures.length; p++) pictures[p].data = buffers[pictures[p].data];
-    }
-    const image = record.common.image;
-    if (image !== undefined) image.data = buffers[image.data];
-    return record;
-  };
-})())";
+constexpr size_t kMakers = static_cast<size_t>(RecordMaker::count);
 
-struct MakerSource {
-  const char* text;
-  size_t length;
-};
-
-constexpr std::array<MakerSource, static_cast<size_t>(RecordMaker::count)> kSources = {{
-    {kTagsSource, sizeof(kTagsSource) - 1},
-    {kMetadataSource, sizeof(kMetadataSource) - 1},
-}};
+std::string source_of(RecordMaker kind) {
+  if (kind == RecordMaker::metadata) return metadata_maker_source();
+  return std::string(kTagsSource, sizeof(kTagsSource) - 1);
+}
 
 napi_ref maker_of(napi_env env, RecordMaker kind) {
   Environment* environment = environment_of(env);
@@ -84,10 +58,10 @@ napi_ref maker_of(napi_env env, RecordMaker kind) {
 }
 
 // Compiles one maker; false when the host refuses, with what it raised cleared.
-bool compile(napi_env env, const MakerSource& source, napi_ref& ref) {
+bool compile(napi_env env, const std::string& source, napi_ref& ref) {
   napi_value text = nullptr;
   napi_value maker = nullptr;
-  if (napi_create_string_utf8(env, source.text, source.length, &text) == napi_ok &&
+  if (napi_create_string_utf8(env, source.data(), source.size(), &text) == napi_ok &&
       napi_run_script(env, text, &maker) == napi_ok && napi_create_reference(env, maker, 1, &ref) == napi_ok) {
     return true;
   }
@@ -148,10 +122,10 @@ void install_record_maker(napi_env env) {
   Environment* environment = environment_of(env);
   if (environment == nullptr) return;
   // A host without scripts: either all of the makers or none, so that a read is built one way.
-  std::array<napi_ref, kSources.size()> made{};
-  for (size_t i = 0; i < kSources.size(); ++i) {
+  std::array<napi_ref, kMakers> made{};
+  for (size_t i = 0; i < kMakers; ++i) {
     if (environment->record_makers[i] != nullptr) return;
-    if (!compile(env, kSources[i], made[i])) {
+    if (!compile(env, source_of(static_cast<RecordMaker>(i)), made[i])) {
       for (napi_ref ref : made) {
         if (ref != nullptr) napi_delete_reference(env, ref);
       }
