@@ -120,11 +120,10 @@ void install_record_maker(napi_env env) {
   const char* by_property = std::getenv("SONITAG_OBJECTS_BY_PROPERTY");
   if (by_property != nullptr && *by_property != '\0') return;
   Environment* environment = environment_of(env);
-  if (environment == nullptr) return;
+  if (environment == nullptr || environment->record_makers[0] != nullptr) return;
   // A host without scripts: either all of the makers or none, so that a read is built one way.
   std::array<napi_ref, kMakers> made{};
   for (size_t i = 0; i < kMakers; ++i) {
-    if (environment->record_makers[i] != nullptr) return;
     if (!compile(env, source_of(static_cast<RecordMaker>(i)), made[i])) {
       for (napi_ref ref : made) {
         if (ref != nullptr) napi_delete_reference(env, ref);

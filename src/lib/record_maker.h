@@ -19,11 +19,11 @@ namespace sonitag::lib {
 // property instead.
 void install_record_maker(napi_env env);
 
-// The record as an object, or nothing when this environment has no record maker.
-// Both take the record's values only when this environment has a maker for it.
+// The record as an object, or nothing when this environment has no record maker; the record's
+// values are taken only when it has one.
 std::optional<NapiResult<napi_value>> make_record(napi_env env, ApiAudioTags& tags);
 
-// readMetadata's object, with the Buffers made as the property by property way makes them.
+// readMetadata's object likewise, its Buffers made as the property by property way makes them.
 std::optional<NapiResult<napi_value>> make_metadata(napi_env env, MetadataRecord& record);
 
 }  // namespace sonitag::lib
