@@ -8,7 +8,9 @@ namespace {
 
 void free_environment(napi_env env, void* data, void*) {
   auto* environment = static_cast<Environment*>(data);
-  if (environment->record_maker != nullptr) napi_delete_reference(env, environment->record_maker);
+  for (napi_ref maker : environment->record_makers) {
+    if (maker != nullptr) napi_delete_reference(env, maker);
+  }
   delete environment;
 }
 

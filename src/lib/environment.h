@@ -4,14 +4,19 @@
 
 #include <node_api.h>
 
+#include <array>
+#include <cstddef>
 #include <memory>
 
 namespace sonitag::lib {
 
 class CompletionChannel;
 
+// The functions lib/record_maker.cpp compiles, one for each kind of read record.
+enum class RecordMaker : size_t { tags, metadata, count };
+
 struct Environment {
-  napi_ref record_maker = nullptr;
+  std::array<napi_ref, static_cast<size_t>(RecordMaker::count)> record_makers{};
   std::shared_ptr<CompletionChannel> completions;
 };
 

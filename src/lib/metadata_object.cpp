@@ -8,7 +8,9 @@
 #include "lib/caller_buffer.h"
 #include "lib/caller_records.h"
 #include "lib/js_values.h"
+#include "lib/metadata_fields.h"
 #include "lib/record_fields.h"
+#include "lib/record_maker.h"
 
 namespace sonitag::lib {
 
@@ -85,13 +87,6 @@ std::optional<MusicBrainzIds> present(MusicBrainzIds ids) {
   return ids;
 }
 
-// The text fields of a record, by property name, in the order they are written.
-template <class Record>
-struct TextField {
-  const char* key;
-  std::optional<std::string> Record::*member;
-};
-
 template <class Record, size_t N>
 NapiStatus write_texts(napi_env env, napi_value object, Record& record, const TextField<Record> (&fields)[N]) {
   for (const TextField<Record>& field : fields) {
@@ -101,62 +96,28 @@ NapiStatus write_texts(napi_env env, napi_value object, Record& record, const Te
 }
 
 NapiResult<napi_value> replay_gain_to_js(napi_env env, ReplayGain gain) {
-  static constexpr TextField<ReplayGain> kTexts[] = {
-      {"trackGain", &ReplayGain::track_gain},
-      {"trackPeak", &ReplayGain::track_peak},
-      {"albumGain", &ReplayGain::album_gain},
-      {"albumPeak", &ReplayGain::album_peak},
-  };
   SONITAG_ASSIGN(napi_value object, new_object(env));
-  SONITAG_TRY(write_texts(env, object, gain, kTexts));
+  SONITAG_TRY(write_texts(env, object, gain, kReplayGainFields));
   return object;
 }
 
 NapiResult<napi_value> musicbrainz_to_js(napi_env env, MusicBrainzIds ids) {
-  static constexpr TextField<MusicBrainzIds> kTexts[] = {
-      {"recordingId", &MusicBrainzIds::recording},
-      {"trackId", &MusicBrainzIds::track},
-      {"releaseId", &MusicBrainzIds::release},
-      {"releaseGroupId", &MusicBrainzIds::release_group},
-  };
   SONITAG_ASSIGN(napi_value object, new_object(env));
-  SONITAG_TRY(write_texts(env, object, ids, kTexts));
+  SONITAG_TRY(write_texts(env, object, ids, kMusicBrainzFields));
   SONITAG_TRY(write_field(env, object, "artistIds", ids.artist, string_list_to_js));
   SONITAG_TRY(write_field(env, object, "albumArtistIds", ids.album_artist, string_list_to_js));
   return object;
 }
 
 NapiResult<napi_value> common_to_js(napi_env env, CommonFields common) {
-  static constexpr TextField<CommonFields> kCredits[] = {
-      {"conductor", &CommonFields::conductor},
-      {"remixer", &CommonFields::remixer},
-      {"lyrics", &CommonFields::lyrics},
-  };
-  static constexpr TextField<CommonFields> kTexts[] = {
-      {"grouping", &CommonFields::grouping},
-      {"subtitle", &CommonFields::subtitle},
-      {"discSubtitle", &CommonFields::disc_subtitle},
-      {"date", &CommonFields::date},
-      {"originalDate", &CommonFields::original_date},
-      {"label", &CommonFields::label},
-      {"catalogNumber", &CommonFields::catalog_number},
-      {"isrc", &CommonFields::isrc},
-      {"copyright", &CommonFields::copyright},
-      {"encodedBy", &CommonFields::encoded_by},
-      {"titleSort", &CommonFields::title_sort},
-      {"artistSort", &CommonFields::artist_sort},
-      {"albumSort", &CommonFields::album_sort},
-      {"albumArtistSort", &CommonFields::album_artist_sort},
-      {"composerSort", &CommonFields::composer_sort},
-  };
   // readTags' own conversion, so that these ten fields are its record exactly.
   SONITAG_ASSIGN(napi_value object, tags_to_js(env, std::move(common.tags)));
   SONITAG_TRY(write_field(env, object, "composers", common.composers, string_list_to_js));
   SONITAG_TRY(write_field(env, object, "lyricists", common.lyricists, string_list_to_js));
-  SONITAG_TRY(write_texts(env, object, common, kCredits));
+  SONITAG_TRY(write_texts(env, object, common, kCreditFields));
   SONITAG_TRY(write_field(env, object, "bpm", common.bpm, uint32_to_js));
   SONITAG_TRY(write_field(env, object, "compilation", common.compilation, bool_to_js));
-  SONITAG_TRY(write_texts(env, object, common, kTexts));
+  SONITAG_TRY(write_texts(env, object, common, kCommonTextFields));
   auto replay_gain = present(std::move(common.replay_gain));
   SONITAG_TRY(write_field(env, object, "replayGain", replay_gain, replay_gain_to_js));
   auto musicbrainz = present(std::move(common.musicbrainz));
@@ -167,6 +128,7 @@ NapiResult<napi_value> common_to_js(napi_env env, CommonFields common) {
 }  // namespace
 
 NapiResult<napi_value> metadata_to_js(napi_env env, MetadataRecord record) {
+  if (auto made = make_metadata(env, record)) return std::move(*made);
   PropertyKeys keys;
   SONITAG_ASSIGN(napi_value object, new_object(env));
   SONITAG_TRY(write_value(env, object, "container", record.container, string_to_js));

@@ -1,11 +1,15 @@
 #include "lib/record_maker.h"
 
 #include <array>
+#include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "lib/caller_buffer.h"
 #include "lib/environment.h"
 #include "lib/js_values.h"
+#include "lib/metadata_text.h"
 
 namespace sonitag::lib {
 
@@ -13,7 +17,7 @@ namespace {
 
 // Present fields in record order, absent ones left out; a position passes undefined when it is
 // absent and null for a number it lacks.
-constexpr const char kSource[] = R"((function (title, artists, album, year, genre, trackNo, trackOf, albumArtists,
+constexpr const char kTagsSource[] = R"((function (title, artists, album, year, genre, trackNo, trackOf, albumArtists,
                     comment, discNo, discOf, data, mimeType, description) {
   'use strict';
   const record = {};
@@ -41,9 +45,30 @@ constexpr const char kSource[] = R"((function (title, artists, album, year, genr
   }
 }))";
 
-napi_ref maker_of(napi_env env) {
+constexpr size_t kMakers = static_cast<size_t>(RecordMaker::count);
+
+std::string source_of(RecordMaker kind) {
+  if (kind == RecordMaker::metadata) return metadata_maker_source();
+  return std::string(kTagsSource, sizeof(kTagsSource) - 1);
+}
+
+napi_ref maker_of(napi_env env, RecordMaker kind) {
   Environment* environment = environment_of(env);
-  return environment != nullptr ? environment->record_maker : nullptr;
+  return environment != nullptr ? environment->record_makers[static_cast<size_t>(kind)] : nullptr;
+}
+
+// Compiles one maker; false when the host refuses, with what it raised cleared.
+bool compile(napi_env env, const std::string& source, napi_ref& ref) {
+  napi_value text = nullptr;
+  napi_value maker = nullptr;
+  if (napi_create_string_utf8(env, source.data(), source.size(), &text) == napi_ok &&
+      napi_run_script(env, text, &maker) == napi_ok && napi_create_reference(env, maker, 1, &ref) == napi_ok) {
+    return true;
+  }
+  bool pending = false;
+  napi_value ignored = nullptr;
+  if (napi_is_exception_pending(env, &pending) == napi_ok && pending) napi_get_and_clear_last_exception(env, &ignored);
+  return false;
 }
 
 struct Arguments {
@@ -89,24 +114,28 @@ struct Arguments {
 void install_record_maker(napi_env env) {
   // An exception already pending (a failed registration) is the entry's to report.
   bool pending = false;
-  if (napi_is_exception_pending(env, &pending) != napi_ok || pending || maker_of(env) != nullptr) return;
-  napi_value source = nullptr;
-  napi_value maker = nullptr;
-  napi_ref ref = nullptr;
-  if (napi_create_string_utf8(env, kSource, sizeof(kSource) - 1, &source) != napi_ok ||
-      napi_run_script(env, source, &maker) != napi_ok || napi_create_reference(env, maker, 1, &ref) != napi_ok) {
-    // Compiling may be refused (a host without scripts): clear what it raised and go on.
-    napi_value ignored = nullptr;
-    if (napi_is_exception_pending(env, &pending) == napi_ok && pending) napi_get_and_clear_last_exception(env, &ignored);
-    return;
-  }
+  if (napi_is_exception_pending(env, &pending) != napi_ok || pending) return;
+  // The objects built property by property instead, as where the host refuses; for the tests
+  // of that way.
+  const char* by_property = std::getenv("SONITAG_OBJECTS_BY_PROPERTY");
+  if (by_property != nullptr && *by_property != '\0') return;
   Environment* environment = environment_of(env);
-  if (environment != nullptr) environment->record_maker = ref;
-  else napi_delete_reference(env, ref);
+  if (environment == nullptr || environment->record_makers[0] != nullptr) return;
+  // A host without scripts: either all of the makers or none, so that a read is built one way.
+  std::array<napi_ref, kMakers> made{};
+  for (size_t i = 0; i < kMakers; ++i) {
+    if (!compile(env, source_of(static_cast<RecordMaker>(i)), made[i])) {
+      for (napi_ref ref : made) {
+        if (ref != nullptr) napi_delete_reference(env, ref);
+      }
+      return;
+    }
+  }
+  environment->record_makers = made;
 }
 
 std::optional<NapiResult<napi_value>> make_record(napi_env env, ApiAudioTags& tags) {
-  napi_ref ref = maker_of(env);
+  napi_ref ref = maker_of(env, RecordMaker::tags);
   if (ref == nullptr) return std::nullopt;
   Arguments in(env);
   napi_value maker = nullptr;
@@ -140,6 +169,34 @@ std::optional<NapiResult<napi_value>> make_record(napi_env env, ApiAudioTags& ta
   SONITAG_TRY(check(napi_call_function(env, in.undefined, maker, argv.size(), argv.data(), &record),
                     "Failed to create napi Object"));
   return NapiResult<napi_value>(record);
+}
+
+std::optional<NapiResult<napi_value>> make_metadata(napi_env env, MetadataRecord& record) {
+  napi_ref ref = maker_of(env, RecordMaker::metadata);
+  if (ref == nullptr) return std::nullopt;
+  MetadataText text = metadata_text(record);
+  std::vector<napi_value> argv(2 + text.buffers.size());
+  napi_value maker = nullptr;
+  napi_value undefined = nullptr;
+  SONITAG_TRY(check(napi_get_undefined(env, &undefined), "Failed to create napi undefined value"));
+  SONITAG_TRY(check(napi_get_reference_value(env, ref, &maker), "Failed to create napi Object"));
+  SONITAG_ASSIGN(argv[0], string_to_js(env, text.json));
+  argv[1] = undefined;
+  if (record.audio.duration_ms) {
+    SONITAG_ASSIGN(argv[1], double_to_js(env, *record.audio.duration_ms));
+  }
+  for (size_t i = 0; i < text.buffers.size(); ++i) {
+    MetadataText::Source& source = text.buffers[i];
+    if (source.bytes != nullptr) {
+      SONITAG_ASSIGN(argv[2 + i], buffer_to_js(env, std::move(*source.bytes)));
+    } else {
+      SONITAG_ASSIGN(argv[2 + i], picture_to_js(env, std::move(*source.picture)));
+    }
+  }
+  napi_value object = nullptr;
+  SONITAG_TRY(check(napi_call_function(env, undefined, maker, argv.size(), argv.data(), &object),
+                    "Failed to create napi Object"));
+  return NapiResult<napi_value>(object);
 }
 
 }  // namespace sonitag::lib

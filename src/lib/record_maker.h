@@ -1,6 +1,7 @@
 // Read records built by one call of a JavaScript function, made once per environment: a record
-// of ten fields, two lists and two nested objects then costs one crossing of the boundary for
-// the whole object instead of one for each key, property and object.
+// of ten fields, two lists and two nested objects, or readMetadata's object of some twenty-five,
+// then costs one crossing of the boundary for the whole object instead of one for each key,
+// property and object.
 #pragma once
 
 #include <node_api.h>
@@ -9,14 +10,20 @@
 
 #include "lib/call_error.h"
 #include "util/api_record.h"
+#include "util/metadata_record.h"
 
 namespace sonitag::lib {
 
-// Compiles the function for this environment, once; where the host refuses, records are built
-// property by property instead.
+// Compiles the functions for this environment, once; where the host refuses, or the environment
+// variable SONITAG_OBJECTS_BY_PROPERTY is set and not empty, records are built property by
+// property instead.
 void install_record_maker(napi_env env);
 
-// The record as an object, or nothing when this environment has no record maker.
+// The record as an object, or nothing when this environment has no record maker; the record's
+// values are taken only when it has one.
 std::optional<NapiResult<napi_value>> make_record(napi_env env, ApiAudioTags& tags);
+
+// readMetadata's object likewise, its Buffers made as the property by property way makes them.
+std::optional<NapiResult<napi_value>> make_metadata(napi_env env, MetadataRecord& record);
 
 }  // namespace sonitag::lib
