@@ -9,6 +9,7 @@
 
 #include "allocation_counter.h"
 #include "containers/identify.h"
+#include "containers/ogg/ogg_page.h"
 #include "containers/properties/audio_properties.h"
 #include "counting_source.h"
 #include "iff_test_chunks.h"
@@ -183,6 +184,30 @@ TEST(OggProperties, TheLastPageIsLookedForInABoundedWindow) {
     EXPECT_EQ(audio->duration_ms.has_value(), trailing < 64 * 1024) << trailing;
     EXPECT_LE(source.bytes_read(), opus.size() + 8 * 1024 + 64 * 1024);
   }
+}
+
+// One page holding one whole packet (shorter than 255 bytes).
+Bytes ogg_page_of(const Bytes& packet, uint32_t sequence, uint8_t flags) {
+  ogg::PageHeader header;
+  header.flags = flags;
+  header.serial = 7;
+  header.sequence = sequence;
+  header.lacing = {static_cast<uint8_t>(packet.size())};
+  return ogg::build_page(header, packet);
+}
+
+// A Speex header cut after its rate: the fields that follow are absent, never read from the
+// bytes of the fields before them.
+TEST(OggProperties, ACutSpeexHeaderGivesNoChannels) {
+  Bytes header = bytes_of("Speex   ", repeated(20, '1'), le32(1), le32(80), le32(16000), le32(1), repeated(2, 0));
+  Bytes comments = bytes_of(le32(0), le32(0));
+  Bytes file = bytes_of(ogg_page_of(header, 0, ogg::kFirstPageOfStream), ogg_page_of(comments, 1, 0));
+  SpanSource source(file);
+  auto audio = read_audio_properties(source, ContainerKind::speex);
+  ASSERT_TRUE(audio.ok());
+  EXPECT_EQ(audio->codec, "Speex");
+  EXPECT_FALSE(audio->channels.has_value());
+  EXPECT_FALSE(audio->sample_rate.has_value());
 }
 
 // A size field set far beyond the file: no large allocation, no long walk. The MP4 falls back on

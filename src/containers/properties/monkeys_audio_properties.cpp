@@ -49,7 +49,7 @@ Result<std::optional<Layout>> read_layout(ByteSource& source, uint64_t start) {
     auto bits = header.read_u16_le();
     auto channels = header.read_u16_le();
     auto rate = header.read_u32_le();
-    if (!rate) return std::optional<Layout>();
+    if (!blocks || !final_blocks || !frames || !bits || !channels || !rate) return std::optional<Layout>();
     layout = {*blocks, *final_blocks, *frames, *bits, *channels, *rate};
   } else {
     SONITAG_ASSIGN(Bytes fields, source.read_at(start, ape::kOldMonkeysHeaderSize));
@@ -58,10 +58,12 @@ Result<std::optional<Layout>> read_layout(ByteSource& source, uint64_t start) {
     auto flags = header.read_u16_le();
     auto channels = header.read_u16_le();
     auto rate = header.read_u32_le();
-    header.skip(4 + 4);  // WAV header and tail sizes
+    bool sizes_skipped = header.skip(4 + 4);  // WAV header and tail sizes
     auto frames = header.read_u32_le();
     auto final_blocks = header.read_u32_le();
-    if (!final_blocks) return std::optional<Layout>();
+    if (!compression || !flags || !channels || !rate || !sizes_skipped || !frames || !final_blocks) {
+      return std::optional<Layout>();
+    }
     uint32_t bits = (*flags & kEightBit) ? 8 : (*flags & kTwentyFourBit) ? 24 : 16;
     layout = {old_blocks_per_frame(*version, *compression), *final_blocks, *frames, bits, *channels, *rate};
   }

@@ -44,10 +44,11 @@ std::optional<Identification> read_identification(ByteView packet, ContainerKind
   } else {
     if (!starts_with(packet, "Speex   ") || !reader.skip(8 + 20 + 4 + 4)) return std::nullopt;
     auto rate = reader.read_u32_le();
-    reader.skip(4 + 4);
+    // A header cut inside the skipped fields must not give later bytes as the channel count.
+    if (!rate || !reader.skip(4 + 4)) return std::nullopt;
     auto channels = reader.read_u32_le();
     auto bitrate = reader.read_u32_le();
-    if (!rate || !channels) return std::nullopt;
+    if (!channels) return std::nullopt;
     id = {*rate, *channels, 0, static_cast<int32_t>(bitrate.value_or(0))};
   }
   if (id.sample_rate == 0 || id.channels == 0) return std::nullopt;
