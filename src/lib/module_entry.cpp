@@ -12,6 +12,7 @@
 #include "lib/record_maker.h"
 #include "lib/worker_pool.h"
 #include "util/commit_gate.h"
+#include "util/work_files.h"
 
 namespace sonitag::lib {
 
@@ -41,6 +42,7 @@ napi_value register_module(napi_env env, napi_value exports) {
   }
   for_each_export([&](const ExportEntry& entry) { define_export(env, exports, entry); });
   install_record_maker(env);
+  (void)user_journal_directory();  // reads the environment here, where nothing else changes it
   ensure_worker_pool();
   ready.store(true);
   return exports;

@@ -2,18 +2,22 @@
 
 #include "util/file_source.h"
 #include "util/in_place_commit.h"
+#include "util/journaled_move.h"
 #include "util/replacement_commit.h"
+#include "util/stale_files.h"
 
 namespace sonitag {
 
-fs::IoResult<void> commit(const LockedFile& file, ByteSource& old, const Edit& edit) {
-  if (edit.changes_nothing()) return {};
-  auto run = single_run(edit, old);
-  if (!run.ok()) return fail(io_cause(run.error()));
-  if (*run) return write_run(file.opened.file, **run);
-  SONITAG_ASSIGN(bool replaced, replace_file(file, edit));
-  if (replaced) return {};
-  return move_in_place(file.opened.file, old, edit);
+fs::IoResult<CommitOutcome> commit(const LockedFile& file, ByteSource& old, Edit edit) {
+  if (edit.changes_nothing()) return CommitOutcome::committed;
+  clean_directory(fs::split_path(file.opened.own_path).directory, &file.opened.info);
+  auto plan = in_place_plan(edit, old);
+  if (!plan.ok()) return fail(io_cause(plan.error()));
+  if (*plan) return commit_in_place(file, std::move(**plan));
+  SONITAG_ASSIGN(Replacement replaced, replace_file(file, edit));
+  if (replaced == Replacement::replaced) return CommitOutcome::committed;
+  if (replaced == Replacement::file_changed) return CommitOutcome::file_changed;
+  return commit_by_moving(file, old, std::move(edit));
 }
 
 }  // namespace sonitag

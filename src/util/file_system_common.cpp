@@ -19,23 +19,15 @@ IoResult<void> copy_through_memory(const File& from, uint64_t from_offset, const
   return {};
 }
 
-TempPathPattern temp_path_beside(const std::string& beside, std::string_view separators) {
-  constexpr size_t kLongestName = 200;  // with the markers, well below any file system's limit
-  size_t slash = beside.find_last_of(separators);
-  std::string directory = slash == std::string::npos ? "." : beside.substr(0, slash == 0 ? 1 : slash);
-  std::string name = beside.substr(slash == std::string::npos ? 0 : slash + 1);
-  if (name.size() > kLongestName) {
-    // Cut before a whole character, so that the name stays UTF-8.
-    size_t cut = kLongestName;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    name.resize(cut);
-  }
-  std::string separator(1, slash == std::string::npos ? separators.front() : beside[slash]);
-  if (directory.size() == 1 && directory == separator) separator.clear();
-  TempPathPattern pattern;
-  pattern.path = directory + separator + "." + name + ".sonitag-XXXXXX" + std::string(TempPathPattern::kSuffix);
-  pattern.unique_at = pattern.path.size() - TempPathPattern::kSuffix.size() - TempPathPattern::kUniqueLength;
-  return pattern;
+PathParts split_path(const std::string& path) {
+  size_t slash = path.find_last_of(kPathSeparators);
+  if (slash == std::string::npos) return {".", path};
+  return {path.substr(0, slash == 0 ? 1 : slash), path.substr(slash + 1)};
+}
+
+std::string join_path(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && kPathSeparators.find(directory.back()) != std::string_view::npos) return directory + name;
+  return directory + kPathSeparators.front() + name;
 }
 
 }  // namespace sonitag::fs

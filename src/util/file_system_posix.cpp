@@ -1,10 +1,13 @@
 // The file interface on Linux and the other POSIX systems. What only Linux has (reserving blocks,
 // copies in the kernel, locks of open files, extended attributes) is used where it is declared.
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #endif
 
@@ -18,6 +21,8 @@
 #include "util/file_system.h"
 
 namespace sonitag::fs {
+
+const std::string_view kPathSeparators = "/";
 
 namespace {
 
@@ -46,14 +51,46 @@ FileInfo info_from(const struct stat& st) {
   info.mode = static_cast<uint32_t>(st.st_mode & 07777);
   info.owner = static_cast<uint32_t>(st.st_uid);
   info.group = static_cast<uint32_t>(st.st_gid);
+#ifdef __APPLE__
+  const struct timespec& modified = st.st_mtimespec;
+#else
+  const struct timespec& modified = st.st_mtim;
+#endif
+  info.modified_ns = static_cast<int64_t>(modified.tv_sec) * 1000000000 + modified.tv_nsec;
   return info;
 }
 
-std::string directory_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+int open_flags(Access access) { return (access == Access::read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC; }
+
+IoResult<File> open_with(const std::string& path, int flags, mode_t mode = 0) {
+  if (path.find('\0') != std::string::npos) return fail(IoError::nul_in_path());
+  int fd = retried([&] { return open(path.c_str(), flags, mode); });
+  if (fd < 0) return fail(last_error());
+  return File(fd);
 }
+
+// Locks of open files (Linux, since 3.15), which threads and processes alike see, on one byte
+// each. Where the system does not know them, flock's lock of the whole file, which belongs to the
+// open file too, stands for the save lock, and the write lock is not taken.
+bool file_system_has_no_locks(int number) { return number == ENOLCK || number == EOPNOTSUPP || number == ENOSYS; }
+
+#ifdef F_OFD_SETLKW
+// EINVAL: a kernel older than these locks.
+bool byte_locks_missing(int number) { return number == EINVAL; }
+
+struct flock lock_of(LockByte byte, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(byte);
+  lock.l_len = 1;
+  return lock;
+}
+
+short lock_type(LockMode mode) { return mode == LockMode::shared ? F_RDLCK : F_WRLCK; }
+#endif
+
+int flock_operation(LockMode mode) { return mode == LockMode::shared ? LOCK_SH : LOCK_EX; }
 
 #ifdef __linux__
 // The extended attributes of a file (access control lists among them); nothing where the file
@@ -113,18 +150,27 @@ File::~File() {
 
 File::Handle File::release() { return std::exchange(handle_, kNone); }
 
-IoResult<File> open_existing(const std::string& path, Access access) {
-  if (path.find('\0') != std::string::npos) return fail(IoError::nul_in_path());
-  int flags = (access == Access::read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  int fd = retried([&] { return open(path.c_str(), flags); });
-  if (fd < 0) return fail(last_error());
-  return File(fd);
+IoResult<File> open_existing(const std::string& path, Access access) { return open_with(path, open_flags(access)); }
+
+IoResult<File> open_existing_not_link(const std::string& path, Access access) {
+  return open_with(path, open_flags(access) | O_NOFOLLOW);
+}
+
+IoResult<File> create_new(const std::string& path, uint32_t mode) {
+  return open_with(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
 }
 
 IoResult<FileInfo> info_of(const File& file) {
   struct stat st {};
   if (fstat(descriptor(file), &st) != 0) return fail(last_error());
   return info_from(st);
+}
+
+IoResult<bool> exists(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0) return true;
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  return fail(last_error());
 }
 
 IoResult<FileInfo> info_of_path(const std::string& path) {
@@ -184,18 +230,57 @@ IoResult<void> sync(const File& file) {
   return {};
 }
 
-IoResult<void> lock_exclusive(const File& file) {
+IoResult<void> lock(const File& file, LockByte byte, LockMode mode) {
 #ifdef F_OFD_SETLKW
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
+  struct flock lock = lock_of(byte, lock_type(mode));
   if (retried([&] { return fcntl(descriptor(file), F_OFD_SETLKW, &lock); }) == 0) return {};
-  if (errno == ENOLCK || errno == EOPNOTSUPP) return {};
-  if (errno != EINVAL) return fail(last_error());
+  if (file_system_has_no_locks(errno)) return {};
+  if (!byte_locks_missing(errno)) return fail(last_error());
 #endif
-  // Without locks of open files, flock's lock belongs to the open file too.
-  if (retried([&] { return flock(descriptor(file), LOCK_EX); }) == 0) return {};
-  if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return {};
+  if (byte != LockByte::save) return {};
+  if (retried([&] { return flock(descriptor(file), flock_operation(mode)); }) == 0) return {};
+  if (file_system_has_no_locks(errno) || errno == EINVAL) return {};
+  return fail(last_error());
+}
+
+IoResult<bool> try_lock(const File& file, LockByte byte, LockMode mode) {
+#ifdef F_OFD_SETLK
+  struct flock lock = lock_of(byte, lock_type(mode));
+  if (retried([&] { return fcntl(descriptor(file), F_OFD_SETLK, &lock); }) == 0) return true;
+  if (errno == EAGAIN || errno == EACCES) return false;
+  if (file_system_has_no_locks(errno)) return true;
+  if (!byte_locks_missing(errno)) return fail(last_error());
+#endif
+  if (byte != LockByte::save) return true;
+  if (retried([&] { return flock(descriptor(file), flock_operation(mode) | LOCK_NB); }) == 0) return true;
+  if (errno == EWOULDBLOCK) return false;
+  if (file_system_has_no_locks(errno) || errno == EINVAL) return true;
+  return fail(last_error());
+}
+
+void unlock(const File& file, LockByte byte) {
+#ifdef F_OFD_SETLK
+  struct flock lock = lock_of(byte, F_UNLCK);
+  if (retried([&] { return fcntl(descriptor(file), F_OFD_SETLK, &lock); }) == 0 || !byte_locks_missing(errno)) return;
+#endif
+  if (byte == LockByte::save) (void)flock(descriptor(file), LOCK_UN);
+}
+
+IoResult<bool> lock_is_held(const File& file, LockByte byte) {
+#ifdef F_OFD_GETLK
+  struct flock lock = lock_of(byte, F_WRLCK);
+  if (retried([&] { return fcntl(descriptor(file), F_OFD_GETLK, &lock); }) == 0) return lock.l_type != F_UNLCK;
+  if (file_system_has_no_locks(errno)) return false;
+  if (!byte_locks_missing(errno)) return fail(last_error());
+#endif
+  // flock cannot ask: a shared lock it refuses tells that a save holds the file.
+  if (byte != LockByte::save) return false;
+  if (retried([&] { return flock(descriptor(file), LOCK_SH | LOCK_NB); }) == 0) {
+    (void)flock(descriptor(file), LOCK_UN);
+    return false;
+  }
+  if (errno == EWOULDBLOCK) return true;
+  if (file_system_has_no_locks(errno) || errno == EINVAL) return false;
   return fail(last_error());
 }
 
@@ -250,9 +335,8 @@ IoResult<std::string> resolve(const std::string& path) {
   return std::string(resolved.get());
 }
 
-IoResult<CreatedFile> create_beside(const std::string& beside) {
-  TempPathPattern pattern = temp_path_beside(beside, "/");
-  const int suffix = static_cast<int>(TempPathPattern::kSuffix.size());
+IoResult<CreatedFile> create_unique(TempPathPattern pattern) {
+  const int suffix = static_cast<int>(pattern.path.size() - pattern.unique_at - TempPathPattern::kUniqueLength);
   int fd = retried([&] { return mkostemps(pattern.path.data(), suffix, O_CLOEXEC); });
   if (fd < 0) return fail(last_error());
   return CreatedFile{File(fd), std::move(pattern.path)};
@@ -274,13 +358,79 @@ IoResult<bool> rename_over(const std::string& from, const std::string& to) {
   return true;
 }
 
-void sync_directory_of(const std::string& path) {
-  int fd = retried([&] { return open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (fd < 0) return;
-  (void)retried([&] { return fsync(fd); });
-  close(fd);
+IoResult<bool> exchange(const std::string& a, const std::string& b) {
+#if defined(__linux__) && defined(SYS_renameat2)
+  constexpr unsigned kExchange = 2;  // RENAME_EXCHANGE, which older C libraries do not name
+  if (syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), kExchange) == 0) return true;
+  if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return false;
+  return fail(last_error());
+#else
+  (void)a, (void)b;
+  return false;
+#endif
 }
 
-void remove_file(const std::string& path) { (void)unlink(path.c_str()); }
+IoResult<void> sync_directory(const std::string& directory) {
+  int fd = retried([&] { return open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) return fail(last_error());
+  int synced = retried([&] { return fsync(fd); });
+  IoError error = last_error();
+  close(fd);
+  // Some file systems cannot flush a directory, and say so: their entries are as durable as they get.
+  if (synced != 0 && errno != EINVAL && errno != ENOTSUP) return fail(std::move(error));
+  return {};
+}
+
+void sync_directory_of(const std::string& path) { (void)sync_directory(split_path(path).directory); }
+
+IoResult<void> remove_file(const std::string& path) {
+  if (unlink(path.c_str()) != 0) return fail(last_error());
+  return {};
+}
+
+IoResult<std::vector<std::string>> names_in(const std::string& directory) {
+  struct Closer {
+    void operator()(DIR* dir) const { closedir(dir); }
+  };
+  std::unique_ptr<DIR, Closer> dir(opendir(directory.c_str()));
+  if (!dir) return fail(last_error());
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = readdir(dir.get());
+    if (!entry) break;
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  if (errno != 0) return fail(last_error());
+  return names;
+}
+
+IoResult<void> make_directories(const std::string& directory) {
+  if (mkdir(directory.c_str(), 0700) == 0 || errno == EEXIST) return {};
+  if (errno != ENOENT) return fail(last_error());
+  PathParts parts = split_path(directory);
+  if (parts.directory == directory || parts.name.empty()) return fail(IoError::from_errno(ENOENT));
+  SONITAG_TRY(make_directories(parts.directory));
+  if (mkdir(directory.c_str(), 0700) == 0 || errno == EEXIST) return {};
+  return fail(last_error());
+}
+
+// XDG_STATE_HOME, else HOME's .local/state, else the home directory of the user database's.
+std::optional<std::string> user_state_directory() {
+  for (const char* variable : {"XDG_STATE_HOME", "HOME"}) {
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/') return variable[0] == 'H' ? join_path(join_path(value, ".local"), "state") : value;
+  }
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(static_cast<size_t>(size > 0 ? size : 16384));
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
+      found->pw_dir[0] != '/') {
+    return std::nullopt;
+  }
+  return join_path(join_path(found->pw_dir, ".local"), "state");
+}
 
 }  // namespace sonitag::fs

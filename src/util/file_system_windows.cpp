@@ -14,6 +14,8 @@
 
 namespace sonitag::fs {
 
+const std::string_view kPathSeparators = "\\/";
+
 namespace {
 
 struct ErrnoOf {
@@ -149,9 +151,18 @@ OVERLAPPED at_offset(uint64_t offset) {
   return overlapped;
 }
 
-// Windows locks are mandatory: a lock over the content would fail every other handle's reads. The
-// saves lock one byte far beyond the end of any audio file instead, which no read or write meets.
-constexpr uint64_t kLockOffset = uint64_t{1} << 62;
+// 100-nanosecond ticks since 1601, as Windows counts time, in nanoseconds since 1970.
+int64_t unix_nanoseconds(FILETIME time) {
+  constexpr int64_t kTicksFrom1601To1970 = 116444736000000000;
+  const int64_t ticks = static_cast<int64_t>((uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime);
+  return (ticks - kTicksFrom1601To1970) * 100;
+}
+
+bool lock_byte(const File& file, LockByte byte, LockMode mode, bool wait) {
+  OVERLAPPED overlapped = at_offset(static_cast<uint64_t>(byte));
+  DWORD flags = (mode == LockMode::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+  return LockFileEx(handle_of(file), flags, 0, 1, 0, &overlapped);
+}
 
 // The attributes a replacement keeps; the others describe the file's storage, not the user's wish.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -215,6 +226,21 @@ IoResult<File> open_existing(const std::string& path, Access access) {
   return file;
 }
 
+IoResult<File> open_existing_not_link(const std::string& path, Access access) {
+  SONITAG_ASSIGN(std::wstring name, wide(path));
+  DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return fail(IoError::from_errno(ELOOP));
+  }
+  return open_existing(path, access);
+}
+
+// Windows files have no mode: the directory hands down who may use the file.
+IoResult<File> create_new(const std::string& path, uint32_t) {
+  SONITAG_ASSIGN(std::wstring name, wide(path));
+  return open_wide(name, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+}
+
 IoResult<FileInfo> info_of(const File& file) {
   BY_HANDLE_FILE_INFORMATION by_handle{};
   if (!GetFileInformationByHandle(handle_of(file), &by_handle)) return fail(last_error());
@@ -226,7 +252,16 @@ IoResult<FileInfo> info_of(const File& file) {
   info.regular = !info.directory && GetFileType(handle_of(file)) == FILE_TYPE_DISK;
   info.links = by_handle.nNumberOfLinks;
   info.mode = (by_handle.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  info.modified_ns = unix_nanoseconds(by_handle.ftLastWriteTime);
   return info;  // Windows files have no POSIX owner or group: both stay 0
+}
+
+IoResult<bool> exists(const std::string& path) {
+  SONITAG_ASSIGN(std::wstring name, wide(path));
+  if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  IoError error = last_error();
+  if (error.os_error() == ENOENT) return false;
+  return fail(std::move(error));
 }
 
 IoResult<FileInfo> info_of_path(const std::string& path) {
@@ -290,12 +325,32 @@ IoResult<void> sync(const File& file) {
   return {};
 }
 
-IoResult<void> lock_exclusive(const File& file) {
-  OVERLAPPED overlapped = at_offset(kLockOffset);
-  if (LockFileEx(handle_of(file), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &overlapped)) return {};
+IoResult<void> lock(const File& file, LockByte byte, LockMode mode) {
+  if (lock_byte(file, byte, mode, true)) return {};
   IoError error = last_error();
   if (error.os_error() == ENOSYS) return {};  // a file system without locks
   return fail(std::move(error));
+}
+
+IoResult<bool> try_lock(const File& file, LockByte byte, LockMode mode) {
+  if (lock_byte(file, byte, mode, false)) return true;
+  DWORD code = GetLastError();
+  if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return false;
+  IoError error = windows_error(code);
+  if (error.os_error() == ENOSYS) return true;
+  return fail(std::move(error));
+}
+
+void unlock(const File& file, LockByte byte) {
+  OVERLAPPED overlapped = at_offset(static_cast<uint64_t>(byte));
+  UnlockFileEx(handle_of(file), 0, 1, 0, &overlapped);
+}
+
+// Windows cannot ask without taking: a shared lock it refuses tells that a save holds the byte.
+IoResult<bool> lock_is_held(const File& file, LockByte byte) {
+  SONITAG_ASSIGN(bool free, try_lock(file, byte, LockMode::shared));
+  if (free) unlock(file, byte);
+  return !free;
 }
 
 IoResult<void> copy_range(const File& from, uint64_t from_offset, const File& to, uint64_t to_offset, uint64_t length) {
@@ -324,9 +379,8 @@ IoResult<std::string> resolve(const std::string& path) {
   }
 }
 
-IoResult<CreatedFile> create_beside(const std::string& beside) {
+IoResult<CreatedFile> create_unique(TempPathPattern pattern) {
   constexpr int kAttempts = 100;
-  TempPathPattern pattern = temp_path_beside(beside, "\\/");
   IoError error = IoError::from_errno(EEXIST);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     for (size_t i = 0; i < TempPathPattern::kUniqueLength; ++i) pattern.path[pattern.unique_at + i] = random_name_character();
@@ -366,13 +420,55 @@ IoResult<bool> rename_over(const std::string& from, const std::string& to) {
   return fail(windows_error(code));
 }
 
-// Nothing to do: Windows has no call that flushes a directory; the rename flushed the file's own
-// record, which holds its name, or was made with write-through.
-void sync_directory_of(const std::string&) {}
+// Windows has no call that exchanges two files.
+IoResult<bool> exchange(const std::string&, const std::string&) { return false; }
 
-void remove_file(const std::string& path) {
-  auto name = wide(path);
-  if (name.ok()) DeleteFileW(name->c_str());
+// Nothing to do: Windows has no call that flushes a directory; the rename flushed the file's own
+// record, which holds its name, or was made with write-through, and a new file's name is in the
+// record that flushing the file makes durable.
+void sync_directory_of(const std::string&) {}
+IoResult<void> sync_directory(const std::string&) { return {}; }
+
+IoResult<void> remove_file(const std::string& path) {
+  SONITAG_ASSIGN(std::wstring name, wide(path));
+  if (!DeleteFileW(name.c_str())) return fail(last_error());
+  return {};
+}
+
+IoResult<std::vector<std::string>> names_in(const std::string& directory) {
+  SONITAG_ASSIGN(std::wstring pattern, wide(join_path(directory, "*")));
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return fail(last_error());
+  std::vector<std::string> names;
+  do {
+    std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(narrow(name));
+  } while (FindNextFileW(search, &found));
+  DWORD code = GetLastError();
+  FindClose(search);
+  if (code != ERROR_NO_MORE_FILES) return fail(windows_error(code));
+  return names;
+}
+
+IoResult<void> make_directories(const std::string& directory) {
+  SONITAG_ASSIGN(std::wstring name, wide(directory));
+  if (CreateDirectoryW(name.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return {};
+  if (GetLastError() != ERROR_PATH_NOT_FOUND) return fail(last_error());
+  PathParts parts = split_path(directory);
+  if (parts.directory == directory || parts.name.empty()) return fail(IoError::from_errno(ENOENT));
+  SONITAG_TRY(make_directories(parts.directory));
+  if (CreateDirectoryW(name.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return {};
+  return fail(last_error());
+}
+
+// The environment block is read under the process's own lock, so another thread setting a variable
+// does no harm.
+std::optional<std::string> user_state_directory() {
+  wchar_t buffer[MAX_PATH * 2];
+  DWORD size = GetEnvironmentVariableW(L"LOCALAPPDATA", buffer, static_cast<DWORD>(std::size(buffer)));
+  if (size == 0 || size >= std::size(buffer)) return std::nullopt;
+  return narrow(std::wstring(buffer, size));
 }
 
 }  // namespace sonitag::fs

@@ -1,42 +1,42 @@
-// Changing a file where it is: writing one run of new bytes when nothing moves, and moving the
-// kept ranges within the file when a replacement is not allowed.
+// Changing a file where it is, when every range the new content keeps stays at its offset: only
+// the bytes that differ are written, and where they span more than one page, through a record
+// that a later call finishes after a kill.
 #pragma once
 
 #include <optional>
 
 #include "containers/byte_source.h"
 #include "containers/edit.h"
-#include "util/file_system.h"
+#include "util/commit_outcome.h"
+#include "util/journal_record.h"
+#include "util/locked_file.h"
 
 namespace sonitag {
 
-// The bytes of a save that keeps every kept range at its offset and does not shrink the file:
-// what replaces [offset, offset + old_bytes.size()) and whatever grows the file after it.
-struct Run {
-  uint64_t offset = 0;
-  Bytes bytes;
-  Bytes old_bytes;
-  uint64_t old_size = 0;
-};
-
-// A run written in place must lie within one aligned block of this size. The kernel copies a
-// write into the file a page at a time and stops between pages once the process is killed, so
-// only a write that touches one page reaches the file whole or not at all; anything larger is
-// committed by replacing the file.
+// A write of one page reaches the file whole or not at all: the kernel copies a write into the
+// file a page at a time and stops between pages once the process is killed. Such a write needs no
+// record.
 inline constexpr uint64_t kAtomicBlock = 4096;
 
-// The run that makes the old content the new content, when there is one within an aligned block
-// of kAtomicBlock bytes; an empty run when nothing changes. Only the new pieces and the old bytes
-// under them are read, never the rest of the file.
-Result<std::optional<Run>> single_run(const Edit& edit, ByteSource& old);
+struct InPlacePlan {
+  uint64_t old_size = 0;
+  uint64_t new_size = 0;
+  std::vector<WriteRange> ranges;    // the new bytes that differ from the old ones
+  std::vector<ByteRange> old_bytes;  // the old bytes under them, to go back after a failure
+  // Everything within one aligned block, and nothing to cut off the end.
+  bool within_one_block() const;
+};
 
-// Writes the run with one write, after reserving the growth. A failure puts the old bytes back.
-fs::IoResult<void> write_run(const fs::File& file, const Run& run);
+// The plan of an edit whose kept ranges all stay where they are; nothing when one moves. Only the
+// new pieces and the old bytes under them are read, never the rest of the file.
+Result<std::optional<InPlacePlan>> in_place_plan(const Edit& edit, ByteSource& old);
 
-// Makes the file the new content by moving its kept ranges within it and writing the new pieces,
-// holding no more than a part of the audio in memory. A failure moves everything back and restores
-// the bytes it overwrote. A kill halfway leaves a damaged file: this is for the files that cannot
-// be replaced.
-fs::IoResult<void> move_in_place(const fs::File& file, ByteSource& old, const Edit& edit);
+// Writes the ranges and sets the new size, durably; growth is reserved first.
+fs::IoResult<void> write_ranges(const fs::File& file, const std::vector<WriteRange>& ranges, uint64_t old_size,
+                                uint64_t new_size);
+
+// Commits the plan: one write where it lies within one block, else through a record. Readers of
+// the file wait while its bytes are written. A failure puts the old bytes back.
+fs::IoResult<CommitOutcome> commit_in_place(const LockedFile& file, InPlacePlan plan);
 
 }  // namespace sonitag

@@ -67,22 +67,36 @@ void ProcessFileLock::release() {
   }
 }
 
-Expected<LockedFile, OpenFailure> open_locked(const std::string& path) {
+Expected<LockedFile, OpenFailure> open_locked(const std::string& path, std::vector<Leftover>* settled) {
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     auto opened = open_regular(path, fs::Access::read_write);
     if (!opened.ok()) return fail(std::move(opened).error());
     ProcessFileLock process_lock(opened->info.device, opened->info.inode);
-    auto locked = fs::lock_exclusive(opened->file);
+    auto locked = fs::lock(opened->file, fs::LockByte::save, fs::LockMode::exclusive);
     if (!locked.ok()) return fail(OpenFailure{std::move(locked).error()});
-    // Once the lock is held nobody else changes the file: what it is now is what the save sees.
+    // Once the lock is held no save of ours changes the file: what it is now is what the save sees.
     auto now = fs::info_of_path(path);
     if (!now.ok() || !now->same_file(opened->info)) continue;
+    auto records = settle_records(*opened);
+    if (!records.ok()) return fail(OpenFailure{std::move(records).error()});
+    if (settled) settled->insert(settled->end(), records->begin(), records->end());
     auto info = fs::info_of(opened->file);
     if (!info.ok()) return fail(OpenFailure{std::move(info).error()});
     opened->info = *info;
     return LockedFile{path, std::move(process_lock), std::move(opened).value()};
   }
   return fail(OpenFailure{IoError::from_errno(EAGAIN)});
+}
+
+fs::IoResult<bool> LockedFile::unchanged() const {
+  SONITAG_ASSIGN(fs::FileInfo now, fs::info_of(opened.file));
+  if (!now.unchanged_since(opened.info)) return false;
+  auto named = fs::info_of_path(path);
+  if (!named.ok()) {
+    if (named.error().os_error() == ENOENT || named.error().os_error() == ENOTDIR) return false;
+    return fail(std::move(named).error());
+  }
+  return named->same_file(opened.info);
 }
 
 }  // namespace sonitag

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "util/journal_replay.h"
 #include "util/open_file.h"
 
 namespace sonitag {
@@ -28,15 +30,43 @@ class ProcessFileLock {
 };
 
 // A file opened for reading and writing, locked against every other save, whose path named it
-// when the lock was taken. Its `info` was read under the lock.
+// when the lock was taken. Its `info` was read under the lock, after the records of an earlier
+// save that did not finish were settled.
 struct LockedFile {
   std::string path;
   ProcessFileLock process_lock;
   OpenedFile opened;  // closed first, which lets the lock of the open file go
+
+  // Whether the file is still as the save read it: the path names it, with the size and the
+  // modification time it had. Another program may have changed it, which no lock of ours stops.
+  fs::IoResult<bool> unchanged() const;
 };
 
-// Opens and locks the file a path names. When the path names another file once the lock is held
-// (a save elsewhere replaced it meanwhile), the new file is opened and locked instead.
-Expected<LockedFile, OpenFailure> open_locked(const std::string& path);
+// Holds the write lock of an open file while its bytes are written in place: readers wait
+// meanwhile, so that none reads a file halfway changed.
+class WriteLock {
+ public:
+  explicit WriteLock(const fs::File& file) : file_(file) {}
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+  ~WriteLock() {
+    if (held_) fs::unlock(file_, fs::LockByte::write);
+  }
+  fs::IoResult<void> take() {
+    SONITAG_TRY(fs::lock(file_, fs::LockByte::write, fs::LockMode::exclusive));
+    held_ = true;
+    return {};
+  }
+
+ private:
+  const fs::File& file_;
+  bool held_ = false;
+};
+
+// Opens and locks the file a path names, and settles the records of an earlier save of it that
+// did not finish (`settled`, when given, says what was done). When the path names another file
+// once the lock is held (a save elsewhere replaced it meanwhile), the new file is opened and
+// locked instead.
+Expected<LockedFile, OpenFailure> open_locked(const std::string& path, std::vector<Leftover>* settled = nullptr);
 
 }  // namespace sonitag

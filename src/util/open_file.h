@@ -18,6 +18,9 @@ struct OpenFailure {
 struct OpenedFile {
   fs::File file;
   fs::FileInfo info;
+  // The path of the file's own name, beside which the files of a save go: the path given, or,
+  // when its last part is a link, the path the link leads to.
+  std::string own_path;
 };
 
 // Opens an existing regular file, never waiting on it.

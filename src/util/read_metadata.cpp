@@ -8,7 +8,7 @@
 #include "util/file_source.h"
 #include "util/image_format.h"
 #include "util/metadata_operations.h"
-#include "util/open_file.h"
+#include "util/reading_file.h"
 #include "util/tags_from_tag.h"
 
 namespace sonitag {
@@ -106,7 +106,7 @@ OpResult<MetadataRecord> metadata_of(ByteSource& source) {
 }  // namespace
 
 OpResult<MetadataRecord> read_metadata(const std::string& path) {
-  auto file = open_regular(path, fs::Access::read);
+  auto file = open_for_reading(path);
   if (!file.ok()) {
     if (file.error().not_regular) return fail(std::string("Failed to guess file type"));
     return fail("Failed to open file: " + file.error().io.text());

@@ -1,7 +1,7 @@
 // readTags, readTagsFromBuffer and the two cover readers.
 #include "util/audio_input.h"
 #include "util/file_source.h"
-#include "util/open_file.h"
+#include "util/reading_file.h"
 #include "util/operations.h"
 #include "util/tags_from_tag.h"
 
@@ -36,7 +36,7 @@ std::optional<PictureBytes> cover_of(ApiAudioTags record) {
 }  // namespace
 
 OpResult<ApiAudioTags> read_tags(const std::string& path) {
-  auto file = open_regular(path, fs::Access::read);
+  auto file = open_for_reading(path);
   if (!file.ok()) {
     // What is not a regular file fails as a directory does, where the first read fails.
     if (file.error().not_regular) return fail(std::string("Failed to guess file type"));
@@ -60,7 +60,7 @@ OpResult<std::optional<PictureBytes>> read_cover_image_from_buffer(Bytes audio) 
 // Reads only the tag regions of the file, like readTags, but reports a failure of the file itself
 // the way a whole-file read would: "Failed to read file: " and the system's text.
 OpResult<std::optional<PictureBytes>> read_cover_image_from_file(const std::string& path) {
-  auto file = open_regular(path, fs::Access::read);
+  auto file = open_for_reading(path);
   if (!file.ok()) return fail(kReadFilePrefix + file.error().io.text());
   FileSource source(file->file, file->info.size);
   auto record = record_of(source);

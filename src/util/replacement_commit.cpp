@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "util/commit_gate.h"
+#include "util/work_files.h"
 
 namespace sonitag {
 
@@ -48,45 +49,76 @@ fs::IoResult<void> write_content(const fs::File& old_file, const Edit& edit, con
   return fs::sync(file);
 }
 
+// Renames the new file over the old one once it is checked that the path still names the file the
+// save read, as it read it; the new file is removed when it is not renamed.
+fs::IoResult<Replacement> check_and_rename(const LockedFile& locked, const std::string& created,
+                                           const std::string& target) {
+  auto unchanged = locked.unchanged();
+  fs::IoResult<bool> renamed = false;
+  if (unchanged.ok() && *unchanged) renamed = fs::rename_over(created, target);
+  if (!renamed.ok() || !*renamed) (void)fs::remove_file(created);
+  if (!unchanged.ok()) return fail(std::move(unchanged).error());
+  if (!*unchanged) return Replacement::file_changed;
+  if (!renamed.ok()) return fail(std::move(renamed).error());
+  return *renamed ? Replacement::replaced : Replacement::refused;
+}
+
+// Puts the new file in the old one's place: by exchanging the two and checking what came back,
+// else by checking and renaming. Whatever is left under the new file's name is removed, but for
+// an exchange that could not be taken back, whose two files both stay.
+fs::IoResult<Replacement> put_in_place(const LockedFile& locked, const std::string& created, const std::string& target) {
+  auto exchanged = fs::exchange(created, target);
+  if (!exchanged.ok()) {
+    (void)fs::remove_file(created);
+    if (exchanged.error().os_error() == ENOENT) return Replacement::file_changed;  // the file was removed
+    return fail(std::move(exchanged).error());
+  }
+  if (!*exchanged) return check_and_rename(locked, created, target);
+  auto came_back = fs::info_of_path(created);
+  auto ours = fs::info_of(locked.opened.file);
+  const bool as_read = came_back.ok() && ours.ok() && came_back->same_file(locked.opened.info) &&
+                       ours->unchanged_since(locked.opened.info);
+  // Another file was put at the path, or ours was written meanwhile: both go back as they were.
+  if (!as_read) {
+    auto undone = fs::exchange(created, target);
+    if (!undone.ok()) return fail(std::move(undone).error());
+    if (!*undone) return fail(IoError::of_kind(IoKind::unsupported));
+  }
+  (void)fs::remove_file(created);  // the old file, or the new one that went back
+  return as_read ? Replacement::replaced : Replacement::file_changed;
+}
+
 }  // namespace
 
-fs::IoResult<bool> replace_file(const LockedFile& locked, const Edit& edit) {
+fs::IoResult<Replacement> replace_file(const LockedFile& locked, const Edit& edit) {
   const OpenedFile& old = locked.opened;
-  if (old.info.links > 1) return false;
-  auto target = fs::resolve(locked.path);
-  if (!target.ok()) return false;
-  auto created = fs::create_beside(*target);
+  if (old.info.links > 1) return Replacement::refused;
+  const std::string& target = old.own_path;
+  auto created = fs::create_unique(temp_path_beside(target));
   if (!created.ok()) {
-    if (forbids_new_files(created.error())) return false;
+    if (forbids_new_files(created.error())) return Replacement::refused;
     return fail(std::move(created).error());
   }
+  // Whoever removes the files our saves leave after a kill sees that this one is in use.
+  (void)fs::try_lock(created->file, fs::LockByte::save, fs::LockMode::exclusive);
   CommitTicket ticket;
   fs::IoResult<void> result;
   if (!ticket.granted()) {
     result = fail(CommitTicket::exiting_error());
   } else if (!fs::take_attributes(created->file, old.info, old.file)) {
-    fs::remove_file(created->path);
-    return false;
+    (void)fs::remove_file(created->path);
+    return Replacement::refused;
   } else {
     result = write_content(old.file, edit, created->file);
   }
   if (result.ok() && CommitTicket::exiting()) result = fail(CommitTicket::exiting_error());
-  bool renamed = false;
-  if (result.ok()) {
-    auto rename = fs::rename_over(created->path, *target);
-    if (rename.ok()) {
-      renamed = *rename;
-    } else {
-      result = fail(std::move(rename).error());
-    }
+  if (!result.ok()) {
+    (void)fs::remove_file(created->path);
+    return fail(std::move(result).error());
   }
-  if (!renamed) {
-    fs::remove_file(created->path);
-    if (!result.ok()) return fail(std::move(result).error());
-    return false;
-  }
-  fs::sync_directory_of(*target);
-  return true;
+  SONITAG_ASSIGN(Replacement placed, put_in_place(locked, created->path, target));
+  if (placed == Replacement::replaced) fs::sync_directory_of(target);
+  return placed;
 }
 
 }  // namespace sonitag

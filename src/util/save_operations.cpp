@@ -8,6 +8,7 @@
 #include "util/file_source.h"
 #include "util/locked_file.h"
 #include "util/operations.h"
+#include "util/reading_file.h"
 #include "util/save_audio.h"
 #include "containers/container_table.h"
 
@@ -23,6 +24,14 @@ constexpr char kClearPrefix[] = "Failed to write audio file: ";
 constexpr char kCoverPrefix[] = "Failed to write cover image to buffer: ";
 constexpr char kReadFilePrefix[] = "Failed to read file: ";
 constexpr char kWriteFilePrefix[] = "Failed to write file: ";
+
+// A save is begun again on what the path names now when another program changed the file after
+// the save read it, this many times at most.
+constexpr int kSaveAttempts = 5;
+
+IoError changed_meanwhile(const std::string& path) {
+  return IoError::with_message(IoKind::interrupted, "the file was changed by another program during the save: " + path);
+}
 
 // What an operation does to the tags it read; fails with the operation's message.
 using TagChange = OpResult<void> (*)(AudioTagSet& set, const ApiAudioTags* record);
@@ -76,15 +85,35 @@ OpResult<Bytes> saved_bytes(const Bytes& audio, const SaveKind& kind, const ApiA
   return std::move(bytes).value();
 }
 
+// Saves the file a path names under its lock: `edit_of` makes the edit of what the file holds,
+// and a failure to change the file is reported after `commit_prefix`.
+template <class EditOf>
+OpResult<void> save_locked(const std::string& path, LockedFile first, EditOf edit_of, const char* commit_prefix) {
+  std::optional<LockedFile> locked(std::move(first));
+  for (int attempt = 1;; ++attempt) {
+    FileSource source(locked->opened.file, locked->opened.info.size);
+    OpResult<Edit> edit = edit_of(source);
+    if (!edit.ok()) return fail(edit.error());
+    auto committed = commit(*locked, source, std::move(edit).value());
+    if (!committed.ok()) return fail(commit_prefix + committed.error().text());
+    if (*committed == CommitOutcome::committed) return {};
+    if (attempt == kSaveAttempts) return fail(commit_prefix + changed_meanwhile(path).text());
+    locked.reset();  // its locks go before the file is locked again
+    auto again = open_locked(path);
+    if (!again.ok()) return fail(kOpenPrefix + again.error().io.text());
+    locked.emplace(std::move(again).value());
+  }
+}
+
 OpResult<void> save_file(const std::string& path, const SaveKind& kind, const ApiAudioTags* record) {
   auto locked = open_locked(path);
   if (!locked.ok()) return fail(kOpenPrefix + locked.error().io.text());
-  FileSource source(locked->opened.file, locked->opened.info.size);
-  auto edit = saved_edit(source, kind, record);
-  if (!edit.ok()) return fail(edit.error().message);
-  auto committed = commit(*locked, source, *edit);
-  if (!committed.ok()) return fail(kind.save_prefix + committed.error().text());
-  return {};
+  auto edit_of = [&](ByteSource& source) -> OpResult<Edit> {
+    auto edit = saved_edit(source, kind, record);
+    if (!edit.ok()) return fail(edit.error().message);
+    return std::move(edit).value();
+  };
+  return save_locked(path, std::move(locked).value(), edit_of, kind.save_prefix);
 }
 
 ApiAudioTags cover_record(Bytes image) {
@@ -127,15 +156,12 @@ OpResult<void> write_cover_image_to_file(const std::string& path, Bytes image) {
   ApiAudioTags record = cover_record(std::move(image));
   auto locked = open_locked(path);
   if (locked.ok()) {
-    FileSource source(locked->opened.file, locked->opened.info.size);
-    SONITAG_ASSIGN(Edit edit, cover_edit(source, record));
-    auto committed = commit(*locked, source, edit);
-    if (!committed.ok()) return fail(kWriteFilePrefix + committed.error().text());
-    return {};
+    auto edit_of = [&](ByteSource& source) { return cover_edit(source, record); };
+    return save_locked(path, std::move(locked).value(), edit_of, kWriteFilePrefix);
   }
   const OpenFailure& refused = locked.error();
   if (refused.not_regular || refused.io.os_error() == EISDIR) return fail(kReadFilePrefix + refused.io.text());
-  auto readable = open_regular(path, fs::Access::read);
+  auto readable = open_for_reading(path);
   if (!readable.ok()) return fail(kReadFilePrefix + readable.error().io.text());
   FileSource source(readable->file, readable->info.size);
   SONITAG_TRY(cover_edit(source, record));

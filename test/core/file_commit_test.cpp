@@ -1,5 +1,6 @@
-// Committing an edit to a file: in place with one write when nothing moves, by replacement when
-// the audio moves, by moving bytes in place where a replacement would lose a hard link.
+// Committing an edit to a file: in place when nothing moves (through a record when more than one
+// page changes), by replacement when the audio moves, by moving bytes in place where a replacement
+// would lose a hard link. Every way leaves nothing of its own beside the file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -32,7 +33,9 @@ class FileCommit : public ::testing::Test {
     EXPECT_TRUE(locked.ok());
     if (!locked.ok()) return fail(locked.error().io);
     FileSource source(locked->opened.file, locked->opened.info.size);
-    return commit(*locked, source, edit);
+    SONITAG_ASSIGN(CommitOutcome outcome, commit(*locked, source, edit));
+    EXPECT_EQ(outcome, CommitOutcome::committed);
+    return {};
   }
   fs::IoResult<void> commit_edit(const Edit& edit) { return commit_edit(edit, path_); }
 
@@ -68,14 +71,27 @@ std::vector<Edit> moving_edits(uint64_t size) {
   return edits;
 }
 
+// Changes that keep the audio where it is are written in place; when they touch more than one page
+// (near each other or far apart), or shrink the file, through a record, which is gone afterwards.
 TEST_F(FileCommit, ChangesBytesInPlaceWhenNothingMoves) {
-  const Bytes old = numbered(200000);
+  const Bytes old = numbered(3 << 20);
+  Edit far_apart(old.size());
+  far_apart.keep(0, 4);
+  far_apart.add(bytes_of("SIZE"));
+  far_apart.keep(8, old.size() - 108);
+  far_apart.add(Bytes(100, 't'));
   const struct {
     const char* what;
     Edit edit;
   } rows[] = {
       {"a tag rewritten in its room", Edit::splice(old.size(), 1000, 20, bytes_of("twenty new bytes...."))},
       {"a tag at the end grows within its page", Edit::splice(old.size(), old.size() - 100, 100, Bytes(700, 't'))},
+      {"two pages far apart", std::move(far_apart)},
+      {"across a page", Edit::splice(old.size(), 4090, 10, Bytes(10, 'x'))},
+      {"a tag at the end grows into the next page", Edit::splice(old.size(), old.size() - 100, 100, Bytes(200, 't'))},
+      {"a tag at the end grows by a MiB", Edit::splice(old.size(), old.size() - 100, 100, numbered(1 << 20))},
+      {"a tag at the end shrinks", Edit::splice(old.size(), old.size() - 200, 200, Bytes(50, 'e'))},
+      {"a tag at the end goes", Edit::splice(old.size(), old.size() - 9000, 9000, {})},
   };
   for (const auto& row : rows) {
     test::write_file(path_, old);
@@ -83,34 +99,13 @@ TEST_F(FileCommit, ChangesBytesInPlaceWhenNothingMoves) {
     ASSERT_TRUE(commit_edit(row.edit).ok()) << row.what;
     EXPECT_EQ(test::read_file(path_), applied(row.edit, old)) << row.what;
     EXPECT_EQ(stat_of(path_).st_ino, inode) << row.what << ": the file was replaced";
+    EXPECT_EQ(test::names_in(dir_path()), std::vector<std::string>{"audio.bin"}) << row.what;
   }
 }
 
-// Only a write within one page reaches the file whole when the process is killed during it:
-// changes that touch two pages, near each other or far apart, replace the file.
-TEST_F(FileCommit, ReplacesTheFileWhenTheChangesTouchTwoPages) {
+TEST_F(FileCommit, ReplacesTheFileWhenTheAudioMoves) {
   const Bytes old = numbered(3 << 20);
-  Edit far_apart(old.size());
-  far_apart.keep(0, 4);
-  far_apart.add(bytes_of("SIZE"));
-  far_apart.keep(8, old.size() - 108);
-  far_apart.add(Bytes(100, 't'));
-  const Edit across_a_page = Edit::splice(old.size(), 4090, 10, Bytes(10, 'x'));
-  const Edit end_grows_into_the_next_page = Edit::splice(old.size(), old.size() - 100, 100, Bytes(200, 't'));
-  for (const Edit* edit : std::initializer_list<const Edit*>{&far_apart, &across_a_page, &end_grows_into_the_next_page}) {
-    test::write_file(path_, old);
-    const ino_t inode = stat_of(path_).st_ino;
-    ASSERT_TRUE(commit_edit(*edit).ok());
-    EXPECT_EQ(test::read_file(path_), applied(*edit, old));
-    EXPECT_NE(stat_of(path_).st_ino, inode);
-  }
-}
-
-TEST_F(FileCommit, ReplacesTheFileWhenTheAudioMovesOrTheFileShrinks) {
-  const Bytes old = numbered(3 << 20);
-  std::vector<Edit> edits = moving_edits(old.size());
-  edits.push_back(Edit::splice(old.size(), old.size() - 200, 200, Bytes(50, 'e')));  // an end tag shrinks
-  for (const Edit& edit : edits) {
+  for (const Edit& edit : moving_edits(old.size())) {
     test::write_file(path_, old);
     ASSERT_EQ(chmod(path_.c_str(), 0640), 0);
     const std::vector<std::string> before = test::names_in(dir_path());
@@ -137,6 +132,7 @@ TEST_F(FileCommit, MovesTheBytesInPlaceForAFileWithTwoLinks) {
     EXPECT_EQ(test::read_file(path_), applied(edit, old));
     EXPECT_EQ(stat_of(path_).st_ino, inode);
     EXPECT_EQ(test::read_file(other), applied(edit, old));
+    EXPECT_EQ(test::names_in(dir_path()), (std::vector<std::string>{"audio.bin", "other name.bin"}));
   }
 }
 

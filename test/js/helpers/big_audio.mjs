@@ -8,13 +8,15 @@ import { join } from 'node:path';
 export const ffmpegAvailable = spawnSync('ffmpeg', ['-version'], { stdio: 'ignore' }).status === 0;
 export const needsFfmpeg = ffmpegAvailable ? {} : { skip: 'ffmpeg is not installed' };
 
+// `tagAtEnd`: the tag follows the audio, so that it grows without moving it.
 export const bigAudioKinds = {
   flac: { label: 'FLAC', extension: 'flac', codec: ['-c:a', 'flac'] },
   mp3: { label: 'MP3', extension: 'mp3', codec: ['-c:a', 'libmp3lame', '-b:a', '320k'] },
   'm4a-moov-first': { label: 'M4A with moov first', extension: 'm4a', codec: ['-c:a', 'alac'],
     layout: ['-movflags', '+faststart'] },
-  'm4a-moov-last': { label: 'M4A with moov last', extension: 'm4a', codec: ['-c:a', 'alac'] },
+  'm4a-moov-last': { label: 'M4A with moov last', extension: 'm4a', codec: ['-c:a', 'alac'], tagAtEnd: true },
   opus: { label: 'Ogg Opus', extension: 'opus', codec: ['-c:a', 'libopus', '-b:a', '510k'] },
+  wavpack: { label: 'WavPack', extension: 'wv', codec: ['-c:a', 'wavpack'], tagAtEnd: true },
 };
 
 const targetSize = 4 << 20;

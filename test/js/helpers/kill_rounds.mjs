@@ -1,15 +1,19 @@
 // Saves killed at random moments: a child toggles a file between two states A and B by path saves
-// (helpers/toggle_saves.mjs) and is SIGKILLed after a random delay, again and again. After every
-// kill the file must be A or B byte for byte, and nothing but one temporary file of the save may
-// be left beside it. Used by the kill test and, with many more kills, by bench/kill_saves.mjs.
+// (helpers/toggle_saves.mjs) and is SIGKILLed after a random delay, again and again. A kill during
+// a write in place may leave the file halfway, with the record that finishes it: after every kill
+// the first sonitag call on the file must see A or B, byte for byte, and the file must then be A or
+// B, with no record left; only a new file of a replacement may wait beside it, until the next save
+// in the directory removes it. Used by the kill test and, with many more kills, by
+// bench/kill_saves.mjs.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { linkSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 
 import { saveOnBuffer, saveOnPath } from './save_calls.mjs';
+import sonitag from './sonitag.mjs';
 
 const toggleScript = fileURLToPath(new URL('./toggle_saves.mjs', import.meta.url));
 
@@ -18,18 +22,26 @@ async function toggleLoop(name, inPlace, A, toA, toB) {
   return { name, inPlace, A, B: await saveOnBuffer(toB, A), saves: { A: toA, B: toB } };
 }
 
-// The loops on a file made from `source`: a 2 MiB cover added and cleared again, which moves the
-// audio both ways; a cover put in the place of another of the same size, which moves nothing but
-// changes more than one page, too much for one write in place; and a title changed for one of the
-// same length, which is written in place.
-export async function toggleLoops(source) {
+// The loops on a file made from `source`: a 2 MiB cover added and cleared, which moves the audio
+// both ways; a cover put in the place of another of the same size, which moves nothing but changes
+// many pages, written in place through a record; a title changed for one of the same length,
+// written in place with one write; and a title that grows, which where the tag follows the audio
+// (`tagAtEnd`) is written in place through a record. A file with another hard link (`hardLinked`)
+// keeps its place in every loop: its audio moves within it, under a record.
+export async function toggleLoops(source, { tagAtEnd = false, hardLinked = false } = {}) {
   const clear = ['clearTags'];
   const coverA = ['writeCoverImageToFile', 'pages'];
   const titleA = ['writeTags', { title: 'Title A' }];
-  return [
-    await toggleLoop('a 2 MiB cover added and cleared', false, await saveOnBuffer(clear, source), clear,
+  const loops = [
+    await toggleLoop('a 2 MiB cover added and cleared', tagAtEnd || hardLinked, await saveOnBuffer(clear, source), clear,
       ['writeTags', { title: 'Grown', image: 'big' }]),
-    await toggleLoop('a cover swapped for another of its size', false, await saveOnBuffer(coverA, source), coverA,
+    await toggleLoop('a title that grows', tagAtEnd || hardLinked, await saveOnBuffer(titleA, source), titleA,
+      ['writeTags', { title: `Title B, ${'much longer '.repeat(400)}` }]),
+  ];
+  if (hardLinked) return loops;
+  return [
+    ...loops,
+    await toggleLoop('a cover swapped for another of its size', true, await saveOnBuffer(coverA, source), coverA,
       ['writeCoverImageToFile', 'otherPages']),
     await toggleLoop('a title of the same length', true, await saveOnBuffer(titleA, source), titleA,
       ['writeTags', { title: 'Title B' }]),
@@ -71,23 +83,33 @@ function startToggling(path, saves) {
   return { child, ready, closed, go: (state) => child.stdin.write(`${state}\n`), stderr: () => stderr };
 }
 
-// What a kill left in `dir` besides the file `name`: a temporary file of the save at the most.
-function takeLeftovers(dir, name, round) {
-  const temporary = new RegExp(`^\\.${name.replace(/[.]/g, '\\.')}\\.sonitag-[A-Za-z0-9]{6}\\.tmp$`);
-  const others = readdirSync(dir).filter((entry) => entry !== name);
-  assert.ok(others.length <= 1 && others.every((entry) => temporary.test(entry)),
-    `kill ${round} left ${JSON.stringify(others)} beside ${name}`);
-  for (const entry of others) rmSync(join(dir, entry));
-  return others.length;
+// What a kill left beside the file, once a sonitag call has looked at it: nothing but new files of
+// replacements, which the next save in the directory removes.
+function leftovers(dir, name) {
+  return readdirSync(dir).filter((entry) => entry !== name);
 }
 
-// Runs `kills` kills of a loop on `dir`/`name` (a directory of its own) and gives back how often
-// the file was A and B after a kill, and how many kills left a temporary file.
-export async function killRounds(dir, name, loop, kills) {
+function assertOnlyNewFiles(others, name, when) {
+  const newFile = new RegExp(`^\\.${name.replace(/[.]/g, '\\.')}\\.sonitag-[A-Za-z0-9]{6}\\.tmp$`);
+  assert.ok(others.length <= 1 && others.every((entry) => newFile.test(entry)),
+    `${when} left ${JSON.stringify(others)} beside ${name}`);
+}
+
+// Runs `kills` kills of a loop on `dir`/`name` (a directory of its own; with `hardLinked`, the file
+// has a second name in a directory beside it) and gives back how often the file was A and B after
+// a kill, how many kills left a file halfway that the first call finished or took back, and how
+// many left a new file of a replacement.
+export async function killRounds(dir, name, loop, kills, { hardLinked = false } = {}) {
   mkdirSync(dir, { recursive: true });
   const path = join(dir, name);
+  if (hardLinked) {
+    writeFileSync(path, loop.A);
+    mkdirSync(`${dir}-link`, { recursive: true });
+    rmSync(join(`${dir}-link`, name), { force: true });
+    linkSync(path, join(`${dir}-link`, name));
+  }
   const roundTrip = await timeOneRoundTrip(path, loop);
-  const seen = { A: 0, B: 0, temporaryFiles: 0 };
+  const seen = { A: 0, B: 0, halfway: 0, newFiles: 0 };
   let state = 'A';
   // The next child starts while the current one saves, so that its start costs no time.
   let next = startToggling(path, loop.saves);
@@ -101,16 +123,25 @@ export async function killRounds(dir, name, loop, kills) {
       await sleep(Math.random() * Math.max(2 * roundTrip, 2));
       current.child.kill('SIGKILL');
       assert.equal(await current.closed, 'SIGKILL', `the toggling child ended by itself: ${current.stderr()}`);
-      seen.temporaryFiles += takeLeftovers(dir, name, round);
+      const left = readFileSync(path);
+      const halfway = !left.equals(loop.A) && !left.equals(loop.B);
+      await sonitag.readTags(path);
       const bytes = readFileSync(path);
       state = bytes.equals(loop.A) ? 'A' : bytes.equals(loop.B) ? 'B' : null;
-      assert.ok(state, `${loop.name}: after kill ${round} the file (${bytes.length} bytes) is neither A `
+      assert.ok(state, `${loop.name}: after kill ${round} and a read the file (${bytes.length} bytes) is neither A `
         + `(${loop.A.length} bytes) nor B (${loop.B.length} bytes)`);
       ++seen[state];
+      if (halfway) ++seen.halfway;
+      const others = leftovers(dir, name);
+      assertOnlyNewFiles(others, name, `kill ${round}`);
+      seen.newFiles += others.length;
     }
   } finally {
     next.child.kill('SIGKILL');
     await next.closed;
   }
+  // One more save in the directory removes what the last kill left.
+  await saveOnPath(loop.saves[state === 'A' ? 'B' : 'A'], path);
+  assert.deepEqual(leftovers(dir, name), [], `${loop.name}: a save after the kills left files beside ${name}`);
   return seen;
 }
