@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -359,14 +360,18 @@ IoResult<bool> rename_over(const std::string& from, const std::string& to) {
 }
 
 IoResult<bool> exchange(const std::string& a, const std::string& b) {
-#if defined(__linux__) && defined(SYS_renameat2)
-  constexpr unsigned kExchange = 2;  // RENAME_EXCHANGE, which older C libraries do not name
+#if defined(__linux__) && defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 28))
+  if (renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return true;
+#elif defined(__linux__) && defined(SYS_renameat2)
+  constexpr unsigned kExchange = 2;  // RENAME_EXCHANGE, which this C library does not name
   if (syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), kExchange) == 0) return true;
-  if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return false;
-  return fail(last_error());
 #else
   (void)a, (void)b;
   return false;
+#endif
+#ifdef __linux__
+  if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return false;
+  return fail(last_error());
 #endif
 }
 

@@ -131,9 +131,13 @@ fs::IoResult<CommitOutcome> commit_in_place(const LockedFile& file, InPlacePlan 
   SONITAG_ASSIGN(bool unchanged, file.unchanged());
   if (!unchanged) return CommitOutcome::file_changed;  // the record goes with the journal
   auto written = write_ranges(opened.file, ranges, plan.old_size, plan.new_size);
-  if (written.ok()) return CommitOutcome::committed;
-  if (!restore(opened.file, plan).ok() && journal) journal->keep();  // the record finishes it later
-  return fail(std::move(written).error());
+  const bool settled = written.ok() || restore(opened.file, plan).ok();
+  // The record goes before readers may look again; where the file is neither old nor new, it
+  // stays, for the next call to finish.
+  if (journal && settled) journal->end();
+  if (journal && !settled) journal->keep();
+  if (!written.ok()) return fail(std::move(written).error());
+  return CommitOutcome::committed;
 }
 
 }  // namespace sonitag

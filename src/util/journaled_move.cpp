@@ -209,7 +209,11 @@ fs::IoResult<CommitOutcome> commit_by_moving(const LockedFile& file, ByteSource&
   SONITAG_ASSIGN(bool unchanged, file.unchanged());
   if (!unchanged) return CommitOutcome::file_changed;  // the record goes with the journal
   MoveOutcome moved = run_move(file.opened.file, journal.file(), journal.record(), std::nullopt);
-  if (!moved.settled) journal.keep();
+  if (moved.settled) {
+    journal.end();  // before readers may look again
+  } else {
+    journal.keep();  // the file is neither old nor new: the next call finishes it
+  }
   if (!moved.result.ok()) return fail(std::move(moved.result).error());
   return CommitOutcome::committed;
 }

@@ -4,7 +4,6 @@
 // leaves it, or rejects with the system's text and leaves the file byte for byte as it was, and
 // nothing else in its directory. Never anything in between. Files with a second hard link are
 // saved without a new file, by moving their bytes in place, and are held to the same.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,21 +12,15 @@
 #include <filesystem>
 #include <functional>
 
-#include "fault_shim.h"
+#include "shim_support.h"
 #include "test_support.h"
 #include "util/operations.h"
 
 namespace sonitag {
 namespace {
 
-struct Shim {
-  fault_arm_fn arm = reinterpret_cast<fault_arm_fn>(dlsym(RTLD_DEFAULT, "sonitag_fault_arm"));
-  fault_disarm_fn disarm = reinterpret_cast<fault_disarm_fn>(dlsym(RTLD_DEFAULT, "sonitag_fault_disarm"));
-  fault_count_fn count = reinterpret_cast<fault_count_fn>(dlsym(RTLD_DEFAULT, "sonitag_fault_count"));
-  bool loaded() const { return arm && disarm && count; }
-};
-
-std::string os_text(int number) { return std::string(std::strerror(number)) + " (os error " + std::to_string(number) + ")"; }
+using fault::os_text;
+using fault::Shim;
 
 struct Operation {
   const char* name;
@@ -56,10 +49,8 @@ std::vector<Operation> operations() {
   };
 }
 
-constexpr fault_call kCalls[] = {FAULT_PREAD, FAULT_PWRITE,     FAULT_WRITE, FAULT_FALLOCATE,
-                                 FAULT_FTRUNCATE, FAULT_COPY, FAULT_FSYNC, FAULT_RENAME};
-constexpr const char* kCallNames[] = {"pread",     "pwrite",          "write", "fallocate",
-                                      "ftruncate", "copy_file_range", "fsync", "rename"};
+constexpr fault_call kCalls[] = {FAULT_PREAD, FAULT_PWRITE, FAULT_WRITE, FAULT_FALLOCATE, FAULT_FTRUNCATE,
+                                 FAULT_COPY,  FAULT_FSYNC,  FAULT_RENAME, FAULT_CREATE};
 constexpr fault_kind kKinds[] = {FAULT_EIO, FAULT_ENOSPC, FAULT_SHORT};
 constexpr const char* kKindNames[] = {"EIO", "ENOSPC", "short count"};
 
@@ -72,7 +63,7 @@ class FaultedSave : public ::testing::TestWithParam<Layout> {};
 
 TEST_P(FaultedSave, EveryCallFailsInTurn) {
   Shim shim;
-  if (!shim.loaded()) GTEST_SKIP() << "the fault shim is not loaded: run with LD_PRELOAD=libsonitag_fault.so";
+  SONITAG_NEEDS_SHIM(shim);
   const Bytes before = test::read_file(test::fixture(GetParam().fixture));
   test::TempDir dir, elsewhere;
   const std::string path = dir.file("audio");
@@ -105,7 +96,7 @@ TEST_P(FaultedSave, EveryCallFailsInTurn) {
     for (fault_call call : kCalls) {
       for (long nth = 1; nth <= counts[call]; ++nth) {
         for (fault_kind kind : kKinds) {
-          std::string what = std::string(op.name) + ", " + kCallNames[call] + " " + std::to_string(nth) + " of " +
+          std::string what = std::string(op.name) + ", " + fault::call_name(call) + " " + std::to_string(nth) + " of " +
                              std::to_string(counts[call]) + ", " + kKindNames[kind];
           prepare();
           ASSERT_EQ(shim.arm(path.c_str(), call, nth, kind), 0);
