@@ -48,6 +48,10 @@ Result<std::optional<std::pair<uint64_t, uint64_t>>> changed_part(const Edit& ed
   return std::optional(std::pair(begin, end));
 }
 
+IoError appended_meanwhile() {
+  return IoError::with_message(IoKind::interrupted, "another program wrote to the end of the file during the save");
+}
+
 ByteRange range_of(ByteView bytes, uint64_t offset) { return {offset, Bytes(bytes.begin(), bytes.end())}; }
 
 // Puts the old bytes back and the old size, durably.
@@ -101,12 +105,19 @@ Result<std::optional<InPlacePlan>> in_place_plan(const Edit& edit, ByteSource& o
   return std::optional(std::move(plan));
 }
 
-fs::IoResult<void> write_ranges(const fs::File& file, const std::vector<WriteRange>& ranges, uint64_t old_size,
+fs::IoResult<bool> write_ranges(const fs::File& file, const std::vector<WriteRange>& ranges, uint64_t old_size,
                                 uint64_t new_size) {
   if (new_size > old_size) SONITAG_TRY(fs::reserve(file, old_size, new_size - old_size));
   for (const WriteRange& range : ranges) SONITAG_TRY(fs::write_at(file, range.fresh.bytes, range.fresh.offset));
-  if (new_size < old_size) SONITAG_TRY(fs::truncate(file, new_size));
-  return fs::sync(file);
+  SONITAG_TRY(fs::sync(file));
+  // Bytes another program appended meanwhile are kept, not cut off, and the write fails.
+  SONITAG_ASSIGN(fs::FileInfo now, fs::info_of(file));
+  if (now.size != std::max(old_size, new_size)) return false;
+  if (new_size < old_size) {
+    SONITAG_TRY(fs::truncate(file, new_size));
+    SONITAG_TRY(fs::sync(file));
+  }
+  return true;
 }
 
 fs::IoResult<CommitOutcome> commit_in_place(const LockedFile& file, InPlacePlan plan) {
@@ -137,6 +148,8 @@ fs::IoResult<CommitOutcome> commit_in_place(const LockedFile& file, InPlacePlan 
   if (journal && settled) journal->end();
   if (journal && !settled) journal->keep();
   if (!written.ok()) return fail(std::move(written).error());
+  // What another program appended meanwhile stays, after the new bytes, and the save fails.
+  if (!*written) return fail(appended_meanwhile());
   return CommitOutcome::committed;
 }
 

@@ -31,8 +31,9 @@ struct InPlacePlan {
 // new pieces and the old bytes under them are read, never the rest of the file.
 Result<std::optional<InPlacePlan>> in_place_plan(const Edit& edit, ByteSource& old);
 
-// Writes the ranges and sets the new size, durably; growth is reserved first.
-fs::IoResult<void> write_ranges(const fs::File& file, const std::vector<WriteRange>& ranges, uint64_t old_size,
+// Writes the ranges and sets the new size, durably; growth is reserved first. False when another
+// program appended to the file meanwhile: its bytes are kept, and the size is left as it is.
+fs::IoResult<bool> write_ranges(const fs::File& file, const std::vector<WriteRange>& ranges, uint64_t old_size,
                                 uint64_t new_size);
 
 // Commits the plan: one write where it lies within one block, else through a record. Readers of

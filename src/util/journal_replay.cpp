@@ -30,8 +30,9 @@ MoveOutcome finish(const fs::File& file, uint64_t size, const fs::File& journal,
   if (!locked.ok()) return {std::move(locked), false};
   MoveOutcome outcome;
   if (record.kind == JournalRecord::Kind::write) {
-    outcome.result = write_ranges(file, record.ranges, size, record.target.new_size);
-    outcome.settled = outcome.result.ok();
+    auto written = write_ranges(file, record.ranges, size, record.target.new_size);
+    outcome.settled = written.ok();  // bytes another program appended are kept as they are
+    if (!written.ok()) outcome.result = fail(std::move(written).error());
   } else if (auto slot = read_newest_slot(journal, record); !slot.ok()) {
     outcome.result = fail(std::move(slot).error());
   } else {

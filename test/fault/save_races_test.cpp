@@ -1,7 +1,7 @@
 // Another program changes the file while a save runs, just before the save changes it: it renames
 // another file onto the path, appends to the file, cuts it short or removes it. The save begins
 // again on what the path names then, or fails; no file and no byte of another program is lost, and
-// a removed file is not brought back.
+// a removed file is not brought back. Bytes appended while a save writes in place are kept.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -99,6 +99,44 @@ TEST_P(RacedSave, BeginsAgainOnWhatThePathNamesOrFails) {
     } else {
       EXPECT_EQ(now, changed) << what << ": a failed save changed the file (" << result.error() << ")";
     }
+  }
+}
+
+// Bytes appended while a save writes the file in place, after it has written its bytes and before
+// it makes them durable (and cuts off what a shorter tag leaves), stay at the end of the file, and
+// the save fails.
+struct AppendState {
+  std::string path;
+  bool appended = false;
+};
+
+void append_once(void* argument, const char* path) {
+  auto* state = static_cast<AppendState*>(argument);
+  if (state->appended || path != state->path) return;
+  state->appended = true;
+  append(state->path, kAppended);
+}
+
+TEST(RacedSaveInPlace, BytesAppendedWhileTheFileIsWrittenStay) {
+  Shim shim;
+  SONITAG_NEEDS_SHIM(shim);
+  for (const SaveLayout& layout : save_layouts()) {
+    if (layout.way != CommitWay::record && layout.way != CommitWay::one_page) continue;
+    LayoutFile file(layout);
+    file.prepare();
+    AppendState state{file.path};
+    ASSERT_EQ(shim.arm(file.path.c_str(), FAULT_PREAD, 0, FAULT_EIO), 0);
+    shim.hook(FAULT_FSYNC, append_once, &state);
+    auto result = layout.save(file.path);
+    shim.disarm();
+    ASSERT_TRUE(state.appended) << layout.name;
+    ASSERT_FALSE(result.ok()) << layout.name;
+    EXPECT_EQ(result.error(), "Failed to write audio to buffer: another program wrote to the end of the file during the save");
+    const Bytes now = test::read_file(file.path);
+    ASSERT_GE(now.size(), kAppended.size());
+    EXPECT_TRUE(std::equal(kAppended.begin(), kAppended.end(), now.end() - static_cast<std::ptrdiff_t>(kAppended.size())))
+        << layout.name << ": the appended bytes were cut off";
+    EXPECT_EQ(test::names_in(file.directory()), std::vector<std::string>{"audio"}) << layout.name;
   }
 }
 
