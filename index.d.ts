@@ -208,3 +208,24 @@ export interface Metadata {
 export function readMetadata(path: string): Promise<Metadata>;
 /** Reads the audio properties, every tag and every picture of a whole audio file held in `buffer`. */
 export function readMetadataFromBuffer(buffer: Buffer | Uint8Array): Promise<Metadata>;
+
+/** One thing `recover` did with what a killed save left. */
+export interface Recovered {
+  /**
+   * "finished": a record of a change in place was found complete and its change made;
+   * "removed": a record cut short, or of a file changed or gone since, or a save's new file, was removed.
+   */
+  action: 'finished' | 'removed';
+  /** The record or new file. */
+  path: string;
+  /** The audio file it was for, where that is known. */
+  file?: string;
+}
+
+/**
+ * Settles what saves that were killed left: for a file, the record of its unfinished change, then
+ * what killed saves left in its directory; for a directory, the same for each file in it (not for
+ * the directories in it). Every other function does this for the file it is given before it reads
+ * it; this does it by hand, and says what it did.
+ */
+export function recover(path: string): Promise<Recovered[]>;

@@ -2,8 +2,8 @@
 
 // The native add-on: ten Promise-returning functions that read, write and clear the metadata
 // tags of audio files, and readMetadata, which reads everything the file says; each in a path
-// form and a Buffer form. addon.js finds the add-on for this machine: built here, or prebuilt for
-// the platform.
+// form and a Buffer form; and recover, which finishes or removes what killed saves left. addon.js
+// finds the add-on for this machine: built here, or prebuilt for the platform.
 const native = require('./addon.js').loadAddon();
 
 module.exports = {
@@ -19,4 +19,5 @@ module.exports = {
   writeCoverImageToFile: native.writeCoverImageToFile,
   readMetadata: native.readMetadata,
   readMetadataFromBuffer: native.readMetadataFromBuffer,
+  recover: native.recover,
 };

@@ -18,6 +18,7 @@ export const {
   writeCoverImageToFile,
   readMetadata,
   readMetadataFromBuffer,
+  recover,
 } = sonitag;
 
 export default sonitag;

@@ -1,5 +1,5 @@
 // Builds the benchmark library under bench/library/ (ignored by git): a few hundred tagged files
-// made by Debian's encoders and tagged by mutagen, plus small and large twins for the checks
+// made by Debian's encoders and tagged by mutagen, plus twins of three sizes for the checks
 // that must not depend on the audio size. A library already built with this layout is kept.
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -7,7 +7,7 @@ import { join } from 'node:path';
 
 import { libraryDir, manifestPath } from './support/paths.mjs';
 
-const LAYOUT = 4;
+const LAYOUT = 5;
 
 // What the library holds: per kind, how many files, and how the base file is encoded from noise.
 export const kinds = [
@@ -30,7 +30,8 @@ const twins = [
   // Monkey's Audio from Debian's only encoder of it (libjmac-java), tagged by mutagen.
   { name: 'ape', ext: 'ape', kind: 'ape', encode: (wav, out) => ['jmac', 'c2', wav, out] },
 ];
-const twinSeconds = { small: 10, large: 200 };
+// About 1, 20 and 200 MB of FLAC, WavPack and Monkey's Audio; the lossy kinds are smaller.
+const twinSeconds = { small: 10, large: 200, huge: 2000 };
 
 const genres = ['Rock', 'Jazz', 'Ambient', 'Classical', 'Pop', 'Folk', 'Electronic', 'Blues'];
 

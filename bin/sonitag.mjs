@@ -5,13 +5,14 @@ import { parseArgs } from 'node:util';
 
 import * as clear from './commands/clear.mjs';
 import * as read from './commands/read.mjs';
+import * as recover from './commands/recover.mjs';
 import * as scan from './commands/scan.mjs';
 import * as write from './commands/write.mjs';
 import { commandHelp, generalHelp } from './support/help.mjs';
 import { nearest } from './support/nearest.mjs';
 import { EXIT_OK, EXIT_USAGE, UsageError } from './support/report.mjs';
 
-const commands = { read, write, clear, scan };
+const commands = { read, write, clear, scan, recover };
 
 // Output piped into a reader that stops early (`| head`) ends the run quietly.
 process.stdout.on('error', (error) => {

@@ -42,19 +42,24 @@ function timingSection(s) {
       ...roles.map((r) => `${r} ÷ copy, fsync, rename`), ...roles.map((r) => `${r} saves`)], rows), ''];
 }
 
+const variantLabel = { longer: 'title, longer', 'same-length': 'title, same length', cover: 'cover' };
+
 function bytesSection(s) {
   const rows = [];
   for (const [name, variants] of Object.entries(s.io)) {
-    for (const [variant, { small, large }] of Object.entries(variants)) {
+    for (const [variant, sizes] of Object.entries(variants)) {
+      const twins = Object.values(sizes);
+      const column = (role, key, digits = 0) => twins.map((t) => fixed(t[role][key], digits)).join(' / ');
       for (const { role } of s.builds) {
-        const [a, b] = [small[role], large[role]];
-        rows.push([name, variant, `${fixed(mb(small.fileSize), 1)} / ${fixed(mb(large.fileSize), 1)}`, role, how(b),
-          pair(a.rchar, b.rchar), pair(a.wchar, b.wchar), pair(a.readBytes, b.readBytes), pair(a.writeBytes, b.writeBytes)]);
+        rows.push([name, variantLabel[variant], twins.map((t) => fixed(mb(t.fileSize), 1)).join(' / '), role,
+          twins.map((t) => how(t[role])).join(' / '), column(role, 'ms', 2), column(role, 'rchar'), column(role, 'wchar'),
+          column(role, 'readBytes'), column(role, 'writeBytes')]);
       }
     }
   }
-  return ['### Bytes read and written by a title write (small / large twin; the file out of the page cache)', '',
-    markdownTable(['file', 'title', 'MB', 'build', 'saves', 'rchar', 'wchar', 'read_bytes', 'write_bytes'], rows), ''];
+  const sizes = Object.keys(Object.values(Object.values(s.io)[0])[0]).join(' / ');
+  return [`### Bytes read and written, and the time, of a title or cover write (${sizes} twin; the file out of the page cache)`, '',
+    markdownTable(['file', 'write', 'MB', 'build', 'saves', 'ms', 'rchar', 'wchar', 'read_bytes', 'write_bytes'], rows), ''];
 }
 
 // Peak RSS of a path save above the process that only loads the module, less the larger tag.

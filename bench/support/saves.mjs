@@ -79,20 +79,20 @@ function timeSaves(c) {
   });
 }
 
-// Bytes read and written by a title write into a small and a large twin, the title longer than
-// the one stored and as long as it.
+// Bytes read and written, and the time taken, by a title write into each twin, the title longer
+// than the one stored and as long as it, and by a cover put in the place of the stored one.
 function bytesOfSaves(c) {
   const io = {};
   for (const name of twinNames) {
     c.log(`saves: bytes read and written, ${name}`);
     io[name] = {};
-    for (const variant of ['longer', 'same-length']) {
+    for (const variant of ['longer', 'same-length', 'cover']) {
       io[name][variant] = {};
       for (const [size, twin] of Object.entries(c.manifest.twins[name])) {
         io[name][variant][size] = { fileSize: twin.size };
         for (const build of c.builds) {
           const copy = c.scratchCopy(twin.path, `io-${name}-${size}`);
-          io[name][variant][size][build.role] = c.inBuild(build, 'checks/bytes_written.mjs', [copy, c.limits, variant]);
+          io[name][variant][size][build.role] = c.inBuild(build, 'checks/bytes_written.mjs', [copy, c.limits, variant, c.manifest.replacement]);
         }
       }
     }
@@ -107,7 +107,8 @@ function rssOfSaves(c) {
   for (const name of twinNames) {
     c.log(`saves: peak RSS, ${name}`);
     rss[name] = {};
-    for (const [size, twin] of Object.entries(c.manifest.twins[name])) {
+    for (const size of ['small', 'large']) {
+      const twin = c.manifest.twins[name][size];
       rss[name][size] = { fileSize: twin.size };
       for (const op of ['write-title', 'write-cover']) {
         rss[name][size][op] = {};

@@ -32,6 +32,12 @@ export const commandHelp = {
   --all      prints everything each file says, as read --all does, in the JSON lines
   --csv      prints CSV with a header row in place of JSON lines
   --jobs N   how many files are read at once (default 16)`,
+  recover: `sonitag recover PATH...
+  Settles what saves that were killed left: the record of a change that did not finish is
+  finished (or removed when it was cut short, or its file changed since), and the new files of
+  replacements that never took their file's place are removed. PATH is a file, or a folder, whose
+  files and the folders under it are all seen to. Prints one line for each thing done. Every
+  other command does this for the files it is given before it reads them.`,
 };
 
 export const generalHelp = `Usage: sonitag COMMAND ...

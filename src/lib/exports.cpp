@@ -1,5 +1,5 @@
 // The exported functions, registered in the order in which they appear on the exports object:
-// the ten, then readMetadata and its Buffer form. The teardown is registered after them.
+// the ten, then readMetadata and its Buffer form, then recover. The teardown is registered after them.
 #include <cstdlib>
 
 #include "lib/call_frame.h"
@@ -8,6 +8,7 @@
 #include "lib/platform_threads.h"
 #include "util/metadata_operations.h"
 #include "util/operations.h"
+#include "util/recover_operation.h"
 
 namespace sonitag::lib {
 
@@ -33,6 +34,7 @@ const bool kRegistered[] = {
     register_export({"readMetadata", "read_metadata", call_entry<read_metadata, PathArgument>}),
     register_export({"readMetadataFromBuffer", "read_metadata_from_buffer",
                      call_entry<read_metadata_from_buffer, BufferArgument>}),
+    register_export({"recover", "recover", call_entry<recover, PathArgument>}),
 };
 
 void run_teardown() { teardown(); }

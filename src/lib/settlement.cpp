@@ -4,6 +4,7 @@
 #include "lib/caller_records.h"
 #include "lib/error_object.h"
 #include "lib/metadata_object.h"
+#include "lib/recovery_object.h"
 
 namespace sonitag::lib {
 
@@ -30,6 +31,10 @@ NapiResult<napi_value> result_to_js(napi_env env, ApiAudioTags tags) { return ta
 
 NapiResult<napi_value> result_to_js(napi_env env, MetadataRecord record) {
   return metadata_to_js(env, std::move(record));
+}
+
+NapiResult<napi_value> result_to_js(napi_env env, std::vector<Leftover> leftovers) {
+  return leftovers_to_js(env, leftovers);
 }
 
 NapiResult<napi_value> result_to_js(napi_env env, Bytes bytes) { return buffer_to_js(env, std::move(bytes)); }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "save_layouts.h"
+#include "util/recover_operation.h"
 
 namespace sonitag::fault {
 namespace {
@@ -87,6 +88,42 @@ TEST_P(KilledSave, AtEachCallLeavesTheOldFileOrTheNew) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, KilledSave, ::testing::ValuesIn(save_layouts()), layout_name);
+
+// recover finishes the change of a save killed before it synced the file, given the file or its
+// folder, whether the record is beside the file or, for a file with another hard link, in the
+// user's directory.
+TEST(RecoverAfterAKill, FinishesTheChangeGivenTheFileOrItsFolder) {
+  Shim shim;
+  SONITAG_NEEDS_SHIM(shim);
+  for (const SaveLayout& layout : save_layouts()) {
+    if (layout.way != CommitWay::record && layout.way != CommitWay::move) continue;
+    LayoutFile file(layout);
+    file.prepare();
+    ASSERT_EQ(shim.arm(file.path.c_str(), FAULT_PREAD, 0, FAULT_EIO), 0);
+    ASSERT_TRUE(layout.save(file.path).ok());
+    long first_sync = 0;  // the first sync of the file itself, counted among all syncs
+    for (const Shim::Call& call : shim.log()) {
+      if (call.call != FAULT_FSYNC) continue;
+      ++first_sync;
+      if (call.path == file.path) break;
+    }
+    shim.disarm();
+    const Bytes after = test::read_file(file.path);
+    for (const std::string& given : {file.path, file.directory()}) {
+      const std::string what = std::string(layout.name) + ", recover " + given;
+      file.prepare();
+      EXPECT_EQ(killed_save(layout, file.path, FAULT_FSYNC, first_sync, FAULT_EXIT), FAULT_EXIT_STATUS) << what;
+      auto recovered = recover(given);
+      ASSERT_TRUE(recovered.ok()) << what << ": " << recovered.error();
+      ASSERT_EQ(recovered->size(), 1u) << what;
+      EXPECT_EQ(recovered->front().action, Leftover::Action::finished) << what;
+      EXPECT_EQ(recovered->front().file_path, file.path) << what;
+      EXPECT_EQ(test::read_file(file.path), after) << what;
+      EXPECT_EQ(user_records(), std::vector<std::string>{}) << what;
+      EXPECT_TRUE(recover(given)->empty()) << what << ": a second time";
+    }
+  }
+}
 
 }  // namespace
 }  // namespace sonitag::fault

@@ -24,6 +24,7 @@ export const exportOrder = [
   'writeCoverImageToFile',
   'readMetadata',
   'readMetadataFromBuffer',
+  'recover',
 ];
 
 // Bytes that no container kind starts with: every operation on them fails.
