@@ -8,9 +8,9 @@
 
 namespace sonitag {
 
-fs::IoResult<CommitOutcome> commit(const LockedFile& file, ByteSource& old, Edit edit) {
-  if (edit.changes_nothing()) return CommitOutcome::committed;
-  clean_directory(fs::split_path(file.opened.own_path).directory, &file.opened.info);
+namespace {
+
+fs::IoResult<CommitOutcome> commit_cleaned(const LockedFile& file, ByteSource& old, Edit edit) {
   auto plan = in_place_plan(edit, old);
   if (!plan.ok()) return fail(io_cause(plan.error()));
   if (*plan) return commit_in_place(file, std::move(**plan));
@@ -18,6 +18,16 @@ fs::IoResult<CommitOutcome> commit(const LockedFile& file, ByteSource& old, Edit
   if (replaced == Replacement::replaced) return CommitOutcome::committed;
   if (replaced == Replacement::file_changed) return CommitOutcome::file_changed;
   return commit_by_moving(file, old, std::move(edit));
+}
+
+}  // namespace
+
+fs::IoResult<CommitOutcome> commit(const LockedFile& file, ByteSource& old, Edit edit) {
+  if (edit.changes_nothing()) return CommitOutcome::committed;
+  SaveDirectory directory(fs::split_path(file.opened.own_path).directory, file.opened.info);
+  auto outcome = commit_cleaned(file, old, std::move(edit));
+  if (outcome.ok() && *outcome == CommitOutcome::committed) directory.own_files_gone();
+  return outcome;
 }
 
 }  // namespace sonitag

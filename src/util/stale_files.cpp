@@ -1,6 +1,8 @@
 #include "util/stale_files.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 #include "util/journal.h"
 #include "util/work_files.h"
@@ -64,15 +66,37 @@ void settle_record(const std::string& directory, const std::string& path, const 
   }
 }
 
-}  // namespace
+// The directories this process found holding nothing of ours, with their modification time then.
+// Never destroyed: worker threads may still save while the process exits.
+class CleanDirectories {
+ public:
+  static CleanDirectories& instance() {
+    static CleanDirectories* directories = new CleanDirectories;
+    return *directories;
+  }
+  bool known(const fs::FileInfo& directory) {
+    std::lock_guard lock(mutex_);
+    auto found = clean_.find({directory.device, directory.inode});
+    return found != clean_.end() && found->second == directory.modified_ns;
+  }
+  void remember(const fs::FileInfo& directory) {
+    std::lock_guard lock(mutex_);
+    clean_[{directory.device, directory.inode}] = directory.modified_ns;
+  }
 
-std::vector<Leftover> clean_directory(const std::string& directory, const fs::FileInfo* ours) {
+ private:
+  std::mutex mutex_;
+  std::map<std::pair<uint64_t, uint64_t>, int64_t> clean_;
+};
+
+std::vector<Leftover> clean(const std::string& directory, const fs::FileInfo* ours, bool* found_ours) {
   std::vector<Leftover> done;
   auto names = fs::names_in(directory);
   if (!names.ok()) return done;
   for (const std::string& name : *names) {
     std::optional<WorkFileName> work = parse_work_file_name(name);
     if (!work) continue;
+    if (found_ours) *found_ours = true;
     const std::string path = fs::join_path(directory, name);
     const std::vector<std::string> files = files_for(*work, *names);
     if (work->kind == WorkFileName::Kind::temporary) {
@@ -82,6 +106,34 @@ std::vector<Leftover> clean_directory(const std::string& directory, const fs::Fi
     }
   }
   return done;
+}
+
+}  // namespace
+
+std::vector<Leftover> clean_directory(const std::string& directory, const fs::FileInfo* ours) {
+  return clean(directory, ours, nullptr);
+}
+
+SaveDirectory::SaveDirectory(const std::string& directory, const fs::FileInfo& ours) : directory_(directory) {
+  auto before = fs::info_of_path(directory);
+  if (before.ok() && CleanDirectories::instance().known(*before)) {
+    was_clean_ = true;
+    return;
+  }
+  bool found_ours = false;
+  clean(directory, &ours, &found_ours);
+  // Only a directory that held nothing of ours is clean: a file of a save under way stays, and
+  // once that save is killed nothing changes the directory to say so.
+  if (before.ok() && !found_ours) {
+    CleanDirectories::instance().remember(*before);
+    was_clean_ = true;
+  }
+}
+
+void SaveDirectory::own_files_gone() {
+  if (!was_clean_) return;
+  auto after = fs::info_of_path(directory_);
+  if (after.ok()) CleanDirectories::instance().remember(*after);
 }
 
 }  // namespace sonitag
