@@ -153,6 +153,9 @@ void sync_directory_of(const std::string& path);
 IoResult<void> sync_directory(const std::string& directory);
 IoResult<void> remove_file(const std::string& path);
 
+// The user this process acts as (0 on Windows, whose files have no POSIX owner either).
+uint32_t effective_user();
+
 // The names in a directory, without "." and "..".
 IoResult<std::vector<std::string>> names_in(const std::string& directory);
 // Makes the directory and the ones above it that are missing, for their owner alone.

@@ -393,6 +393,8 @@ IoResult<void> remove_file(const std::string& path) {
   return {};
 }
 
+uint32_t effective_user() { return static_cast<uint32_t>(geteuid()); }
+
 IoResult<std::vector<std::string>> names_in(const std::string& directory) {
   struct Closer {
     void operator()(DIR* dir) const { closedir(dir); }

@@ -435,6 +435,8 @@ IoResult<void> remove_file(const std::string& path) {
   return {};
 }
 
+uint32_t effective_user() { return 0; }
+
 IoResult<std::vector<std::string>> names_in(const std::string& directory) {
   SONITAG_ASSIGN(std::wstring pattern, wide(join_path(directory, "*")));
   WIN32_FIND_DATAW found{};

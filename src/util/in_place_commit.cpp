@@ -13,6 +13,9 @@ namespace {
 
 // Bytes compared at a time.
 constexpr uint64_t kPart = 1 << 20;
+// Changed bytes this far apart are written as two ranges: an MP4 `moov` whose item list grows
+// changes its size field at the start and the items at the end, not the sample tables between.
+constexpr uint64_t kApart = 4096;
 
 // The first and one past the last byte where two views of one length differ, or nothing.
 std::optional<std::pair<size_t, size_t>> differing(ByteView a, ByteView b) {
@@ -24,28 +27,36 @@ std::optional<std::pair<size_t, size_t>> differing(ByteView a, ByteView b) {
   return std::pair(first, last + 1);
 }
 
-// The part of a new piece that differs from the old bytes under it, and everything it adds past
-// the old end: [begin, end), or nothing.
-Result<std::optional<std::pair<uint64_t, uint64_t>>> changed_part(const Edit& edit, const Edit::Piece& piece,
-                                                                   ByteSource& old) {
+using Span = std::pair<uint64_t, uint64_t>;  // [begin, end) of the file
+
+// Adds a changed span, joining it to the last one when they lie less than kApart apart.
+void add_span(std::vector<Span>& spans, Span span) {
+  if (!spans.empty() && span.first < spans.back().second + kApart) {
+    spans.back().second = span.second;
+  } else {
+    spans.push_back(span);
+  }
+}
+
+// The parts of a new piece that differ from the old bytes under it, and everything it adds past
+// the old end, in file order. Blocks of kApart bytes are compared one after another.
+Result<std::vector<Span>> changed_parts(const Edit& edit, const Edit::Piece& piece, ByteSource& old) {
   const uint64_t old_size = old.size();
-  uint64_t begin = UINT64_MAX, end = 0;
+  std::vector<Span> spans;
   ByteView fresh = edit.new_bytes(piece);
   const uint64_t inside = piece.at < old_size ? std::min(piece.end(), old_size) - piece.at : 0;
   for (uint64_t done = 0; done < inside; done += kPart) {
-    size_t part = static_cast<size_t>(std::min(kPart, inside - done));
+    const size_t part = static_cast<size_t>(std::min(kPart, inside - done));
     SONITAG_ASSIGN(Lent before, old.lend(piece.at + done, part));
-    auto differ = differing(before.bytes(), fresh.subspan(static_cast<size_t>(done), part));
-    if (!differ) continue;
-    begin = std::min(begin, piece.at + done + differ->first);
-    end = piece.at + done + differ->second;
+    for (size_t block = 0; block < part; block += kApart) {
+      const size_t length = std::min<size_t>(kApart, part - block);
+      auto differ = differing(before.bytes().subspan(block, length), fresh.subspan(static_cast<size_t>(done) + block, length));
+      const uint64_t at = piece.at + done + block;
+      if (differ) add_span(spans, {at + differ->first, at + differ->second});
+    }
   }
-  if (piece.end() > old_size) {
-    begin = std::min(begin, std::max(piece.at, old_size));
-    end = piece.end();
-  }
-  if (begin == UINT64_MAX) return std::optional<std::pair<uint64_t, uint64_t>>();
-  return std::optional(std::pair(begin, end));
+  if (piece.end() > old_size) add_span(spans, {std::max(piece.at, old_size), piece.end()});
+  return spans;
 }
 
 IoError appended_meanwhile() {
@@ -82,18 +93,19 @@ Result<std::optional<InPlacePlan>> in_place_plan(const Edit& edit, ByteSource& o
   plan.new_size = edit.size();
   for (const Edit::Piece& piece : edit.pieces()) {
     if (piece.kept()) continue;
-    SONITAG_ASSIGN(auto part, changed_part(edit, piece, old));
-    if (!part) continue;
-    auto [begin, end] = *part;
-    ByteView fresh = edit.new_bytes(piece).subspan(static_cast<size_t>(begin - piece.at),
-                                                  static_cast<size_t>(end - begin));
-    WriteRange range{range_of(fresh, begin), {}};
-    if (begin < plan.old_size) {
-      SONITAG_ASSIGN(Lent before, old.lend(begin, static_cast<size_t>(std::min(end, plan.old_size) - begin)));
-      range.old_sums = block_sums(before.bytes(), begin);
-      plan.old_bytes.push_back(range_of(before.bytes(), begin));
+    SONITAG_ASSIGN(std::vector<Span> parts, changed_parts(edit, piece, old));
+    for (auto [begin, end] : parts) {
+      ByteView fresh = edit.new_bytes(piece).subspan(static_cast<size_t>(begin - piece.at),
+                                                    static_cast<size_t>(end - begin));
+      WriteRange range;
+      range.fresh = range_of(fresh, begin);
+      if (begin < plan.old_size) {
+        SONITAG_ASSIGN(Lent before, old.lend(begin, static_cast<size_t>(std::min(end, plan.old_size) - begin)));
+        range.old_sums = block_sums(before.bytes(), begin);
+        plan.old_bytes.push_back(range_of(before.bytes(), begin));
+      }
+      plan.ranges.push_back(std::move(range));
     }
-    plan.ranges.push_back(std::move(range));
   }
   // What the file loses at its end is kept too, to go back.
   if (plan.new_size < plan.old_size) {
@@ -129,10 +141,8 @@ fs::IoResult<CommitOutcome> commit_in_place(const LockedFile& file, InPlacePlan 
     JournalRecord record;
     record.kind = JournalRecord::Kind::write;
     record.target = {opened.info.device, opened.info.inode, plan.old_size, opened.info.modified_ns, plan.new_size};
-    record.path = file.opened.own_path;
     record.ranges = std::move(plan.ranges);
-    SONITAG_ASSIGN(Journal written, Journal::begin(journal_places(file.opened.own_path, opened.info), opened.info,
-                                                   std::move(record)));
+    SONITAG_ASSIGN(Journal written, Journal::begin(file.opened.own_path, opened.info, std::move(record)));
     journal.emplace(std::move(written));
   }
   const std::vector<WriteRange>& ranges = journal ? journal->record().ranges : plan.ranges;

@@ -34,7 +34,12 @@ bool record_may_exist(const JournalPlaces& places) {
   return exists(places.beside) || (places.user && exists(*places.user));
 }
 
-fs::IoResult<Journal> Journal::begin(const JournalPlaces& places, const fs::FileInfo& info, JournalRecord record) {
+fs::IoResult<Journal> Journal::begin(const std::string& own_path, const fs::FileInfo& info, JournalRecord record) {
+  const JournalPlaces places = journal_places(own_path, info);
+  // An absolute path, so that a record in the user's directory names its file from anywhere.
+  const fs::PathParts parts = fs::split_path(own_path);
+  auto directory = fs::resolve(parts.directory);
+  record.path = directory.ok() ? fs::join_path(*directory, parts.name) : own_path;
   std::vector<Place> order;
   if (info.links <= 1) order.push_back({places.beside, false});
   if (places.user) order.push_back({*places.user, true});

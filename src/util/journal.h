@@ -24,10 +24,11 @@ bool record_may_exist(const JournalPlaces& places);
 // A record written and made durable, for a change about to be made.
 class Journal {
  public:
-  // Beside the file, or where that cannot be (a directory that may not be written, a name taken,
-  // other hard links to the file, whose names would not find it there), in the user's directory.
-  // Fails, with nothing written, when neither place can hold it.
-  static fs::IoResult<Journal> begin(const JournalPlaces& places, const fs::FileInfo& info, JournalRecord record);
+  // Beside the file at `own_path`, or where that cannot be (a directory that may not be written, a
+  // name taken, other hard links to the file, whose names would not find it there), in the user's
+  // directory; the record keeps the file's absolute path. Fails, with nothing written, when
+  // neither place can hold it.
+  static fs::IoResult<Journal> begin(const std::string& own_path, const fs::FileInfo& info, JournalRecord record);
 
   Journal(Journal&& other) noexcept;
   Journal& operator=(Journal&&) = delete;

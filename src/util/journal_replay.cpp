@@ -41,6 +41,14 @@ MoveOutcome finish(const fs::File& file, uint64_t size, const fs::File& journal,
   return outcome;
 }
 
+// A record says what to write into the file: only one made by the file's owner or by this user is
+// followed. Anyone may make files in a directory that others share (a sticky one such as /tmp),
+// and a record made there by someone who may not write the file must not write it through us.
+fs::IoResult<bool> trusted(const fs::File& journal, const fs::FileInfo& file) {
+  SONITAG_ASSIGN(fs::FileInfo record, fs::info_of(journal));
+  return record.owner == file.owner || record.owner == fs::effective_user();
+}
+
 // A record is written again only by the move it describes: others may read it alone.
 fs::IoResult<fs::File> open_record(const std::string& path) {
   auto file = fs::open_existing_not_link(path, fs::Access::read_write);
@@ -62,6 +70,8 @@ fs::IoResult<bool> record_waits(const OpenedFile& file) {
     if (!path) continue;
     auto journal = fs::open_existing_not_link(*path, fs::Access::read);
     if (!journal.ok()) continue;
+    SONITAG_ASSIGN(bool follows, trusted(*journal, file.info));
+    if (!follows) continue;
     SONITAG_ASSIGN(auto record, read_record(*journal));
     if (record && record->target.device == file.info.device && record->target.inode == file.info.inode &&
         record->target.matches(file.info)) {
@@ -84,6 +94,8 @@ fs::IoResult<std::vector<Leftover>> settle_records(const OpenedFile& file) {
       if (number == ENOENT || number == ELOOP) continue;  // none, or a link, which is not ours
       return fail(std::move(journal).error());
     }
+    SONITAG_ASSIGN(bool follows, trusted(*journal, file.info));
+    if (!follows) continue;  // not ours to follow, nor to remove
     SONITAG_ASSIGN(auto record, read_record(*journal));
     SONITAG_ASSIGN(fs::FileInfo now, fs::info_of(file.file));
     const bool same_file = record && record->target.device == now.device && record->target.inode == now.inode;

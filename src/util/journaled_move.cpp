@@ -196,13 +196,12 @@ fs::IoResult<CommitOutcome> commit_by_moving(const LockedFile& file, ByteSource&
   JournalRecord record;
   record.kind = JournalRecord::Kind::move;
   record.target = {info.device, info.inode, info.size, info.modified_ns, edit.size()};
-  record.path = file.opened.own_path;
   auto saved = bytes_not_kept(edit, old);
   if (!saved.ok()) return fail(io_cause(saved.error()));
   record.saved = std::move(saved).value();
   record.step_length = kStepLength;
   record.edit = std::move(edit);
-  SONITAG_ASSIGN(Journal journal, Journal::begin(journal_places(file.opened.own_path, info), info, std::move(record)));
+  SONITAG_ASSIGN(Journal journal, Journal::begin(file.opened.own_path, info, std::move(record)));
 
   WriteLock write_lock(file.opened.file);
   SONITAG_TRY(write_lock.take());
