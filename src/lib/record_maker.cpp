@@ -2,54 +2,105 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "lib/caller_buffer.h"
 #include "lib/environment.h"
 #include "lib/js_values.h"
-#include "lib/metadata_text.h"
+#include "lib/record_text.h"
+#include "util/field_table.h"
 
 namespace sonitag::lib {
 
 namespace {
 
-// Present fields in record order, absent ones left out; a position passes undefined when it is
-// absent and null for a number it lacks.
-constexpr const char kTagsSource[] = R"((function (title, artists, album, year, genre, trackNo, trackOf, albumArtists,
-                    comment, discNo, discOf, data, mimeType, description) {
+// The source of a maker: one function per record, `Name(o)`, that sets the record's properties on
+// `o` from the values of the text (`v`, read on at `i`) and beside it (`b`), as record_text.h
+// writes them, leaving out the absent ones.
+class MakerSource {
+ public:
+  template <class Root>
+  static std::string of() {
+    MakerSource maker;
+    maker.record<Root>();
+    return R"((function () {
   'use strict';
-  const record = {};
-  if (title !== undefined) record.title = title;
-  if (artists !== undefined) record.artists = artists;
-  if (album !== undefined) record.album = album;
-  if (year !== undefined) record.year = year;
-  if (genre !== undefined) record.genre = genre;
-  if (trackNo !== undefined) record.track = position(trackNo, trackOf);
-  if (albumArtists !== undefined) record.albumArtists = albumArtists;
-  if (comment !== undefined) record.comment = comment;
-  if (discNo !== undefined) record.disc = position(discNo, discOf);
-  if (data !== undefined) {
-    const image = { data };
-    if (mimeType !== undefined) image.mimeType = mimeType;
-    if (description !== undefined) image.description = description;
-    record.image = image;
+  const parse = JSON.parse;
+  let v;
+  let i;
+  let b;
+  function list(make) {
+    const a = [];
+    for (let n = v[i++]; n > 0; n--) a.push(make({}));
+    return a;
   }
-  return record;
-  function position(no, of) {
-    const p = {};
-    if (no !== null) p.no = no;
-    if (of !== null) p.of = of;
-    return p;
+)" + maker.functions_ + "  return function (text, ...beside) {\n    v = parse(text);\n    i = 0;\n    b = beside;\n" +
+           "    try {\n      return " + RecordFields<Root>::name + "({});\n    } finally {\n      v = b = undefined;\n    }\n  };\n})()";
   }
-}))";
 
+ private:
+  // Emits the function of `Record` and of the records it holds, each once.
+  template <class Record>
+  void record() {
+    std::string_view name = RecordFields<Record>::name;
+    for (std::string_view made : made_) {
+      if (made == name) return;
+    }
+    made_.push_back(name);
+    std::string body;
+    for_each_field<Record>([&](const auto& row) { body += statement<Record>(row); });
+    functions_ += "  function " + std::string(name) + "(o) {\n    let x;\n" + body + "    return o;\n  }\n";
+  }
+
+  template <class Record, class Row>
+  std::string statement(const Row& row) {
+    using Value = PropertyValue<FieldValue<Record, decltype(row.where)>>;
+    constexpr Shape shape = shape_of<Value>();
+    const std::string property = std::string("o.") + (row.key != nullptr ? row.key : "");
+    if constexpr (Row::presence == Presence::merged) {
+      record<Value>();
+      return std::string("    ") + RecordFields<Value>::name + "(o);\n";
+    } else if constexpr (shape == Shape::records) {
+      using Element = typename ElementOf<Value>::type;
+      record<Element>();
+      return "    " + property + " = list(" + RecordFields<Element>::name + ");\n";
+    } else if constexpr (shape == Shape::record) {
+      record<Value>();
+      std::string make = std::string(RecordFields<Value>::name) + "({})";
+      if (Row::presence == Presence::always) return "    " + property + " = " + make + ";\n";
+      return "    if (v[i++] !== null) " + property + " = " + make + ";\n";
+    } else {
+      const char* value = goes_beside<Value> ? "b[x]" : "x";
+      if (Row::presence == Presence::always) return "    x = v[i++]; " + property + " = " + value + ";\n";
+      return "    x = v[i++]; if (x !== null) " + property + " = " + value + ";\n";
+    }
+  }
+
+  std::string functions_;
+  std::vector<std::string_view> made_;
+};
+
+// The records the makers build, in the order of RecordMaker.
+using Roots = std::tuple<ApiAudioTags, MetadataRecord>;
 constexpr size_t kMakers = static_cast<size_t>(RecordMaker::count);
+static_assert(std::tuple_size_v<Roots> == kMakers);
 
-std::string source_of(RecordMaker kind) {
-  if (kind == RecordMaker::metadata) return metadata_maker_source();
-  return std::string(kTagsSource, sizeof(kTagsSource) - 1);
+template <class Root, size_t I = 0>
+constexpr RecordMaker maker_kind() {
+  if constexpr (std::is_same_v<Root, std::tuple_element_t<I, Roots>>) return static_cast<RecordMaker>(I);
+  else return maker_kind<Root, I + 1>();
+}
+
+template <size_t... I>
+std::array<std::string, kMakers> sources(std::index_sequence<I...>) {
+  return {MakerSource::of<std::tuple_element_t<I, Roots>>()...};
 }
 
 napi_ref maker_of(napi_env env, RecordMaker kind) {
@@ -71,43 +122,36 @@ bool compile(napi_env env, const std::string& source, napi_ref& ref) {
   return false;
 }
 
-struct Arguments {
-  explicit Arguments(napi_env e) : env(e) {}
-  napi_env env;
-  napi_value undefined = nullptr;
-  napi_value null = nullptr;
-  std::optional<CallError> error;
+NapiResult<napi_value> beside_to_js(napi_env env, Beside& value) {
+  if (Bytes** bytes = std::get_if<Bytes*>(&value)) return buffer_to_js(env, std::move(**bytes));
+  if (PictureBytes** picture = std::get_if<PictureBytes*>(&value)) return picture_to_js(env, std::move(**picture));
+  return double_to_js(env, std::get<double>(value));
+}
 
-  napi_value text(const std::optional<std::string>& value) {
-    if (!value || error) return undefined;
-    return keep(string_to_js(env, *value));
+template <class Root>
+NapiResult<napi_value> call_maker(napi_env env, napi_ref ref, Root& record) {
+  RecordText text = record_text(record);
+  std::vector<napi_value> argv(1 + text.beside.size());
+  napi_value maker = nullptr;
+  napi_value undefined = nullptr;
+  SONITAG_TRY(check(napi_get_undefined(env, &undefined), "Failed to create napi undefined value"));
+  SONITAG_TRY(check(napi_get_reference_value(env, ref, &maker), "Failed to create napi Object"));
+  SONITAG_ASSIGN(argv[0], string_to_js(env, text.json));
+  for (size_t i = 0; i < text.beside.size(); ++i) {
+    SONITAG_ASSIGN(argv[1 + i], beside_to_js(env, text.beside[i]));
   }
-  napi_value number(const std::optional<uint32_t>& value, napi_value absent) {
-    if (!value || error) return absent;
-    return keep(uint32_to_js(env, *value));
-  }
-  napi_value list(const std::optional<std::vector<std::string>>& texts) {
-    if (!texts || error) return undefined;
-    napi_value array = nullptr;
-    if (!note(napi_create_array_with_length(env, texts->size(), &array), "Failed to create napi Array")) return undefined;
-    for (size_t i = 0; i < texts->size() && !error; ++i) {
-      napi_value text = keep(string_to_js(env, (*texts)[i]));
-      if (error) break;
-      napi_status status = napi_set_element(env, array, static_cast<uint32_t>(i), text);
-      if (status != napi_ok) error = CallError{status, "Failed to set element with index `" + std::to_string(i) + "`", nullptr};
-    }
-    return array;
-  }
-  napi_value keep(NapiResult<napi_value> value) {
-    if (value.ok()) return *value;
-    error = std::move(value).error();
-    return undefined;
-  }
-  bool note(napi_status status, const char* message) {
-    if (status != napi_ok && !error) error = CallError{status, message, nullptr};
-    return status == napi_ok;
-  }
-};
+  napi_value object = nullptr;
+  SONITAG_TRY(check(napi_call_function(env, undefined, maker, argv.size(), argv.data(), &object),
+                    "Failed to create napi Object"));
+  return object;
+}
+
+template <class Root>
+std::optional<NapiResult<napi_value>> make(napi_env env, Root& record) {
+  napi_ref ref = maker_of(env, maker_kind<Root>());
+  if (ref == nullptr) return std::nullopt;
+  return call_maker(env, ref, record);
+}
 
 }  // namespace
 
@@ -122,9 +166,10 @@ void install_record_maker(napi_env env) {
   Environment* environment = environment_of(env);
   if (environment == nullptr || environment->record_makers[0] != nullptr) return;
   // A host without scripts: either all of the makers or none, so that a read is built one way.
+  std::array<std::string, kMakers> source = sources(std::make_index_sequence<kMakers>());
   std::array<napi_ref, kMakers> made{};
   for (size_t i = 0; i < kMakers; ++i) {
-    if (!compile(env, source_of(static_cast<RecordMaker>(i)), made[i])) {
+    if (!compile(env, source[i], made[i])) {
       for (napi_ref ref : made) {
         if (ref != nullptr) napi_delete_reference(env, ref);
       }
@@ -134,69 +179,8 @@ void install_record_maker(napi_env env) {
   environment->record_makers = made;
 }
 
-std::optional<NapiResult<napi_value>> make_record(napi_env env, ApiAudioTags& tags) {
-  napi_ref ref = maker_of(env, RecordMaker::tags);
-  if (ref == nullptr) return std::nullopt;
-  Arguments in(env);
-  napi_value maker = nullptr;
-  SONITAG_TRY(check(napi_get_undefined(env, &in.undefined), "Failed to create napi undefined value"));
-  SONITAG_TRY(check(napi_get_null(env, &in.null), "Failed to convert absent value into null"));
-  SONITAG_TRY(check(napi_get_reference_value(env, ref, &maker), "Failed to create napi Object"));
-  auto position = [&](const std::optional<ApiPosition>& p, napi_value& no, napi_value& of) {
-    no = p ? in.number(p->no, in.null) : in.undefined;
-    of = p ? in.number(p->of, in.null) : in.undefined;
-  };
-  std::array<napi_value, 14> argv{};
-  argv[0] = in.text(tags.title);
-  argv[1] = in.list(tags.artists);
-  argv[2] = in.text(tags.album);
-  argv[3] = in.number(tags.year, in.undefined);
-  argv[4] = in.text(tags.genre);
-  position(tags.track, argv[5], argv[6]);
-  argv[7] = in.list(tags.album_artists);
-  argv[8] = in.text(tags.comment);
-  position(tags.disc, argv[9], argv[10]);
-  argv[11] = in.undefined;
-  argv[12] = in.undefined;
-  argv[13] = in.undefined;
-  if (tags.image && !in.error) {
-    argv[11] = in.keep(picture_to_js(env, std::move(tags.image->data)));
-    argv[12] = in.text(tags.image->mime_type);
-    argv[13] = in.text(tags.image->description);
-  }
-  if (in.error) return NapiResult<napi_value>(fail(std::move(*in.error)));
-  napi_value record = nullptr;
-  SONITAG_TRY(check(napi_call_function(env, in.undefined, maker, argv.size(), argv.data(), &record),
-                    "Failed to create napi Object"));
-  return NapiResult<napi_value>(record);
-}
+std::optional<NapiResult<napi_value>> make_object(napi_env env, ApiAudioTags& tags) { return make(env, tags); }
 
-std::optional<NapiResult<napi_value>> make_metadata(napi_env env, MetadataRecord& record) {
-  napi_ref ref = maker_of(env, RecordMaker::metadata);
-  if (ref == nullptr) return std::nullopt;
-  MetadataText text = metadata_text(record);
-  std::vector<napi_value> argv(2 + text.buffers.size());
-  napi_value maker = nullptr;
-  napi_value undefined = nullptr;
-  SONITAG_TRY(check(napi_get_undefined(env, &undefined), "Failed to create napi undefined value"));
-  SONITAG_TRY(check(napi_get_reference_value(env, ref, &maker), "Failed to create napi Object"));
-  SONITAG_ASSIGN(argv[0], string_to_js(env, text.json));
-  argv[1] = undefined;
-  if (record.audio.duration_ms) {
-    SONITAG_ASSIGN(argv[1], double_to_js(env, *record.audio.duration_ms));
-  }
-  for (size_t i = 0; i < text.buffers.size(); ++i) {
-    MetadataText::Source& source = text.buffers[i];
-    if (source.bytes != nullptr) {
-      SONITAG_ASSIGN(argv[2 + i], buffer_to_js(env, std::move(*source.bytes)));
-    } else {
-      SONITAG_ASSIGN(argv[2 + i], picture_to_js(env, std::move(*source.picture)));
-    }
-  }
-  napi_value object = nullptr;
-  SONITAG_TRY(check(napi_call_function(env, undefined, maker, argv.size(), argv.data(), &object),
-                    "Failed to create napi Object"));
-  return NapiResult<napi_value>(object);
-}
+std::optional<NapiResult<napi_value>> make_object(napi_env env, MetadataRecord& record) { return make(env, record); }
 
 }  // namespace sonitag::lib

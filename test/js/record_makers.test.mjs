@@ -22,7 +22,7 @@ test('records built by the compiled functions and property by property are the s
     readAll({ SONITAG_OBJECTS_BY_PROPERTY: '' }),
     readAll({ SONITAG_OBJECTS_BY_PROPERTY: '1' }),
   ]);
-  // Each way was taken: readMetadata's maker parses one text per record; property by property none.
+  // Each way was taken: a maker parses one text per record; property by property none.
   assert.ok(made.calls.made > 0);
   assert.equal(made.calls.parses, made.calls.made);
   assert.equal(byProperty.calls.parses, 0);

@@ -35,7 +35,7 @@ for (const name of names) {
     let outcome;
     try {
       outcome = describe(await sonitag[fn](argument), new Map());
-      if (fn.startsWith('readMetadata')) made += 1;
+      made += 1;
     } catch (error) {
       outcome = { code: error.code, message: error.message };
     }
