@@ -77,9 +77,10 @@ class MakerSource {
       if (Row::presence == Presence::always) return "    " + property + " = " + make + ";\n";
       return "    if (v[i++] !== null) " + property + " = " + make + ";\n";
     } else {
-      const char* value = goes_beside<Value> ? "b[x]" : "x";
-      if (Row::presence == Presence::always) return "    x = v[i++]; " + property + " = " + value + ";\n";
-      return "    x = v[i++]; if (x !== null) " + property + " = " + value + ";\n";
+      if (Row::presence == Presence::always) {
+        return "    " + property + " = " + (goes_beside<Value> ? "b[v[i++]]" : "v[i++]") + ";\n";
+      }
+      return "    x = v[i++]; if (x !== null) " + property + " = " + (goes_beside<Value> ? "b[x]" : "x") + ";\n";
     }
   }
 
