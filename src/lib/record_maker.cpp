@@ -1,29 +1,33 @@
 #include "lib/record_maker.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "lib/caller_buffer.h"
 #include "lib/environment.h"
 #include "lib/js_values.h"
-#include "lib/record_text.h"
 #include "util/field_table.h"
 
 namespace sonitag::lib {
 
 namespace {
 
-// The source of a maker: one function per record, `Name(o)`, that sets the record's properties on
-// `o` from the values of the text (`v`, read on at `i`) and beside it (`b`), as record_text.h
-// writes them, leaving out the absent ones.
+// A maker is called with a record's values as its arguments, row by row of util/field_table.h:
+// an absent value is null; a record that might have been absent is 1 and then its values; a list
+// of records or of texts, its length and then each. MakerSource writes the function that reads
+// them back, MakerArguments the arguments.
+
+// One function per record, `Name(o)`, that sets the record's properties on `o` from the values
+// (`v`, read on at `i`), leaving out the absent ones.
 class MakerSource {
  public:
   template <class Root>
@@ -32,21 +36,25 @@ class MakerSource {
     maker.record<Root>();
     return R"((function () {
   'use strict';
-  const parse = JSON.parse;
   let v;
   let i;
-  let b;
   function list(make) {
     const a = [];
     for (let n = v[i++]; n > 0; n--) a.push(make({}));
     return a;
   }
-)" + maker.functions_ + "  return function (text, ...beside) {\n    v = parse(text);\n    i = 0;\n    b = beside;\n" +
-           "    try {\n      return " + RecordFields<Root>::name + "({});\n    } finally {\n      v = b = undefined;\n    }\n  };\n})()";
+  function texts(n) {
+    const a = [];
+    for (; n > 0; n--) a.push(v[i++]);
+    return a;
+  }
+)" + maker.functions_ +
+           "  return function (...values) {\n    v = values;\n    i = 0;\n    try {\n      return " +
+           RecordFields<Root>::name + "({});\n    } finally {\n      v = undefined;\n    }\n  };\n})()";
   }
 
  private:
-  // Emits the function of `Record` and of the records it holds, each once.
+  // Writes the function of `Record` and of the records it holds, each once.
   template <class Record>
   void record() {
     std::string_view name = RecordFields<Record>::name;
@@ -76,16 +84,110 @@ class MakerSource {
       std::string make = std::string(RecordFields<Value>::name) + "({})";
       if (Row::presence == Presence::always) return "    " + property + " = " + make + ";\n";
       return "    if (v[i++] !== null) " + property + " = " + make + ";\n";
+    } else if constexpr (shape == Shape::texts) {
+      if (Row::presence == Presence::always) return "    " + property + " = texts(v[i++]);\n";
+      return "    x = v[i++]; if (x !== null) " + property + " = texts(x);\n";
     } else {
-      if (Row::presence == Presence::always) {
-        return "    " + property + " = " + (goes_beside<Value> ? "b[v[i++]]" : "v[i++]") + ";\n";
-      }
-      return "    x = v[i++]; if (x !== null) " + property + " = " + (goes_beside<Value> ? "b[x]" : "x") + ";\n";
+      if (Row::presence == Presence::always) return "    " + property + " = v[i++];\n";
+      return "    x = v[i++]; if (x !== null) " + property + " = x;\n";
     }
   }
 
   std::string functions_;
   std::vector<std::string_view> made_;
+};
+
+// The values of a record, made into JavaScript values in the order MakerSource reads them. The
+// first failure is kept and ends the making of values.
+class MakerArguments {
+ public:
+  MakerArguments(napi_env env, PictureBytes* shared_image) : env_(env), shared_image_(shared_image) {
+    keep(check(napi_get_null(env, &null_), "Failed to convert absent value into null"));
+    values.reserve(64);
+  }
+
+  template <class Record>
+  void fields(Record& record) {
+    for_each_field<Record>([&](const auto& row) {
+      constexpr Presence presence = std::remove_cvref_t<decltype(row)>::presence;
+      auto&& value = std::invoke(row.where, record);
+      using Value = std::remove_cvref_t<decltype(value)>;
+      if (!status.ok()) return;
+      if constexpr (presence == Presence::merged) {
+        fields(value);
+      } else if constexpr (presence == Presence::optional) {
+        if (value) present(*value);
+        else values.push_back(null_);
+      } else if constexpr (presence == Presence::unless_empty) {
+        if (value == Value{}) values.push_back(null_);
+        else present(value);
+      } else {
+        add(value);
+      }
+    });
+  }
+
+  std::vector<napi_value> values;
+  NapiStatus status;
+
+ private:
+  // A value that might have been absent; a record is marked as there.
+  template <class T>
+  void present(T& value) {
+    if constexpr (shape_of<std::remove_cv_t<T>>() == Shape::record) add(uint32_t{1});
+    add(value);
+  }
+
+  void add(const std::string& text) { push(string_to_js(env_, text)); }
+  void add(uint32_t number) { push(uint32_to_js(env_, number)); }
+  void add(uint8_t number) { push(uint32_to_js(env_, number)); }
+  void add(double number) { push(double_to_js(env_, number)); }
+  void add(bool flag) { push(bool_to_js(env_, flag)); }
+  void add(Bytes& bytes) { push(buffer_to_js(env_, std::move(bytes))); }
+  void add(PictureBytes& picture) {
+    if (&picture == shared_image_) return shared();
+    push(picture_to_js(env_, std::move(picture)));
+  }
+  void add(const PictureOrImage& picture) {
+    if (picture.is_image && shared_image_ != nullptr) return shared();
+    push(picture_to_js(env_, std::move(picture.data)));
+  }
+  void add(const std::vector<std::string>& texts) {
+    add(static_cast<uint32_t>(texts.size()));
+    for (const std::string& text : texts) add(text);
+  }
+  template <DescribedRecord Record>
+  void add(Record& record) {
+    fields(record);
+  }
+  template <DescribedRecord Record>
+  void add(std::vector<Record>& records) {
+    add(static_cast<uint32_t>(records.size()));
+    for (Record& record : records) fields(record);
+  }
+
+  // The image that stored pictures share becomes one Buffer, given again where it is named again.
+  void shared() {
+    if (shared_at_) {
+      values.push_back(values[*shared_at_]);
+      return;
+    }
+    shared_at_ = values.size();
+    push(picture_to_js(env_, std::move(*shared_image_)));
+  }
+
+  void push(NapiResult<napi_value> value) {
+    if (!value.ok()) return keep(fail(std::move(value).error()));
+    values.push_back(*value);
+  }
+  void keep(NapiStatus result) {
+    if (status.ok() && !result.ok()) status = std::move(result);
+  }
+
+  napi_env env_;
+  PictureBytes* shared_image_;
+  napi_value null_ = nullptr;
+  std::optional<size_t> shared_at_;
 };
 
 // The records the makers build, in the order of RecordMaker.
@@ -123,26 +225,17 @@ bool compile(napi_env env, const std::string& source, napi_ref& ref) {
   return false;
 }
 
-NapiResult<napi_value> beside_to_js(napi_env env, Beside& value) {
-  if (Bytes** bytes = std::get_if<Bytes*>(&value)) return buffer_to_js(env, std::move(**bytes));
-  if (PictureBytes** picture = std::get_if<PictureBytes*>(&value)) return picture_to_js(env, std::move(**picture));
-  return double_to_js(env, std::get<double>(value));
-}
-
 template <class Root>
 NapiResult<napi_value> call_maker(napi_env env, napi_ref ref, Root& record) {
-  RecordText text = record_text(record);
-  std::vector<napi_value> argv(1 + text.beside.size());
+  MakerArguments arguments(env, shared_image_of(record));
+  arguments.fields(record);
+  SONITAG_TRY(std::move(arguments.status));
   napi_value maker = nullptr;
   napi_value undefined = nullptr;
   SONITAG_TRY(check(napi_get_undefined(env, &undefined), "Failed to create napi undefined value"));
   SONITAG_TRY(check(napi_get_reference_value(env, ref, &maker), "Failed to create napi Object"));
-  SONITAG_ASSIGN(argv[0], string_to_js(env, text.json));
-  for (size_t i = 0; i < text.beside.size(); ++i) {
-    SONITAG_ASSIGN(argv[1 + i], beside_to_js(env, text.beside[i]));
-  }
   napi_value object = nullptr;
-  SONITAG_TRY(check(napi_call_function(env, undefined, maker, argv.size(), argv.data(), &object),
+  SONITAG_TRY(check(napi_call_function(env, undefined, maker, arguments.values.size(), arguments.values.data(), &object),
                     "Failed to create napi Object"));
   return object;
 }

@@ -1,16 +1,18 @@
 // Prints what the four read functions give for each fixture, one JSON line per file and function:
 // every key in its order, each value with its type, each Buffer by its bytes and by which object
 // it is (so that a Buffer shared between two places shows), each rejection by code and message.
-// The last line counts the calls of JSON.parse the add-on made, which it finds when loaded.
+// The last line counts the reads that gave a record and the calls of Array.prototype.push made
+// while a read was in flight: the compiled functions make one for each entry of a list they build.
 import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 
-const parse = JSON.parse;
-let parses = 0;
-JSON.parse = (...args) => {
-  parses += 1;
-  return parse(...args);
+const push = Array.prototype.push;
+let reading = false;
+let pushes = 0;
+Array.prototype.push = function (...args) {
+  if (reading) pushes += 1;
+  return push.apply(this, args);
 };
 const { fixturesDir } = await import('./files.mjs');
 const { sonitag } = await import('./sonitag.mjs');
@@ -34,12 +36,16 @@ for (const name of names) {
   for (const [fn, argument] of [['readTags', path], ['readTagsFromBuffer', readFileSync(path)], ['readMetadata', path], ['readMetadataFromBuffer', readFileSync(path)]]) {
     let outcome;
     try {
-      outcome = describe(await sonitag[fn](argument), new Map());
+      reading = true;
+      const record = await sonitag[fn](argument);
+      reading = false;
+      outcome = describe(record, new Map());
       made += 1;
     } catch (error) {
+      reading = false;
       outcome = { code: error.code, message: error.message };
     }
     process.stdout.write(`${JSON.stringify([name, fn, outcome])}\n`);
   }
 }
-process.stdout.write(`${JSON.stringify({ made, parses })}\n`);
+process.stdout.write(`${JSON.stringify({ made, pushes })}\n`);
