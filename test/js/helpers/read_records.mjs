@@ -29,7 +29,14 @@ function describe(value, buffers) {
   return [typeof value, Object.is(value, -0) ? '-0' : value];
 }
 
-const names = readdirSync(fixturesDir).filter((name) => statSync(join(fixturesDir, name)).isFile()).sort();
+// Every fixture, those of the audio properties' folder too (the only Monkey's Audio file is there).
+function fixtureNames(dir, prefix = '') {
+  return readdirSync(dir).sort().flatMap((name) => {
+    const path = join(dir, name);
+    return statSync(path).isDirectory() ? fixtureNames(path, `${prefix}${name}/`) : [`${prefix}${name}`];
+  });
+}
+const names = fixtureNames(fixturesDir);
 let made = 0;
 for (const name of names) {
   const path = join(fixturesDir, name);
