@@ -92,19 +92,13 @@ class PropertyWriter {
   template <class Record>
   NapiStatus fields(napi_value object, Record& record) {
     return each_field<Record>([&](const auto& row) -> NapiStatus {
-      constexpr Presence presence = std::remove_cvref_t<decltype(row)>::presence;
-      auto&& value = std::invoke(row.where, record);
-      using Value = std::remove_cvref_t<decltype(value)>;
-      if constexpr (presence == Presence::merged) {
-        return fields(object, value);
-      } else if constexpr (presence == Presence::optional) {
-        if (!value) return {};
-        return property(object, row.key, *value);
-      } else if constexpr (presence == Presence::unless_empty) {
-        if (value == Value{}) return {};
-        return property(object, row.key, value);
+      using Row = std::remove_cvref_t<decltype(row)>;
+      if constexpr (Row::presence == Presence::merged) {
+        return fields(object, std::invoke(row.where, record));
       } else {
-        return property(object, row.key, value);
+        NapiStatus status;
+        use_if_present(row, record, [&](auto& value) { status = property(object, row.key, value); });
+        return status;
       }
     });
   }

@@ -109,20 +109,19 @@ class MakerArguments {
   template <class Record>
   void fields(Record& record) {
     for_each_field<Record>([&](const auto& row) {
-      constexpr Presence presence = std::remove_cvref_t<decltype(row)>::presence;
-      auto&& value = std::invoke(row.where, record);
-      using Value = std::remove_cvref_t<decltype(value)>;
+      using Row = std::remove_cvref_t<decltype(row)>;
       if (!status.ok()) return;
-      if constexpr (presence == Presence::merged) {
-        fields(value);
-      } else if constexpr (presence == Presence::optional) {
-        if (value) present(*value);
-        else values.push_back(null_);
-      } else if constexpr (presence == Presence::unless_empty) {
-        if (value == Value{}) values.push_back(null_);
-        else present(value);
+      if constexpr (Row::presence == Presence::merged) {
+        fields(std::invoke(row.where, record));
       } else {
-        add(value);
+        bool present = use_if_present(row, record, [&](auto& value) {
+          // A record that might have been absent is marked as there.
+          if constexpr (Row::presence != Presence::always && shape_of<std::remove_cvref_t<decltype(value)>>() == Shape::record) {
+            add(uint32_t{1});
+          }
+          add(value);
+        });
+        if (!present) values.push_back(null_);
       }
     });
   }
@@ -131,13 +130,6 @@ class MakerArguments {
   NapiStatus status;
 
  private:
-  // A value that might have been absent; a record is marked as there.
-  template <class T>
-  void present(T& value) {
-    if constexpr (shape_of<std::remove_cv_t<T>>() == Shape::record) add(uint32_t{1});
-    add(value);
-  }
-
   void add(const std::string& text) { push(string_to_js(env_, text)); }
   void add(uint32_t number) { push(uint32_to_js(env_, number)); }
   void add(uint8_t number) { push(uint32_to_js(env_, number)); }

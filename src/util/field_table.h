@@ -286,6 +286,25 @@ struct RecordFields<MetadataRecord> {
   }
 };
 
+// Calls `use(value)` with the value of a row that is not merged when its property is there; false
+// when it is not.
+template <class Record, class Row, class Use>
+bool use_if_present(const Row& row, Record& record, Use&& use) {
+  static_assert(Row::presence != Presence::merged);
+  auto&& value = std::invoke(row.where, record);
+  using Value = std::remove_cvref_t<decltype(value)>;
+  if constexpr (Row::presence == Presence::optional) {
+    if (!value) return false;
+    use(*value);
+  } else if constexpr (Row::presence == Presence::unless_empty) {
+    if (value == Value{}) return false;
+    use(value);
+  } else {
+    use(value);
+  }
+  return true;
+}
+
 // The bytes the stored pictures marked as the image share, for a record that has them.
 template <class Record>
 PictureBytes* shared_image_of(Record& record) {
