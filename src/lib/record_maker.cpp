@@ -27,7 +27,9 @@ namespace {
 // them back, MakerArguments the arguments.
 
 // One function per record, `Name(o)`, that sets the record's properties on `o` from the values
-// (`v`, read on at `i`), leaving out the absent ones.
+// (`v`, read on at `i`), leaving out the absent ones. It stores properties and elements as the
+// property-by-property way does, and calls nothing a caller could have replaced (no method of
+// Array.prototype, no global).
 class MakerSource {
  public:
   template <class Root>
@@ -40,12 +42,12 @@ class MakerSource {
   let i;
   function list(make) {
     const a = [];
-    for (let n = v[i++]; n > 0; n--) a.push(make({}));
+    for (let k = 0, n = v[i++]; k < n; k++) a[k] = make({});
     return a;
   }
   function texts(n) {
     const a = [];
-    for (; n > 0; n--) a.push(v[i++]);
+    for (let k = 0; k < n; k++) a[k] = v[i++];
     return a;
   }
 )" + maker.functions_ +

@@ -22,11 +22,10 @@ test('records built by the compiled functions and property by property are the s
     readAll({ SONITAG_OBJECTS_BY_PROPERTY: '' }),
     readAll({ SONITAG_OBJECTS_BY_PROPERTY: '1' }),
   ]);
-  // Each way was taken: the compiled functions push the entries of every list (a record of
-  // readMetadata has at least its tags); property by property nothing does.
+  // Each way was taken.
   assert.ok(made.calls.made > 0);
-  assert.ok(made.calls.pushes >= made.calls.made / 2);
-  assert.equal(byProperty.calls.pushes, 0);
+  assert.deepEqual(made.calls.byFunction, { readTags: true, readMetadata: true });
+  assert.deepEqual(byProperty.calls.byFunction, { readTags: false, readMetadata: false });
   assert.equal(made.records.length, byProperty.records.length);
   made.records.forEach((line, i) => assert.equal(line, byProperty.records[i]));
   // The common image and its stored picture are one Buffer, in both ways.
