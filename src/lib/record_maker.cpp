@@ -99,8 +99,15 @@ class MakerSource {
   std::vector<std::string_view> made_;
 };
 
+// The most values a maker is called with: the host puts every argument of a call on the stack,
+// which a tag of many thousand items would overflow. A larger record is built property by
+// property.
+constexpr size_t kMostArguments = 16384;
+
 // The values of a record, made into JavaScript values in the order MakerSource reads them. The
-// first failure is kept and ends the making of values.
+// record's bytes become Buffers only once all the values are made, so that a record with too many
+// values, or a failure, leaves them in the record. The first failure is kept and ends the making
+// of values.
 class MakerArguments {
  public:
   MakerArguments(napi_env env, PictureBytes* shared_image) : env_(env), shared_image_(shared_image) {
@@ -112,7 +119,7 @@ class MakerArguments {
   void fields(Record& record) {
     for_each_field<Record>([&](const auto& row) {
       using Row = std::remove_cvref_t<decltype(row)>;
-      if (!status.ok()) return;
+      if (!status.ok() || too_many()) return;
       if constexpr (Row::presence == Presence::merged) {
         fields(std::invoke(row.where, record));
       } else {
@@ -128,23 +135,41 @@ class MakerArguments {
     });
   }
 
+  bool too_many() const { return values.size() > kMostArguments; }
+
+  // Moves the bytes into their Buffers; the values are complete after.
+  void make_buffers() {
+    for (const Pending& pending : pending_) {
+      if (!status.ok()) return;
+      if (pending.bytes != nullptr) push_at(pending.at, buffer_to_js(env_, std::move(*pending.bytes)));
+      else push_at(pending.at, picture_to_js(env_, std::move(*pending.picture)));
+    }
+    for (size_t at : shared_again_) values[at] = values[*shared_at_];
+  }
+
   std::vector<napi_value> values;
   NapiStatus status;
 
  private:
+  struct Pending {
+    size_t at;
+    Bytes* bytes;
+    PictureBytes* picture;
+  };
+
   void add(const std::string& text) { push(string_to_js(env_, text)); }
   void add(uint32_t number) { push(uint32_to_js(env_, number)); }
   void add(uint8_t number) { push(uint32_to_js(env_, number)); }
   void add(double number) { push(double_to_js(env_, number)); }
   void add(bool flag) { push(bool_to_js(env_, flag)); }
-  void add(Bytes& bytes) { push(buffer_to_js(env_, std::move(bytes))); }
+  void add(Bytes& bytes) { later(Pending{values.size(), &bytes, nullptr}); }
   void add(PictureBytes& picture) {
     if (&picture == shared_image_) return shared();
-    push(picture_to_js(env_, std::move(picture)));
+    later(Pending{values.size(), nullptr, &picture});
   }
   void add(const PictureOrImage& picture) {
     if (picture.is_image && shared_image_ != nullptr) return shared();
-    push(picture_to_js(env_, std::move(picture.data)));
+    later(Pending{values.size(), nullptr, &picture.data});
   }
   void add(const std::vector<std::string>& texts) {
     add(static_cast<uint32_t>(texts.size()));
@@ -163,16 +188,25 @@ class MakerArguments {
   // The image that stored pictures share becomes one Buffer, given again where it is named again.
   void shared() {
     if (shared_at_) {
-      values.push_back(values[*shared_at_]);
+      shared_again_.push_back(values.size());
+      values.push_back(null_);
       return;
     }
     shared_at_ = values.size();
-    push(picture_to_js(env_, std::move(*shared_image_)));
+    later(Pending{values.size(), nullptr, shared_image_});
   }
 
+  void later(Pending pending) {
+    pending_.push_back(pending);
+    values.push_back(null_);
+  }
   void push(NapiResult<napi_value> value) {
     if (!value.ok()) return keep(fail(std::move(value).error()));
     values.push_back(*value);
+  }
+  void push_at(size_t at, NapiResult<napi_value> value) {
+    if (!value.ok()) return keep(fail(std::move(value).error()));
+    values[at] = *value;
   }
   void keep(NapiStatus result) {
     if (status.ok() && !result.ok()) status = std::move(result);
@@ -181,7 +215,9 @@ class MakerArguments {
   napi_env env_;
   PictureBytes* shared_image_;
   napi_value null_ = nullptr;
+  std::vector<Pending> pending_;
   std::optional<size_t> shared_at_;
+  std::vector<size_t> shared_again_;
 };
 
 // The records the makers build, in the order of RecordMaker.
@@ -219,10 +255,8 @@ bool compile(napi_env env, const std::string& source, napi_ref& ref) {
   return false;
 }
 
-template <class Root>
-NapiResult<napi_value> call_maker(napi_env env, napi_ref ref, Root& record) {
-  MakerArguments arguments(env, shared_image_of(record));
-  arguments.fields(record);
+NapiResult<napi_value> call_maker(napi_env env, napi_ref ref, MakerArguments& arguments) {
+  arguments.make_buffers();
   SONITAG_TRY(std::move(arguments.status));
   napi_value maker = nullptr;
   napi_value undefined = nullptr;
@@ -238,7 +272,10 @@ template <class Root>
 std::optional<NapiResult<napi_value>> make(napi_env env, Root& record) {
   napi_ref ref = maker_of(env, maker_kind<Root>());
   if (ref == nullptr) return std::nullopt;
-  return call_maker(env, ref, record);
+  MakerArguments arguments(env, shared_image_of(record));
+  arguments.fields(record);
+  if (arguments.too_many()) return std::nullopt;
+  return call_maker(env, ref, arguments);
 }
 
 }  // namespace
