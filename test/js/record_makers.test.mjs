@@ -52,8 +52,9 @@ function flacWithComments(fields) {
 }
 
 test('a tag of more values than one call of a maker can take is read whole', async () => {
-  // Some 100,000 values for readMetadata and 20,000 for readTags: more than the host passes as
-  // the arguments of one call.
+  // Some 100,000 values for readMetadata and 20,000 for readTags: more than a maker is called
+  // with (the host puts the arguments of a call on the stack), so these are built property by
+  // property.
   const count = 20000;
   const artists = Array.from({ length: count }, (_, i) => `Artist ${i}`);
   const file = flacWithComments(['TITLE=Many', ...artists.map((artist) => `ARTIST=${artist}`)]);
