@@ -1,15 +1,29 @@
 #include "lib/caller_records.h"
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "lib/caller_buffer.h"
 #include "lib/js_values.h"
 #include "lib/record_fields.h"
 #include "lib/record_maker.h"
+#include "util/field_table.h"
 
 namespace sonitag::lib {
 
 namespace {
+
+// Calls `step(row)` for each row of `Record` until one fails.
+template <class Record, class Step>
+NapiStatus each_field(Step&& step) {
+  NapiStatus status;
+  std::apply([&](const auto&... rows) { ((status = step(rows), status.ok()) && ...); }, RecordFields<Record>::fields);
+  return status;
+}
 
 NapiResult<std::vector<std::string>> string_list_from_js(napi_env env, napi_value value) {
   bool is_array = false;
@@ -30,74 +44,128 @@ NapiResult<std::vector<std::string>> string_list_from_js(napi_env env, napi_valu
   return texts;
 }
 
-NapiResult<ApiPosition> position_from_js(napi_env env, napi_value value) {
-  ApiPosition position;
-  SONITAG_ASSIGN(position.no, read_field(env, value, "ApiPosition", "no", uint32_from_js));
-  SONITAG_ASSIGN(position.of, read_field(env, value, "ApiPosition", "of", uint32_from_js));
-  return position;
+template <class Record>
+NapiResult<Record> record_from_js(napi_env env, napi_value object);
+
+// The converter of a caller's value into `T`.
+template <class T>
+auto from_js() {
+  if constexpr (std::is_same_v<T, std::string>) return string_from_js;
+  else if constexpr (std::is_same_v<T, std::vector<std::string>>) return string_list_from_js;
+  else if constexpr (std::is_same_v<T, uint32_t>) return uint32_from_js;
+  else if constexpr (std::is_same_v<T, PictureBytes>) return buffer_copy_from_js;
+  else if constexpr (DescribedRecord<T>) return record_from_js<T>;
+  else static_assert(sizeof(T) == 0, "a caller's record holds no such value");
 }
 
-NapiResult<ApiImage> image_from_js(napi_env env, napi_value value) {
-  SONITAG_ASSIGN(std::optional<Bytes> data, read_field(env, value, "ApiImage", "data", buffer_copy_from_js));
-  if (!data.has_value()) return host_error(napi_invalid_arg, "Missing field `data`");
-  ApiImage image{std::move(*data), std::nullopt, std::nullopt};
-  SONITAG_ASSIGN(image.mime_type, read_field(env, value, "ApiImage", "mimeType", string_from_js));
-  SONITAG_ASSIGN(image.description, read_field(env, value, "ApiImage", "description", string_from_js));
-  return image;
+template <class Record>
+NapiResult<Record> record_from_js(napi_env env, napi_value object) {
+  Record record{};
+  SONITAG_TRY(each_field<Record>([&](const auto& row) -> NapiStatus {
+    using Row = std::remove_cvref_t<decltype(row)>;
+    using Value = PropertyValue<FieldValue<Record, decltype(row.where)>>;
+    static_assert(Row::presence == Presence::optional || Row::presence == Presence::always);
+    SONITAG_ASSIGN(auto read, read_field(env, object, RecordFields<Record>::name, row.key, from_js<Value>()));
+    if (read.has_value()) {
+      std::invoke(row.where, record) = Value(std::move(*read));
+    } else if (Row::presence == Presence::always) {
+      return host_error(napi_invalid_arg, std::string("Missing field `") + row.key + "`");
+    }
+    return {};
+  }));
+  return record;
 }
 
-NapiResult<napi_value> position_to_js(napi_env env, ApiPosition position) {
-  SONITAG_ASSIGN(napi_value object, new_object(env));
-  SONITAG_TRY(write_field(env, object, "no", position.no, uint32_to_js));
-  SONITAG_TRY(write_field(env, object, "of", position.of, uint32_to_js));
-  return object;
-}
+// Builds objects property by property, each key made once per call.
+class PropertyWriter {
+ public:
+  PropertyWriter(napi_env env, PictureBytes* shared_image) : env_(env), shared_image_(shared_image) {}
 
-NapiResult<napi_value> image_to_js(napi_env env, ApiImage image) {
-  SONITAG_ASSIGN(napi_value object, new_object(env));
-  SONITAG_ASSIGN(napi_value data, picture_to_js(env, std::move(image.data)));
-  SONITAG_TRY(write_property(env, object, "data", data));
-  SONITAG_TRY(write_field(env, object, "mimeType", image.mime_type, string_to_js));
-  SONITAG_TRY(write_field(env, object, "description", image.description, string_to_js));
-  return object;
+  template <class Record>
+  NapiResult<napi_value> object(Record& record) {
+    SONITAG_ASSIGN(napi_value object, new_object(env_));
+    SONITAG_TRY(fields(object, record));
+    return object;
+  }
+
+ private:
+  template <class Record>
+  NapiStatus fields(napi_value object, Record& record) {
+    return each_field<Record>([&](const auto& row) -> NapiStatus {
+      using Row = std::remove_cvref_t<decltype(row)>;
+      if constexpr (Row::presence == Presence::merged) {
+        return fields(object, std::invoke(row.where, record));
+      } else {
+        NapiStatus status;
+        use_if_present(row, record, [&](auto& value) { status = property(object, row.key, value); });
+        return status;
+      }
+    });
+  }
+
+  template <class T>
+  NapiStatus property(napi_value object, const char* key, T& value) {
+    SONITAG_ASSIGN(napi_value converted, to_js(value));
+    return write_property(env_, object, key, converted);
+  }
+
+  NapiResult<napi_value> to_js(const std::string& text) { return string_to_js(env_, text); }
+  NapiResult<napi_value> to_js(uint32_t number) { return uint32_to_js(env_, number); }
+  NapiResult<napi_value> to_js(uint8_t number) { return uint32_to_js(env_, number); }
+  NapiResult<napi_value> to_js(double number) { return double_to_js(env_, number); }
+  NapiResult<napi_value> to_js(bool flag) { return bool_to_js(env_, flag); }
+  NapiResult<napi_value> to_js(Bytes& bytes) { return buffer_to_js(env_, std::move(bytes)); }
+  NapiResult<napi_value> to_js(PictureBytes& picture) {
+    if (&picture == shared_image_) return shared();
+    return picture_to_js(env_, std::move(picture));
+  }
+  NapiResult<napi_value> to_js(const PictureOrImage& picture) {
+    if (picture.is_image && shared_image_ != nullptr) return shared();
+    return picture_to_js(env_, std::move(picture.data));
+  }
+  NapiResult<napi_value> to_js(std::vector<std::string>& texts) {
+    return list_to_js(env_, std::move(texts), string_to_js);
+  }
+  template <DescribedRecord Record>
+  NapiResult<napi_value> to_js(Record& record) {
+    return object(record);
+  }
+  template <DescribedRecord Record>
+  NapiResult<napi_value> to_js(std::vector<Record>& records) {
+    return list_to_js(env_, std::move(records), [&](napi_env, Record record) { return object(record); });
+  }
+
+  // The Buffer of the image that stored pictures share, made when it is first named.
+  NapiResult<napi_value> shared() {
+    if (shared_made_ == nullptr) {
+      SONITAG_ASSIGN(shared_made_, picture_to_js(env_, std::move(*shared_image_)));
+    }
+    return shared_made_;
+  }
+
+  napi_env env_;
+  PictureBytes* shared_image_;
+  napi_value shared_made_ = nullptr;
+};
+
+template <class Record>
+NapiResult<napi_value> by_property(napi_env env, Record& record) {
+  PropertyKeys keys;
+  return PropertyWriter(env, shared_image_of(record)).object(record);
 }
 
 }  // namespace
 
-NapiResult<ApiAudioTags> tags_from_js(napi_env env, napi_value value) {
-  constexpr const char* kRecord = "ApiAudioTags";
-  ApiAudioTags fields;
-  SONITAG_ASSIGN(fields.title, read_field(env, value, kRecord, "title", string_from_js));
-  SONITAG_ASSIGN(fields.artists, read_field(env, value, kRecord, "artists", string_list_from_js));
-  SONITAG_ASSIGN(fields.album, read_field(env, value, kRecord, "album", string_from_js));
-  SONITAG_ASSIGN(fields.year, read_field(env, value, kRecord, "year", uint32_from_js));
-  SONITAG_ASSIGN(fields.genre, read_field(env, value, kRecord, "genre", string_from_js));
-  SONITAG_ASSIGN(fields.track, read_field(env, value, kRecord, "track", position_from_js));
-  SONITAG_ASSIGN(fields.album_artists, read_field(env, value, kRecord, "albumArtists", string_list_from_js));
-  SONITAG_ASSIGN(fields.comment, read_field(env, value, kRecord, "comment", string_from_js));
-  SONITAG_ASSIGN(fields.disc, read_field(env, value, kRecord, "disc", position_from_js));
-  SONITAG_ASSIGN(fields.image, read_field(env, value, kRecord, "image", image_from_js));
-  return fields;
-}
+NapiResult<ApiAudioTags> tags_from_js(napi_env env, napi_value value) { return record_from_js<ApiAudioTags>(env, value); }
 
 NapiResult<napi_value> tags_to_js(napi_env env, ApiAudioTags tags) {
-  if (auto made = make_record(env, tags)) return std::move(*made);
-  SONITAG_ASSIGN(napi_value object, new_object(env));
-  SONITAG_TRY(write_field(env, object, "title", tags.title, string_to_js));
-  SONITAG_TRY(write_field(env, object, "artists", tags.artists, string_list_to_js));
-  SONITAG_TRY(write_field(env, object, "album", tags.album, string_to_js));
-  SONITAG_TRY(write_field(env, object, "year", tags.year, uint32_to_js));
-  SONITAG_TRY(write_field(env, object, "genre", tags.genre, string_to_js));
-  SONITAG_TRY(write_field(env, object, "track", tags.track, position_to_js));
-  SONITAG_TRY(write_field(env, object, "albumArtists", tags.album_artists, string_list_to_js));
-  SONITAG_TRY(write_field(env, object, "comment", tags.comment, string_to_js));
-  SONITAG_TRY(write_field(env, object, "disc", tags.disc, position_to_js));
-  SONITAG_TRY(write_field(env, object, "image", tags.image, image_to_js));
-  return object;
+  if (auto made = make_object(env, tags)) return std::move(*made);
+  return by_property(env, tags);
 }
 
-NapiResult<napi_value> string_list_to_js(napi_env env, std::vector<std::string> texts) {
-  return list_to_js(env, std::move(texts), string_to_js);
+NapiResult<napi_value> metadata_to_js(napi_env env, MetadataRecord record) {
+  if (auto made = make_object(env, record)) return std::move(*made);
+  return by_property(env, record);
 }
 
 }  // namespace sonitag::lib

@@ -1,27 +1,23 @@
-// The caller records ApiAudioTags, ApiPosition and ApiImage, between JavaScript objects and their
-// internal form.
+// The read records and the caller's ApiAudioTags between JavaScript objects and their internal
+// form, by the rows of util/field_table.h.
 #pragma once
 
 #include <node_api.h>
 
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "lib/call_error.h"
-#include "lib/caller_buffer.h"
 #include "util/api_record.h"
+#include "util/metadata_record.h"
 
 namespace sonitag::lib {
 
-// Fields in record order, the image's bytes copied; the first error ends the conversion and gives
-// up what was converted.
+// Fields in row order, the image's bytes copied; the first error ends the conversion and gives up
+// what was converted.
 NapiResult<ApiAudioTags> tags_from_js(napi_env env, napi_value value);
 
-// A new object with the present fields in record order; image bytes go over without a copy.
+// A new object with the present fields in row order, built by the environment's record maker, or
+// property by property where it has none. Bytes go over without a copy; a stored picture that is
+// the common image shares its Buffer.
 NapiResult<napi_value> tags_to_js(napi_env env, ApiAudioTags tags);
-
-// A new array of the texts, in order.
-NapiResult<napi_value> string_list_to_js(napi_env env, std::vector<std::string> texts);
+NapiResult<napi_value> metadata_to_js(napi_env env, MetadataRecord record);
 
 }  // namespace sonitag::lib

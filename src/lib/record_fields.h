@@ -69,14 +69,6 @@ NapiResult<std::optional<T>> read_field(napi_env env, napi_value object, const c
   return std::optional<T>(std::move(converted).value());
 }
 
-// Writes property `key` when `field` is present, converted with `convert(env, value)`.
-template <class T, class Convert>
-NapiStatus write_field(napi_env env, napi_value object, const char* key, std::optional<T>& field, Convert convert) {
-  if (!field.has_value()) return {};
-  SONITAG_ASSIGN(napi_value value, convert(env, std::move(*field)));
-  return write_property(env, object, key, value);
-}
-
 // A new array of `values`, each converted with `convert(env, value)`, in order.
 template <class T, class Convert>
 NapiResult<napi_value> list_to_js(napi_env env, std::vector<T> values, Convert convert) {

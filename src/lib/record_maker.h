@@ -1,5 +1,5 @@
-// Read records built by one call of a JavaScript function, made once per environment: a record
-// of ten fields, two lists and two nested objects, or readMetadata's object of some twenty-five,
+// Read records built by one call of a JavaScript function, made once per environment from the
+// rows of util/field_table.h: a record of ten fields, or readMetadata's object of some twenty-five,
 // then costs one crossing of the boundary for the whole object instead of one for each key,
 // property and object.
 #pragma once
@@ -20,10 +20,8 @@ namespace sonitag::lib {
 void install_record_maker(napi_env env);
 
 // The record as an object, or nothing when this environment has no record maker; the record's
-// values are taken only when it has one.
-std::optional<NapiResult<napi_value>> make_record(napi_env env, ApiAudioTags& tags);
-
-// readMetadata's object likewise, its Buffers made as the property by property way makes them.
-std::optional<NapiResult<napi_value>> make_metadata(napi_env env, MetadataRecord& record);
+// values are taken only when it has one. Bytes go over without a copy.
+std::optional<NapiResult<napi_value>> make_object(napi_env env, ApiAudioTags& tags);
+std::optional<NapiResult<napi_value>> make_object(napi_env env, MetadataRecord& record);
 
 }  // namespace sonitag::lib

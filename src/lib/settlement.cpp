@@ -3,7 +3,6 @@
 #include "lib/caller_buffer.h"
 #include "lib/caller_records.h"
 #include "lib/error_object.h"
-#include "lib/metadata_object.h"
 #include "lib/recovery_object.h"
 
 namespace sonitag::lib {

@@ -1,0 +1,338 @@
+// The fields of the objects the read functions give and writeTags takes: for each record, one row
+// per property in property order, with the JavaScript name, where the value lives in the record
+// and when the property is there: `field` (a std::optional, there when set), `always`,
+// `unless_empty`, or `merged` (a record whose fields are spread into this one). The value's C++
+// type is its shape in JavaScript:
+//
+//   std::string                 a string            std::vector<std::string>   an array of strings
+//   uint32_t, uint8_t, double   a number            bool                       a boolean
+//   Bytes, PictureBytes         a Buffer            a record of this file      an object
+//   std::vector<record>         an array of objects std::optional<T>           T, or no property
+//
+// src/lib makes every object from these rows, in both of the ways it makes them, and reads a
+// caller's ApiAudioTags by them; test/core/field_table_types_test.cpp checks index.d.ts against them.
+// A new field is a row here and its member in the record.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "containers/byte_pool.h"
+#include "containers/bytes.h"
+#include "containers/stored_tag.h"
+#include "containers/properties/audio_properties.h"
+#include "util/api_record.h"
+#include "util/metadata_record.h"
+
+namespace sonitag {
+
+enum class Presence : uint8_t {
+  optional,      // a std::optional: no property when it is empty
+  always,        // always there; a caller's record must have it
+  unless_empty,  // no property when the value equals an empty one: "" or a group with no field set
+  merged,        // a record whose fields are this record's own, in this place
+};
+
+template <class Where, Presence P>
+struct Field {
+  static constexpr Presence presence = P;
+  const char* key;  // the property's name; none for a merged record
+  Where where;      // a member pointer, or a function of the record that gives the value's place
+};
+
+template <class Where>
+constexpr Field<Where, Presence::optional> field(const char* key, Where where) {
+  return {key, where};
+}
+template <class Where>
+constexpr Field<Where, Presence::always> always(const char* key, Where where) {
+  return {key, where};
+}
+template <class Where>
+constexpr Field<Where, Presence::unless_empty> unless_empty(const char* key, Where where) {
+  return {key, where};
+}
+template <class Where>
+constexpr Field<Where, Presence::merged> merged(Where where) {
+  return {nullptr, where};
+}
+
+// A stored picture's bytes, which are the common record's image where the picture is that image
+// (StoredPicture::data_is_image): the image's Buffer is then the picture's too.
+struct PictureOrImage {
+  PictureBytes& data;
+  bool is_image;
+};
+
+// Declared for each record that becomes an object: `name`, its TypeScript interface (and the
+// <Record> of a caller's conversion errors), and `fields`, its rows in property order.
+template <class Record>
+struct RecordFields;
+
+template <class T>
+concept DescribedRecord = requires {
+  RecordFields<T>::name;
+  RecordFields<T>::fields;
+};
+
+// The value a row of `Record` names, as the record holds it (std::optional included).
+template <class Record, class Where>
+using FieldValue = std::remove_cvref_t<std::invoke_result_t<const Where&, Record&>>;
+
+template <class T>
+struct Unwrapped {
+  using type = T;
+  static constexpr bool optional = false;
+};
+template <class T>
+struct Unwrapped<std::optional<T>> {
+  using type = T;
+  static constexpr bool optional = true;
+};
+// The value a property holds when it is there.
+template <class T>
+using PropertyValue = typename Unwrapped<T>::type;
+
+template <class T>
+struct ElementOf {};
+template <class T>
+struct ElementOf<std::vector<T>> {
+  using type = T;
+};
+
+// What a value is in JavaScript.
+enum class Shape : uint8_t { text, texts, number, boolean, buffer, record, records };
+
+template <class T>
+constexpr Shape shape_of() {
+  if constexpr (std::is_same_v<T, std::string>) return Shape::text;
+  else if constexpr (std::is_same_v<T, std::vector<std::string>>) return Shape::texts;
+  else if constexpr (std::is_same_v<T, bool>) return Shape::boolean;
+  else if constexpr (std::is_same_v<T, uint32_t> || std::is_same_v<T, uint8_t> || std::is_same_v<T, double>) return Shape::number;
+  else if constexpr (std::is_same_v<T, Bytes> || std::is_same_v<T, PictureBytes> || std::is_same_v<T, PictureOrImage>) return Shape::buffer;
+  else if constexpr (DescribedRecord<T>) return Shape::record;
+  else if constexpr (DescribedRecord<typename ElementOf<T>::type>) return Shape::records;
+  else static_assert(sizeof(T) == 0, "a field of a type that has no shape in JavaScript");
+}
+
+// Calls `visit(row)` for each row of `Record`, in order.
+template <class Record, class Visit>
+constexpr void for_each_field(Visit&& visit) {
+  std::apply([&](const auto&... rows) { (visit(rows), ...); }, RecordFields<Record>::fields);
+}
+
+template <>
+struct RecordFields<ApiPosition> {
+  static constexpr const char* name = "ApiPosition";
+  static constexpr auto fields = std::tuple{
+      field("no", &ApiPosition::no),
+      field("of", &ApiPosition::of),
+  };
+};
+
+template <>
+struct RecordFields<ApiImage> {
+  static constexpr const char* name = "ApiImage";
+  static constexpr auto fields = std::tuple{
+      always("data", &ApiImage::data),
+      field("mimeType", &ApiImage::mime_type),
+      field("description", &ApiImage::description),
+  };
+};
+
+template <>
+struct RecordFields<ApiAudioTags> {
+  static constexpr const char* name = "ApiAudioTags";
+  static constexpr auto fields = std::tuple{
+      field("title", &ApiAudioTags::title),
+      field("artists", &ApiAudioTags::artists),
+      field("album", &ApiAudioTags::album),
+      field("year", &ApiAudioTags::year),
+      field("genre", &ApiAudioTags::genre),
+      field("track", &ApiAudioTags::track),
+      field("albumArtists", &ApiAudioTags::album_artists),
+      field("comment", &ApiAudioTags::comment),
+      field("disc", &ApiAudioTags::disc),
+      field("image", &ApiAudioTags::image),
+  };
+};
+
+template <>
+struct RecordFields<ReplayGain> {
+  static constexpr const char* name = "ReplayGain";
+  static constexpr auto fields = std::tuple{
+      field("trackGain", &ReplayGain::track_gain),
+      field("trackPeak", &ReplayGain::track_peak),
+      field("albumGain", &ReplayGain::album_gain),
+      field("albumPeak", &ReplayGain::album_peak),
+  };
+};
+
+template <>
+struct RecordFields<MusicBrainzIds> {
+  static constexpr const char* name = "MusicBrainzIds";
+  static constexpr auto fields = std::tuple{
+      field("recordingId", &MusicBrainzIds::recording),
+      field("trackId", &MusicBrainzIds::track),
+      field("releaseId", &MusicBrainzIds::release),
+      field("releaseGroupId", &MusicBrainzIds::release_group),
+      field("artistIds", &MusicBrainzIds::artist),
+      field("albumArtistIds", &MusicBrainzIds::album_artist),
+  };
+};
+
+template <>
+struct RecordFields<CommonFields> {
+  static constexpr const char* name = "CommonFields";
+  static constexpr auto fields = std::tuple{
+      // readTags' record first, so that these ten are its properties exactly.
+      merged(&CommonFields::tags),
+      field("composers", &CommonFields::composers),
+      field("lyricists", &CommonFields::lyricists),
+      field("conductor", &CommonFields::conductor),
+      field("remixer", &CommonFields::remixer),
+      field("lyrics", &CommonFields::lyrics),
+      field("bpm", &CommonFields::bpm),
+      field("compilation", &CommonFields::compilation),
+      field("grouping", &CommonFields::grouping),
+      field("subtitle", &CommonFields::subtitle),
+      field("discSubtitle", &CommonFields::disc_subtitle),
+      field("date", &CommonFields::date),
+      field("originalDate", &CommonFields::original_date),
+      field("label", &CommonFields::label),
+      field("catalogNumber", &CommonFields::catalog_number),
+      field("isrc", &CommonFields::isrc),
+      field("copyright", &CommonFields::copyright),
+      field("encodedBy", &CommonFields::encoded_by),
+      field("titleSort", &CommonFields::title_sort),
+      field("artistSort", &CommonFields::artist_sort),
+      field("albumSort", &CommonFields::album_sort),
+      field("albumArtistSort", &CommonFields::album_artist_sort),
+      field("composerSort", &CommonFields::composer_sort),
+      unless_empty("replayGain", &CommonFields::replay_gain),
+      unless_empty("musicBrainz", &CommonFields::musicbrainz),
+  };
+};
+
+template <>
+struct RecordFields<AudioProperties> {
+  static constexpr const char* name = "AudioProperties";
+  static constexpr auto fields = std::tuple{
+      field("durationMs", &AudioProperties::duration_ms),
+      field("bitrate", &AudioProperties::bitrate),
+      field("sampleRate", &AudioProperties::sample_rate),
+      field("channels", &AudioProperties::channels),
+      field("bitsPerSample", &AudioProperties::bits_per_sample),
+      always("lossless", &AudioProperties::lossless),
+      always("durationExact", &AudioProperties::duration_exact),
+  };
+};
+
+template <>
+struct RecordFields<StoredItem> {
+  static constexpr const char* name = "StoredItem";
+  static constexpr auto fields = std::tuple{
+      always("key", &StoredItem::key),
+      field("text", &StoredItem::text),
+      field("data", &StoredItem::bytes),
+      field("language", &StoredItem::language),
+      field("description", &StoredItem::description),
+  };
+};
+
+template <>
+struct RecordFields<StoredPicture> {
+  static constexpr const char* name = "StoredPicture";
+  static constexpr auto fields = std::tuple{
+      always("kind", &StoredPicture::kind),
+      always("mimeType", &StoredPicture::mime_type),
+      always("description", &StoredPicture::description),
+      field("width", &StoredPicture::width),
+      field("height", &StoredPicture::height),
+      always("data", [](StoredPicture& p) { return PictureOrImage{p.data, p.data_is_image}; }),
+  };
+};
+
+template <>
+struct RecordFields<StoredTag> {
+  static constexpr const char* name = "StoredTag";
+  static constexpr auto fields = std::tuple{
+      always("format", &StoredTag::format),
+      always("primary", &StoredTag::primary),
+      always("items", &StoredTag::items),
+      always("pictures", &StoredTag::pictures),
+  };
+};
+
+template <>
+struct RecordFields<MetadataRecord> {
+  static constexpr const char* name = "Metadata";
+  static constexpr auto fields = std::tuple{
+      always("container", &MetadataRecord::container),
+      // The headers' word; empty when they did not say.
+      unless_empty("codec", [](MetadataRecord& r) -> std::string& { return r.audio.codec; }),
+      always("audio", &MetadataRecord::audio),
+      always("tags", &MetadataRecord::tags),
+      always("common", &MetadataRecord::common),
+  };
+  // The bytes that a stored picture marked as the image shares (PictureOrImage).
+  static PictureBytes* shared_image(MetadataRecord& r) {
+    return r.common.tags.image ? &r.common.tags.image->data : nullptr;
+  }
+};
+
+// Calls `use(value)` with the value of a row that is not merged when its property is there; false
+// when it is not.
+template <class Record, class Row, class Use>
+bool use_if_present(const Row& row, Record& record, Use&& use) {
+  static_assert(Row::presence != Presence::merged);
+  auto&& value = std::invoke(row.where, record);
+  using Value = std::remove_cvref_t<decltype(value)>;
+  if constexpr (Row::presence == Presence::optional) {
+    if (!value) return false;
+    use(*value);
+  } else if constexpr (Row::presence == Presence::unless_empty) {
+    if (value == Value{}) return false;
+    use(value);
+  } else {
+    use(value);
+  }
+  return true;
+}
+
+// The bytes the stored pictures marked as the image share, for a record that has them.
+template <class Record>
+PictureBytes* shared_image_of(Record& record) {
+  if constexpr (requires { RecordFields<Record>::shared_image(record); }) return RecordFields<Record>::shared_image(record);
+  return nullptr;
+}
+
+// Each row names a property, but for a merged record; an optional value is a std::optional and
+// nothing else is; every record reached is described.
+template <class Record>
+consteval bool well_formed() {
+  bool ok = true;
+  for_each_field<Record>([&](const auto& row) {
+    using Row = std::remove_cvref_t<decltype(row)>;
+    using Value = FieldValue<Record, decltype(row.where)>;
+    constexpr Shape shape = shape_of<PropertyValue<Value>>();
+    ok = ok && (Row::presence == Presence::merged) == (row.key == nullptr);
+    ok = ok && (Row::presence == Presence::optional) == Unwrapped<Value>::optional;
+    if constexpr (shape == Shape::record) {
+      ok = ok && well_formed<PropertyValue<Value>>();
+    } else if constexpr (shape == Shape::records) {
+      ok = ok && Row::presence == Presence::always && well_formed<typename ElementOf<Value>::type>();
+    } else {
+      ok = ok && Row::presence != Presence::merged;
+    }
+  });
+  return ok;
+}
+static_assert(well_formed<ApiAudioTags>() && well_formed<MetadataRecord>());
+
+}  // namespace sonitag
