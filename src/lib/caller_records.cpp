@@ -168,4 +168,8 @@ NapiResult<napi_value> metadata_to_js(napi_env env, MetadataRecord record) {
   return by_property(env, record);
 }
 
+NapiResult<napi_value> recovered_to_js(napi_env env, std::vector<Recovered> done) {
+  return list_to_js(env, std::move(done), [](napi_env e, Recovered one) { return by_property(e, one); });
+}
+
 }  // namespace sonitag::lib

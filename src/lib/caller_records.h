@@ -7,6 +7,7 @@
 #include "lib/call_error.h"
 #include "util/api_record.h"
 #include "util/metadata_record.h"
+#include "util/recover_operation.h"
 
 namespace sonitag::lib {
 
@@ -19,5 +20,7 @@ NapiResult<ApiAudioTags> tags_from_js(napi_env env, napi_value value);
 // the common image shares its Buffer.
 NapiResult<napi_value> tags_to_js(napi_env env, ApiAudioTags tags);
 NapiResult<napi_value> metadata_to_js(napi_env env, MetadataRecord record);
+// An array of them, property by property: made rarely, it needs no maker.
+NapiResult<napi_value> recovered_to_js(napi_env env, std::vector<Recovered> done);
 
 }  // namespace sonitag::lib

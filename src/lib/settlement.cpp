@@ -3,7 +3,6 @@
 #include "lib/caller_buffer.h"
 #include "lib/caller_records.h"
 #include "lib/error_object.h"
-#include "lib/recovery_object.h"
 
 namespace sonitag::lib {
 
@@ -32,8 +31,8 @@ NapiResult<napi_value> result_to_js(napi_env env, MetadataRecord record) {
   return metadata_to_js(env, std::move(record));
 }
 
-NapiResult<napi_value> result_to_js(napi_env env, std::vector<Leftover> leftovers) {
-  return leftovers_to_js(env, leftovers);
+NapiResult<napi_value> result_to_js(napi_env env, std::vector<Recovered> done) {
+  return recovered_to_js(env, std::move(done));
 }
 
 NapiResult<napi_value> result_to_js(napi_env env, Bytes bytes) { return buffer_to_js(env, std::move(bytes)); }

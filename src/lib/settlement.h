@@ -12,9 +12,9 @@
 #include "lib/completion_channel.h"
 #include "lib/internal_fault.h"
 #include "util/api_record.h"
-#include "util/journal_replay.h"
 #include "util/metadata_record.h"
 #include "util/operations.h"
+#include "util/recover_operation.h"
 
 namespace sonitag::lib {
 
@@ -43,7 +43,7 @@ void settle_deferred(napi_env env, napi_deferred deferred, NapiResult<napi_value
 // A successful outcome as a JavaScript value, by the operation's result kind.
 NapiResult<napi_value> result_to_js(napi_env env, ApiAudioTags tags);
 NapiResult<napi_value> result_to_js(napi_env env, MetadataRecord record);
-NapiResult<napi_value> result_to_js(napi_env env, std::vector<Leftover> leftovers);
+NapiResult<napi_value> result_to_js(napi_env env, std::vector<Recovered> done);
 NapiResult<napi_value> result_to_js(napi_env env, Bytes bytes);
 NapiResult<napi_value> result_to_js(napi_env env, std::optional<PictureBytes> bytes);
 NapiResult<napi_value> undefined_to_js(napi_env env);

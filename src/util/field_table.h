@@ -28,6 +28,7 @@
 #include "containers/properties/audio_properties.h"
 #include "util/api_record.h"
 #include "util/metadata_record.h"
+#include "util/recover_operation.h"
 
 namespace sonitag {
 
@@ -284,6 +285,16 @@ struct RecordFields<MetadataRecord> {
   static PictureBytes* shared_image(MetadataRecord& r) {
     return r.common.tags.image ? &r.common.tags.image->data : nullptr;
   }
+};
+
+template <>
+struct RecordFields<Recovered> {
+  static constexpr const char* name = "Recovered";
+  static constexpr auto fields = std::tuple{
+      always("action", &Recovered::action),
+      always("path", &Recovered::path),
+      field("file", &Recovered::file),
+  };
 };
 
 // Calls `use(value)` with the value of a row that is not merged when its property is there; false

@@ -44,9 +44,18 @@ void settle_user_records(const std::string& directory, std::vector<Leftover>& do
   }
 }
 
+std::vector<Recovered> told(const std::vector<Leftover>& done) {
+  std::vector<Recovered> out;
+  for (const Leftover& leftover : done) {
+    out.push_back({leftover.action == Leftover::Action::finished ? "finished" : "removed", leftover.path,
+                   leftover.file_path.empty() ? std::nullopt : std::optional(leftover.file_path)});
+  }
+  return out;
+}
+
 }  // namespace
 
-OpResult<std::vector<Leftover>> recover(const std::string& path) {
+OpResult<std::vector<Recovered>> recover(const std::string& path) {
   auto info = fs::info_of_path(path);
   if (!info.ok()) return fail(kOpenPrefix + info.error().text());
   std::vector<Leftover> done;
@@ -54,13 +63,13 @@ OpResult<std::vector<Leftover>> recover(const std::string& path) {
     settle_user_records(path, done);
     std::vector<Leftover> cleaned = clean_directory(path, nullptr);
     done.insert(done.end(), cleaned.begin(), cleaned.end());
-    return done;
+    return told(done);
   }
   auto locked = open_locked(path, &done);
   if (!locked.ok()) return fail(kOpenPrefix + locked.error().io.text());
   std::vector<Leftover> cleaned = clean_directory(fs::split_path(locked->opened.own_path).directory, &locked->opened.info);
   done.insert(done.end(), cleaned.begin(), cleaned.end());
-  return done;
+  return told(done);
 }
 
 }  // namespace sonitag

@@ -85,6 +85,7 @@ TEST(FieldTable, IndexDeclarationsDescribeEveryRecordAsTheTableDoes) {
   TableLines table;
   table.record<ApiAudioTags>();
   table.record<MetadataRecord>();
+  table.record<Recovered>();
   Declared types = declared(kSourceDir + "/index.d.ts");
   ASSERT_FALSE(types.empty()) << "node could not read index.d.ts";
   for (const auto& [name, lines] : table.lines) {

@@ -116,8 +116,8 @@ TEST(RecoverAfterAKill, FinishesTheChangeGivenTheFileOrItsFolder) {
       auto recovered = recover(given);
       ASSERT_TRUE(recovered.ok()) << what << ": " << recovered.error();
       ASSERT_EQ(recovered->size(), 1u) << what;
-      EXPECT_EQ(recovered->front().action, Leftover::Action::finished) << what;
-      EXPECT_EQ(recovered->front().file_path, file.path) << what;
+      EXPECT_EQ(recovered->front().action, "finished") << what;
+      EXPECT_EQ(recovered->front().file, file.path) << what;
       EXPECT_EQ(test::read_file(file.path), after) << what;
       EXPECT_EQ(user_records(), std::vector<std::string>{}) << what;
       EXPECT_TRUE(recover(given)->empty()) << what << ": a second time";
