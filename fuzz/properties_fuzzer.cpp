@@ -4,7 +4,7 @@
 
 #include "containers/byte_source.h"
 #include "containers/identify.h"
-#include "containers/properties/audio_properties.h"
+#include "containers/audio_properties.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

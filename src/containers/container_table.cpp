@@ -9,7 +9,7 @@
 #include "containers/mp4/mp4_file.h"
 #include "containers/mpeg/mpeg_file.h"
 #include "containers/ogg/ogg_file.h"
-#include "containers/properties/container_properties.h"
+#include "containers/container_properties.h"
 #include "containers/wav/wav_file.h"
 
 namespace sonitag {

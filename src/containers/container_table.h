@@ -12,7 +12,7 @@
 #include "containers/container_kind.h"
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
-#include "containers/properties/audio_properties.h"
+#include "containers/audio_properties.h"
 
 namespace sonitag {
 

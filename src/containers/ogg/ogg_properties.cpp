@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "containers/ogg/ogg_headers.h"
-#include "containers/properties/container_properties.h"
-#include "containers/properties/property_support.h"
+#include "containers/container_properties.h"
+#include "containers/property_support.h"
 
 namespace sonitag::properties {
 

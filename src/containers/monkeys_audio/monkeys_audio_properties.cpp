@@ -1,8 +1,8 @@
 // Monkey's Audio: from version 3.98 on a descriptor, then a header of the frame layout and the
 // sample format; before it, one header of both. The length is the full frames and the last one.
 #include "containers/ape/stream_header.h"
-#include "containers/properties/container_properties.h"
-#include "containers/properties/property_support.h"
+#include "containers/container_properties.h"
+#include "containers/property_support.h"
 
 namespace sonitag::properties {
 

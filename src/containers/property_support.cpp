@@ -1,4 +1,4 @@
-#include "containers/properties/property_support.h"
+#include "containers/property_support.h"
 
 #include "containers/ape/ape_tag.h"
 #include "containers/id3v1/id3v1.h"

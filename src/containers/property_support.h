@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "containers/byte_source.h"
-#include "containers/properties/audio_properties.h"
+#include "containers/audio_properties.h"
 
 namespace sonitag::properties {
 

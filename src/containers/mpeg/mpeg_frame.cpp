@@ -1,4 +1,4 @@
-#include "containers/properties/mpeg_frame.h"
+#include "containers/mpeg/mpeg_frame.h"
 
 namespace sonitag::properties {
 

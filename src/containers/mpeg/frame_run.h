@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "containers/bytes.h"
-#include "containers/properties/property_support.h"
+#include "containers/property_support.h"
 
 namespace sonitag::properties {
 

@@ -2,8 +2,8 @@
 // the bitrate is that of the frames after the metadata blocks.
 #include "containers/flac/flac_blocks.h"
 #include "containers/id3v2/leading_tag.h"
-#include "containers/properties/container_properties.h"
-#include "containers/properties/property_support.h"
+#include "containers/container_properties.h"
+#include "containers/property_support.h"
 
 namespace sonitag::properties {
 

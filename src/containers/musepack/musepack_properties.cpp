@@ -2,8 +2,8 @@
 // of the last frame; SV8's stream header packet ("SH") the sample count and the silence before it.
 #include <algorithm>
 
-#include "containers/properties/container_properties.h"
-#include "containers/properties/property_support.h"
+#include "containers/container_properties.h"
+#include "containers/property_support.h"
 
 namespace sonitag::properties {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "containers/iff/iff_chunks.h"
-#include "containers/properties/container_properties.h"
-#include "containers/properties/property_support.h"
+#include "containers/container_properties.h"
+#include "containers/property_support.h"
 
 namespace sonitag::properties {
 

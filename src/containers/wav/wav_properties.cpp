@@ -1,8 +1,8 @@
 // WAV: the "fmt " chunk gives the coding, the rate, the channels and the sample size; the length is
 // the "data" chunk's blocks for PCM, else the sample count of the "fact" chunk.
 #include "containers/iff/iff_chunks.h"
-#include "containers/properties/container_properties.h"
-#include "containers/properties/property_support.h"
+#include "containers/container_properties.h"
+#include "containers/property_support.h"
 
 namespace sonitag::properties {
 

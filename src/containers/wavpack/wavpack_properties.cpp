@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "containers/ape/stream_header.h"
-#include "containers/properties/container_properties.h"
-#include "containers/properties/property_support.h"
+#include "containers/container_properties.h"
+#include "containers/property_support.h"
 
 namespace sonitag::properties {
 

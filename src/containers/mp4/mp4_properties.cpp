@@ -7,8 +7,8 @@
 #include <initializer_list>
 
 #include "containers/mp4/atom.h"
-#include "containers/properties/container_properties.h"
-#include "containers/properties/property_support.h"
+#include "containers/container_properties.h"
+#include "containers/property_support.h"
 
 namespace sonitag::properties {
 

@@ -4,7 +4,7 @@
 
 #include "containers/byte_source.h"
 #include "containers/container_kind.h"
-#include "containers/properties/audio_properties.h"
+#include "containers/audio_properties.h"
 
 namespace sonitag::properties {
 

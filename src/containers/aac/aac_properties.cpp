@@ -5,9 +5,9 @@
 
 #include "containers/id3v2/leading_tag.h"
 #include "containers/identify.h"
-#include "containers/properties/container_properties.h"
-#include "containers/properties/frame_run.h"
-#include "containers/properties/property_support.h"
+#include "containers/container_properties.h"
+#include "containers/mpeg/frame_run.h"
+#include "containers/property_support.h"
 
 namespace sonitag::properties {
 

@@ -1,4 +1,4 @@
-#include "containers/properties/audio_properties.h"
+#include "containers/audio_properties.h"
 
 #include "containers/container_table.h"
 
