@@ -7,8 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "containers/byte_source.h"
-#include "containers/container_kind.h"
+#include "containers/lib_error.h"
 
 namespace sonitag {
 
@@ -27,9 +26,5 @@ struct AudioProperties {
   bool duration_exact = true;              // false where the duration is an estimate
   bool operator==(const AudioProperties&) const = default;
 };
-
-// The audio properties of a source of the given kind. Headers that are missing or damaged leave
-// fields absent; only a failure to read the source is an error.
-Result<AudioProperties> read_audio_properties(ByteSource& source, ContainerKind kind);
 
 }  // namespace sonitag

@@ -1,6 +1,6 @@
-// One row per container kind: its name, its primary tag format, the tag formats it carries with
-// the writer of each, the reader of all its tags and the reader of its audio properties. The readers and writers live in the folders
-// of the containers and formats; this table is the one place that ties them to the kinds.
+// One row per container kind: everything the library does with files of the kind. Its readers and
+// writers live in the kind's folder and in the folders of the tag formats; this table is the one
+// place that ties them to the kinds, and the only code that names a kind's folder.
 #pragma once
 
 #include <array>
@@ -8,42 +8,47 @@
 #include <string_view>
 #include <vector>
 
+#include "containers/audio_properties.h"
 #include "containers/byte_source.h"
 #include "containers/container_kind.h"
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
-#include "containers/audio_properties.h"
 
 namespace sonitag {
 
 // Every tag of a file of the kind, in file order, with their stored views when asked.
-using ReadTags = Result<std::vector<GenericTag>> (*)(ByteSource& file, ContainerKind kind, StoredView view);
+using ReadTags = Result<std::vector<GenericTag>> (*)(ByteSource& file, StoredView view);
 // The audio properties of a file of the kind, from its stream headers.
-using ReadProperties = Result<AudioProperties> (*)(ByteSource& file, ContainerKind kind);
+using ReadProperties = Result<AudioProperties> (*)(ByteSource& file);
 // One tag saved into a file of the kind, as an edit of the file.
-using SaveTag = Result<Edit> (*)(const GenericTag& tag, ByteSource& file, ContainerKind kind);
+using SaveTag = Result<Edit> (*)(const GenericTag& tag, ByteSource& file);
+
+// A short list, fixed when the table is compiled.
+template <class T, size_t N>
+struct FixedList {
+  std::array<T, N> items{};
+  size_t count = 0;
+  constexpr std::span<const T> list() const { return {items.data(), count}; }
+};
 
 struct CarriedFormat {
   TagFormat format;
   SaveTag save;
 };
 
-// The formats a kind carries: at most three.
-struct CarriedFormats {
-  std::array<CarriedFormat, 3> formats{};
-  size_t count = 0;
-  constexpr std::span<const CarriedFormat> list() const { return {formats.data(), count}; }
-};
-
 struct ContainerRow {
   ContainerKind kind;
-  std::string_view name;  // in decoding and encoding error texts ("Aac", "Mpc", "WavPack", ...)
+  // The kind as callers see it: readMetadata's `container`, the types' union, the command line's
+  // help ("MP3", "Musepack", "Monkey's Audio", ...). Error texts name kinds as container_kind.h
+  // says.
+  std::string_view display_name;
   TagFormat primary;
   ReadTags read_tags;
-  CarriedFormats carries;
+  FixedList<CarriedFormat, 3> carries;  // the formats read and written back, with their writers
   ReadProperties read_properties;
 };
 
+std::span<const ContainerRow> container_rows();
 const ContainerRow& container_row(ContainerKind kind);
 
 TagFormat primary_tag_format(ContainerKind kind);
@@ -54,6 +59,8 @@ bool supports(ContainerKind kind, TagFormat format);
 // The writer of `format` in a file of `kind`, or null when the kind does not carry the format.
 SaveTag writer_of(ContainerKind kind, TagFormat format);
 
-std::string_view container_name(ContainerKind kind);
+// The audio properties of a source of the kind. Headers that are missing or damaged leave fields
+// absent; only a failure to read the source is an error.
+Result<AudioProperties> read_audio_properties(ByteSource& source, ContainerKind kind);
 
 }  // namespace sonitag

@@ -1,5 +1,4 @@
 #include "containers/generic_tag.h"
-#include "containers/container_table.h"
 
 #include <algorithm>
 
@@ -58,24 +57,6 @@ StoredTag stored_from_generic(const GenericTag& tag) {
     else stored.items.push_back(StoredItem::of_text(std::move(key), item.value.text));
   }
   return stored;
-}
-
-GenericTag* AudioTagSet::find(TagFormat format) {
-  for (GenericTag& tag : tags) {
-    if (tag.format() == format) return &tag;
-  }
-  return nullptr;
-}
-
-const GenericTag* AudioTagSet::find(TagFormat format) const {
-  return const_cast<AudioTagSet*>(this)->find(format);
-}
-
-void AudioTagSet::add(GenericTag tag) {
-  if (!supports(kind, tag.format())) return;
-  TagFormat format = tag.format();
-  std::erase_if(tags, [format](const GenericTag& t) { return t.format() == format; });
-  tags.push_back(std::move(tag));
 }
 
 }  // namespace sonitag

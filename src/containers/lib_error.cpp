@@ -1,5 +1,4 @@
 #include "containers/lib_error.h"
-#include "containers/container_table.h"
 
 namespace sonitag {
 
@@ -39,7 +38,7 @@ std::string LibError::text() const {
       return "Encountered an invalid item size, either too big or too small to be valid";
     case LibErrorKind::decode_failure:
     case LibErrorKind::encode_failure:
-      if (container_) return std::string(container_name(*container_)) + ": " + message_;
+      if (container_) return std::string(name_in_errors(*container_)) + ": " + message_;
       return message_;
     case LibErrorKind::bad_picture: return "Picture: Encountered invalid data";
     case LibErrorKind::picture_not_writable: return "Picture: attempted to write an unsupported picture";

@@ -8,7 +8,7 @@
 #include "containers/byte_source.h"
 #include "containers/audio_properties.h"
 
-namespace sonitag::properties {
+namespace sonitag {
 
 // True for a failure of the source itself; every other error of a walker means damaged headers.
 bool is_read_failure(const LibError& error);
@@ -38,17 +38,4 @@ void set_duration(AudioProperties& audio, uint64_t samples, uint32_t sample_rate
 // Bits per second of `bytes` over the duration, when it is known and not zero.
 std::optional<uint32_t> average_bitrate(uint64_t bytes, std::optional<double> duration_ms);
 
-// Where the audio of a stream that may end with an APE tag and an ID3v1 tag ends: before them.
-// Reads the places of their markers only. `not_before` is where the audio starts.
-Result<uint64_t> trailing_tags_start(ByteSource& source, uint64_t not_before);
-
-// The bytes of the stream between the tags of a Monkey's Audio, WavPack or Musepack file: after a
-// leading ID3v2 tag and an APE tag that follows it, before the APE and ID3v1 tags at the end.
-struct StreamRegion {
-  uint64_t start = 0;
-  uint64_t end = 0;
-  uint64_t size() const { return end > start ? end - start : 0; }
-};
-Result<StreamRegion> stream_region(ByteSource& source);
-
-}  // namespace sonitag::properties
+}  // namespace sonitag

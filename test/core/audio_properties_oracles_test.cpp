@@ -12,7 +12,7 @@
 #include <string>
 
 #include "containers/identify.h"
-#include "containers/audio_properties.h"
+#include "containers/container_table.h"
 #include "counting_source.h"
 #include "test_support.h"
 

@@ -1,15 +1,17 @@
 // AAC in ADTS: no header gives the length of the stream. The frame headers of a window at the
 // start are counted; a stream that ends within the window is measured exactly, a longer one is
 // estimated from the average frame there and the size of the stream.
+#include "containers/aac/aac_file.h"
+
 #include <algorithm>
 
+#include "containers/ape/stream_bounds.h"
 #include "containers/id3v2/leading_tag.h"
-#include "containers/identify.h"
-#include "containers/container_properties.h"
 #include "containers/mpeg/frame_run.h"
+#include "containers/mpeg/frame_sync.h"
 #include "containers/property_support.h"
 
-namespace sonitag::properties {
+namespace sonitag::aac {
 
 namespace {
 
@@ -26,7 +28,7 @@ struct AdtsHeader {
 };
 
 std::optional<AdtsHeader> parse_adts(ByteView bytes) {
-  if (bytes.size() < kHeaderSize || bytes[0] != 0xFF || (bytes[1] & 0xF6) != 0xF0) return std::nullopt;
+  if (bytes.size() < kHeaderSize || bytes[0] != 0xFF || !mpeg::is_adts_sync(bytes[1])) return std::nullopt;
   uint32_t rate_index = (bytes[2] >> 2) & 0x0F;
   if (rate_index >= std::size(kSampleRates)) return std::nullopt;
   AdtsHeader header;
@@ -39,7 +41,7 @@ std::optional<AdtsHeader> parse_adts(ByteView bytes) {
 }
 
 std::optional<size_t> find_first_header(ByteView head) {
-  size_t limit = std::min(head.size(), kJunkSearchLimit);
+  size_t limit = std::min(head.size(), mpeg::kJunkSearchLimit);
   for (size_t i = 0; i < limit; ++i) {
     if (parse_adts(head.subspan(i))) return i;
   }
@@ -48,12 +50,12 @@ std::optional<size_t> find_first_header(ByteView head) {
 
 }  // namespace
 
-Result<AudioProperties> read_adts(ByteSource& source, ContainerKind) {
+Result<AudioProperties> read_properties(ByteSource& source) {
   AudioProperties audio;
   SONITAG_ASSIGN(uint64_t start, id3v2::leading_tag_end(source));
-  SONITAG_ASSIGN(uint64_t end, trailing_tags_start(source, start));
+  SONITAG_ASSIGN(uint64_t end, ape::trailing_tags_start(source, start));
   if (start >= end) return audio;
-  SONITAG_ASSIGN(Bytes window, source.read_at(start, static_cast<size_t>(std::min<uint64_t>(end - start, kJunkSearchLimit + kCountedWindow))));
+  SONITAG_ASSIGN(Bytes window, source.read_at(start, static_cast<size_t>(std::min<uint64_t>(end - start, mpeg::kJunkSearchLimit + kCountedWindow))));
   std::optional<size_t> first_at = find_first_header(window);
   if (!first_at) return audio;
   ByteView frames = ByteView(window).subspan(*first_at);
@@ -62,14 +64,14 @@ Result<AudioProperties> read_adts(ByteSource& source, ContainerKind) {
   audio.sample_rate = first.sample_rate;
   if (first.channels) audio.channels = first.channels;
 
-  FrameRun run = count_frames(frames, [&](ByteView bytes) -> std::optional<FrameSize> {
+  mpeg::FrameRun run = mpeg::count_frames(frames, [&](ByteView bytes) -> std::optional<mpeg::FrameSize> {
     std::optional<AdtsHeader> header = parse_adts(bytes);
     if (!header || header->sample_rate != first.sample_rate) return std::nullopt;
-    return FrameSize{header->length, header->samples};
+    return mpeg::FrameSize{header->length, header->samples};
   });
   uint64_t audio_bytes = end - start - *first_at;
-  measure_by_run(audio, run, audio_bytes, first.sample_rate);
+  mpeg::measure_by_run(audio, run, audio_bytes, first.sample_rate);
   return audio;
 }
 
-}  // namespace sonitag::properties
+}  // namespace sonitag::aac

@@ -1,12 +1,13 @@
 // AIFF and AIFF-C: the "COMM" chunk gives the channels, the frame count, the sample size, the rate
 // (an 80-bit float) and, in AIFF-C, the compression type.
+#include "containers/aiff/aiff_file.h"
+
 #include <cmath>
 
 #include "containers/iff/iff_chunks.h"
-#include "containers/container_properties.h"
 #include "containers/property_support.h"
 
-namespace sonitag::properties {
+namespace sonitag::aiff {
 
 namespace {
 
@@ -41,7 +42,7 @@ constexpr Coding kCodings[] = {
 };
 
 Status fill_aiff(ByteSource& source, AudioProperties& audio) {
-  SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(source, ContainerKind::aiff));
+  SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(source, kForm));
   // read_layout makes sure there is a "COMM" chunk of at least 18 bytes.
   const iff::Chunk* comm = layout.first("COMM");
   SONITAG_ASSIGN(Bytes fields, source.read_at(comm->data_offset(), static_cast<size_t>(std::min<uint64_t>(comm->data_size, kCommFields))));
@@ -67,15 +68,15 @@ Status fill_aiff(ByteSource& source, AudioProperties& audio) {
   if (!rate) return {};
   audio.sample_rate = *rate;
   set_duration(audio, *frames, *rate);
-  const iff::Chunk* sound = layout.first("SSND");
+  const iff::Chunk* sound = layout.first(kForm.sound_chunk);
   if (sound && sound->data_size > kSoundDataFields) audio.bitrate = average_bitrate(sound->data_size - kSoundDataFields, audio.duration_ms);
   return {};
 }
 
 }  // namespace
 
-Result<AudioProperties> read_aiff(ByteSource& source, ContainerKind) {
+Result<AudioProperties> read_properties(ByteSource& source) {
   return filled([&](AudioProperties& audio) { return fill_aiff(source, audio); });
 }
 
-}  // namespace sonitag::properties
+}  // namespace sonitag::aiff

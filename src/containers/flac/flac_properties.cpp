@@ -1,11 +1,13 @@
 // FLAC: the STREAMINFO block gives the rate, the channels, the sample size and the sample count;
 // the bitrate is that of the frames after the metadata blocks.
+#include "containers/flac/flac_file.h"
+
+#include "containers/ape/stream_bounds.h"
 #include "containers/flac/flac_blocks.h"
 #include "containers/id3v2/leading_tag.h"
-#include "containers/container_properties.h"
 #include "containers/property_support.h"
 
-namespace sonitag::properties {
+namespace sonitag::flac {
 
 namespace {
 
@@ -13,7 +15,7 @@ constexpr size_t kStreamInfoFields = 18;
 
 }  // namespace
 
-Result<AudioProperties> read_flac(ByteSource& source, ContainerKind) {
+Result<AudioProperties> read_properties(ByteSource& source) {
   AudioProperties audio;
   audio.codec = "FLAC";
   audio.lossless = true;
@@ -35,9 +37,9 @@ Result<AudioProperties> read_flac(ByteSource& source, ContainerKind) {
   uint64_t samples = *packed & 0xFFFFFFFFFull;
   if (samples == 0) return audio;  // not known to the encoder
   set_duration(audio, samples, sample_rate);
-  SONITAG_ASSIGN(uint64_t end, trailing_tags_start(source, layout->audio_start));
+  SONITAG_ASSIGN(uint64_t end, ape::trailing_tags_start(source, layout->audio_start));
   if (end > layout->audio_start) audio.bitrate = average_bitrate(end - layout->audio_start, audio.duration_ms);
   return audio;
 }
 
-}  // namespace sonitag::properties
+}  // namespace sonitag::flac

@@ -1,10 +1,11 @@
 // Monkey's Audio: from version 3.98 on a descriptor, then a header of the frame layout and the
 // sample format; before it, one header of both. The length is the full frames and the last one.
-#include "containers/ape/stream_header.h"
-#include "containers/container_properties.h"
+#include "containers/monkeys_audio/monkeys_audio_file.h"
+
+#include "containers/ape/stream_bounds.h"
 #include "containers/property_support.h"
 
-namespace sonitag::properties {
+namespace sonitag::monkeys_audio {
 
 namespace {
 
@@ -36,11 +37,11 @@ Result<std::optional<Layout>> read_layout(ByteSource& source, uint64_t start) {
   auto version = reader.read_u16_le();
   if (!magic || !starts_with(*magic, "MAC ") || !version) return std::optional<Layout>();
   Layout layout;
-  if (*version >= ape::kDescriptorVersion) {
+  if (*version >= kDescriptorVersion) {
     reader.skip(2);
     auto descriptor_size = reader.read_u32_le();
     if (!descriptor_size) return std::optional<Layout>();
-    SONITAG_ASSIGN(Bytes fields, source.read_at(start + *descriptor_size, ape::kMonkeysHeaderSize));
+    SONITAG_ASSIGN(Bytes fields, source.read_at(start + *descriptor_size, kHeaderSize));
     ByteReader header(fields);
     header.skip(2 + 2);  // compression level, format flags
     auto blocks = header.read_u32_le();
@@ -52,7 +53,7 @@ Result<std::optional<Layout>> read_layout(ByteSource& source, uint64_t start) {
     if (!blocks || !final_blocks || !frames || !bits || !channels || !rate) return std::optional<Layout>();
     layout = {*blocks, *final_blocks, *frames, *bits, *channels, *rate};
   } else {
-    SONITAG_ASSIGN(Bytes fields, source.read_at(start, ape::kOldMonkeysHeaderSize));
+    SONITAG_ASSIGN(Bytes fields, source.read_at(start, kOldHeaderSize));
     ByteReader header(ByteView(fields).subspan(std::min<size_t>(6, fields.size())));
     auto compression = header.read_u16_le();
     auto flags = header.read_u16_le();
@@ -72,11 +73,11 @@ Result<std::optional<Layout>> read_layout(ByteSource& source, uint64_t start) {
 
 }  // namespace
 
-Result<AudioProperties> read_monkeys_audio(ByteSource& source, ContainerKind) {
+Result<AudioProperties> read_properties(ByteSource& source) {
   AudioProperties audio;
   audio.codec = "Monkey's Audio";
   audio.lossless = true;
-  SONITAG_ASSIGN(StreamRegion region, stream_region(source));
+  SONITAG_ASSIGN(ape::StreamRegion region, ape::stream_region(source));
   SONITAG_ASSIGN(std::optional<Layout> layout, read_layout(source, region.start));
   if (!layout || layout->sample_rate == 0 || layout->channels == 0) return audio;
   audio.sample_rate = layout->sample_rate;
@@ -89,4 +90,4 @@ Result<AudioProperties> read_monkeys_audio(ByteSource& source, ContainerKind) {
   return audio;
 }
 
-}  // namespace sonitag::properties
+}  // namespace sonitag::monkeys_audio

@@ -3,14 +3,15 @@
 // the track's in the movie ("tkhd", which counts the edits), else its media's ("mdhd"), else that of
 // a fragmented movie ("mehd"); the bitrate is of the sample sizes in "stsz" over the media's
 // duration, else the one "esds" or the "alac" cookie gives.
+#include "containers/mp4/mp4_file.h"
+
 #include <algorithm>
 #include <initializer_list>
 
 #include "containers/mp4/atom.h"
-#include "containers/container_properties.h"
 #include "containers/property_support.h"
 
-namespace sonitag::properties {
+namespace sonitag::mp4 {
 
 namespace {
 
@@ -372,8 +373,8 @@ Status fill_mp4(ByteSource& source, AudioProperties& audio) {
 
 }  // namespace
 
-Result<AudioProperties> read_mp4(ByteSource& source, ContainerKind) {
+Result<AudioProperties> read_properties(ByteSource& source) {
   return filled([&](AudioProperties& audio) { return fill_mp4(source, audio); });
 }
 
-}  // namespace sonitag::properties
+}  // namespace sonitag::mp4

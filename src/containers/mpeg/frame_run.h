@@ -9,7 +9,7 @@
 #include "containers/bytes.h"
 #include "containers/property_support.h"
 
-namespace sonitag::properties {
+namespace sonitag::mpeg {
 
 struct FrameRun {
   uint64_t frames = 0;
@@ -53,4 +53,4 @@ inline void measure_by_run(AudioProperties& audio, const FrameRun& run, uint64_t
   audio.bitrate = average_bitrate(audio_bytes, audio.duration_ms);
 }
 
-}  // namespace sonitag::properties
+}  // namespace sonitag::mpeg

@@ -1,6 +1,6 @@
 #include "containers/mpeg/mpeg_frame.h"
 
-namespace sonitag::properties {
+namespace sonitag::mpeg {
 
 namespace {
 
@@ -58,4 +58,4 @@ std::optional<MpegFrame> parse_mpeg_frame(ByteView bytes) {
   return frame;
 }
 
-}  // namespace sonitag::properties
+}  // namespace sonitag::mpeg

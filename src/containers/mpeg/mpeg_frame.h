@@ -6,7 +6,7 @@
 
 #include "containers/bytes.h"
 
-namespace sonitag::properties {
+namespace sonitag::mpeg {
 
 struct MpegFrame {
   int version = 1;        // 1 for MPEG-1, 2 for MPEG-2, 25 for MPEG-2.5
@@ -28,4 +28,4 @@ struct MpegFrame {
 // frames (no bitrate index) have no length here and are refused.
 std::optional<MpegFrame> parse_mpeg_frame(ByteView bytes);
 
-}  // namespace sonitag::properties
+}  // namespace sonitag::mpeg

@@ -1,16 +1,18 @@
 // MPEG audio: the first frame header, then the Xing/Info header (with LAME's delay and padding) or
 // the VBRI header in that frame, which give the frame count; without either, the frames of a
 // window at the start are counted and the rest of the stream is estimated from them.
+#include "containers/mpeg/mpeg_file.h"
+
 #include <algorithm>
 
+#include "containers/ape/stream_bounds.h"
 #include "containers/id3v2/leading_tag.h"
-#include "containers/identify.h"
-#include "containers/container_properties.h"
 #include "containers/mpeg/frame_run.h"
+#include "containers/mpeg/frame_sync.h"
 #include "containers/mpeg/mpeg_frame.h"
 #include "containers/property_support.h"
 
-namespace sonitag::properties {
+namespace sonitag::mpeg {
 
 namespace {
 
@@ -129,10 +131,10 @@ void from_counted_frames(AudioProperties& audio, const MpegFrame& first, ByteVie
 
 }  // namespace
 
-Result<AudioProperties> read_mpeg(ByteSource& source, ContainerKind) {
+Result<AudioProperties> read_properties(ByteSource& source) {
   AudioProperties audio;
   SONITAG_ASSIGN(uint64_t start, id3v2::leading_tag_end(source));
-  SONITAG_ASSIGN(uint64_t end, trailing_tags_start(source, start));
+  SONITAG_ASSIGN(uint64_t end, ape::trailing_tags_start(source, start));
   if (start >= end) return audio;
   SONITAG_ASSIGN(Bytes head, source.read_at(start, static_cast<size_t>(std::min<uint64_t>(end - start, kHeadWindow))));
   std::optional<FoundFrame> found = find_first_frame(head);
@@ -164,4 +166,4 @@ Result<AudioProperties> read_mpeg(ByteSource& source, ContainerKind) {
   return audio;
 }
 
-}  // namespace sonitag::properties
+}  // namespace sonitag::mpeg

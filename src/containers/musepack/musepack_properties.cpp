@@ -1,11 +1,13 @@
 // Musepack: SV7's fixed header gives the frame count, the rate and, in a gapless stream, the length
 // of the last frame; SV8's stream header packet ("SH") the sample count and the silence before it.
+#include "containers/musepack/musepack_file.h"
+
 #include <algorithm>
 
-#include "containers/container_properties.h"
+#include "containers/ape/stream_bounds.h"
 #include "containers/property_support.h"
 
-namespace sonitag::properties {
+namespace sonitag::musepack {
 
 namespace {
 
@@ -14,18 +16,6 @@ constexpr uint32_t kSamplesPerFrame = 1152;
 constexpr uint32_t kSampleRates[] = {44100, 48000, 37800, 32000};
 // The packets looked through for the stream header, which comes first in every encoder's files.
 constexpr int kMostPackets = 8;
-constexpr size_t kMaxVarintBytes = 9;
-
-std::optional<uint64_t> read_varint(ByteReader& reader) {
-  uint64_t value = 0;
-  for (size_t i = 0; i < kMaxVarintBytes; ++i) {
-    auto byte = reader.read_u8();
-    if (!byte) return std::nullopt;
-    value = (value << 7) | (*byte & 0x7F);
-    if (!(*byte & 0x80)) return value;
-  }
-  return std::nullopt;
-}
 
 void read_sv7(ByteView head, AudioProperties& audio) {
   audio.codec = "Musepack SV7";
@@ -76,9 +66,9 @@ void read_sv8(ByteView head, AudioProperties& audio) {
 
 }  // namespace
 
-Result<AudioProperties> read_musepack(ByteSource& source, ContainerKind) {
+Result<AudioProperties> read_properties(ByteSource& source) {
   AudioProperties audio;
-  SONITAG_ASSIGN(StreamRegion region, stream_region(source));
+  SONITAG_ASSIGN(ape::StreamRegion region, ape::stream_region(source));
   SONITAG_ASSIGN(Bytes head, source.read_at(region.start, kHeadWindow));
   if (starts_with(head, "MP+") && head.size() > 3 && (head[3] & 0x0F) == 7) {
     read_sv7(head, audio);
@@ -91,4 +81,4 @@ Result<AudioProperties> read_musepack(ByteSource& source, ContainerKind) {
   return audio;
 }
 
-}  // namespace sonitag::properties
+}  // namespace sonitag::musepack

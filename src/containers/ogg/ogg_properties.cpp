@@ -2,58 +2,19 @@
 // its pre-skip); the granule position of the stream's last page gives its length. That page is
 // looked for in a window at the end of the file, and only there: a stream whose last page is not
 // in the last 64 KiB has no duration.
+#include "containers/ogg/ogg_file.h"
+
 #include <algorithm>
 
 #include "containers/ogg/ogg_headers.h"
-#include "containers/container_properties.h"
 #include "containers/property_support.h"
 
-namespace sonitag::properties {
+namespace sonitag::ogg {
 
 namespace {
 
 // Most last pages are found in the first window; a page is at most 65307 bytes.
 constexpr size_t kEndWindows[] = {8 * 1024, 64 * 1024};
-constexpr uint32_t kOpusRate = 48000;
-
-struct Identification {
-  uint32_t sample_rate = 0;
-  uint32_t channels = 0;
-  uint32_t pre_skip = 0;
-  int32_t nominal_bitrate = 0;  // where the header gives one; 0 or less: none
-};
-
-std::optional<Identification> read_identification(ByteView packet, ContainerKind kind) {
-  Identification id;
-  ByteReader reader(packet);
-  if (kind == ContainerKind::vorbis) {
-    if (!starts_with(packet, "\x01vorbis") || !reader.skip(7 + 4)) return std::nullopt;
-    auto channels = reader.read_u8();
-    auto rate = reader.read_u32_le();
-    reader.skip(4);
-    auto nominal = reader.read_u32_le();
-    if (!channels || !rate) return std::nullopt;
-    id = {*rate, *channels, 0, static_cast<int32_t>(nominal.value_or(0))};
-  } else if (kind == ContainerKind::opus) {
-    if (!starts_with(packet, "OpusHead") || !reader.skip(8 + 1)) return std::nullopt;
-    auto channels = reader.read_u8();
-    auto pre_skip = reader.read_u16_le();
-    if (!channels || !pre_skip) return std::nullopt;
-    // Opus always decodes at 48 kHz; the rate in the header is only that of the encoder's input.
-    id = {kOpusRate, *channels, *pre_skip, 0};
-  } else {
-    if (!starts_with(packet, "Speex   ") || !reader.skip(8 + 20 + 4 + 4)) return std::nullopt;
-    auto rate = reader.read_u32_le();
-    // A header cut inside the skipped fields must not give later bytes as the channel count.
-    if (!rate || !reader.skip(4 + 4)) return std::nullopt;
-    auto channels = reader.read_u32_le();
-    auto bitrate = reader.read_u32_le();
-    if (!channels) return std::nullopt;
-    id = {*rate, *channels, 0, static_cast<int32_t>(bitrate.value_or(0))};
-  }
-  if (id.sample_rate == 0 || id.channels == 0) return std::nullopt;
-  return id;
-}
 
 struct LastPage {
   uint64_t granule = 0;
@@ -93,16 +54,14 @@ Result<std::optional<LastPage>> find_last_page(ByteSource& source, uint64_t not_
   return std::optional<LastPage>();
 }
 
-const char* codec_of(ContainerKind kind) {
-  return kind == ContainerKind::vorbis ? "Vorbis" : kind == ContainerKind::opus ? "Opus" : "Speex";
-}
-
-Status fill_ogg(ByteSource& source, ContainerKind kind, AudioProperties& audio) {
-  audio.codec = codec_of(kind);
+Status fill_ogg(ByteSource& source, const Codec& codec, AudioProperties& audio) {
+  audio.codec = codec.name;
   SONITAG_ASSIGN(ogg::HeaderScan scan, ogg::scan_headers(source, ogg::ScanUntil::comment_packet));
   if (scan.packets.size() < 2) return {};
-  std::optional<Identification> id = read_identification(scan.packets.front().data.bytes(), kind);
-  if (!id) return {};
+  ByteView packet = scan.packets.front().data.bytes();
+  if (!starts_with(packet, codec.identification)) return {};
+  std::optional<Identification> id = codec.read_identification(packet);
+  if (!id || id->sample_rate == 0 || id->channels == 0) return {};
   audio.sample_rate = id->sample_rate;
   audio.channels = id->channels;
 
@@ -120,8 +79,42 @@ Status fill_ogg(ByteSource& source, ContainerKind kind, AudioProperties& audio) 
 
 }  // namespace
 
-Result<AudioProperties> read_ogg(ByteSource& source, ContainerKind kind) {
-  return filled([&](AudioProperties& audio) { return fill_ogg(source, kind, audio); });
+std::optional<Identification> read_vorbis_identification(ByteView packet) {
+  ByteReader reader(packet);
+  if (!reader.skip(7 + 4)) return std::nullopt;
+  auto channels = reader.read_u8();
+  auto rate = reader.read_u32_le();
+  reader.skip(4);
+  auto nominal = reader.read_u32_le();
+  if (!channels || !rate) return std::nullopt;
+  return Identification{*rate, *channels, 0, static_cast<int32_t>(nominal.value_or(0))};
 }
 
-}  // namespace sonitag::properties
+std::optional<Identification> read_opus_identification(ByteView packet) {
+  // Opus always decodes at 48 kHz; the rate in the header is only that of the encoder's input.
+  constexpr uint32_t kOpusRate = 48000;
+  ByteReader reader(packet);
+  if (!reader.skip(8 + 1)) return std::nullopt;
+  auto channels = reader.read_u8();
+  auto pre_skip = reader.read_u16_le();
+  if (!channels || !pre_skip) return std::nullopt;
+  return Identification{kOpusRate, *channels, *pre_skip, 0};
+}
+
+std::optional<Identification> read_speex_identification(ByteView packet) {
+  ByteReader reader(packet);
+  if (!reader.skip(8 + 20 + 4 + 4)) return std::nullopt;
+  auto rate = reader.read_u32_le();
+  // A header cut inside the skipped fields must not give later bytes as the channel count.
+  if (!rate || !reader.skip(4 + 4)) return std::nullopt;
+  auto channels = reader.read_u32_le();
+  auto bitrate = reader.read_u32_le();
+  if (!channels) return std::nullopt;
+  return Identification{*rate, *channels, 0, static_cast<int32_t>(bitrate.value_or(0))};
+}
+
+Result<AudioProperties> read_properties(ByteSource& source, const Codec& codec) {
+  return filled([&](AudioProperties& audio) { return fill_ogg(source, codec, audio); });
+}
+
+}  // namespace sonitag::ogg

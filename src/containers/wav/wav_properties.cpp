@@ -1,10 +1,11 @@
 // WAV: the "fmt " chunk gives the coding, the rate, the channels and the sample size; the length is
 // the "data" chunk's blocks for PCM, else the sample count of the "fact" chunk.
+#include "containers/wav/wav_file.h"
+
 #include "containers/iff/iff_chunks.h"
-#include "containers/container_properties.h"
 #include "containers/property_support.h"
 
-namespace sonitag::properties {
+namespace sonitag::wav {
 
 namespace {
 
@@ -31,7 +32,7 @@ const char* codec_of(uint16_t format) {
 }
 
 Status fill_wav(ByteSource& source, AudioProperties& audio) {
-  SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(source, ContainerKind::wav));
+  SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(source, kForm));
   const iff::Chunk* fmt = layout.first("fmt ");
   if (!fmt) return {};
   SONITAG_ASSIGN(Bytes fields, source.read_at(fmt->data_offset(), static_cast<size_t>(std::min<uint64_t>(fmt->data_size, kFormatFields))));
@@ -55,7 +56,7 @@ Status fill_wav(ByteSource& source, AudioProperties& audio) {
   if (*rate) audio.sample_rate = *rate;
   if (pcm && *bits) audio.bits_per_sample = *bits;
 
-  const iff::Chunk* data = layout.first("data");
+  const iff::Chunk* data = layout.first(kForm.sound_chunk);
   const iff::Chunk* fact = layout.first("fact");
   if (pcm && data && *block_align) {
     set_duration(audio, data->data_size / *block_align, *rate);
@@ -75,8 +76,8 @@ Status fill_wav(ByteSource& source, AudioProperties& audio) {
 
 }  // namespace
 
-Result<AudioProperties> read_wav(ByteSource& source, ContainerKind) {
+Result<AudioProperties> read_properties(ByteSource& source) {
   return filled([&](AudioProperties& audio) { return fill_wav(source, audio); });
 }
 
-}  // namespace sonitag::properties
+}  // namespace sonitag::wav

@@ -1,13 +1,14 @@
 // WavPack: the first block's header gives the sample count, the sample size, the rate and whether
 // the stream is hybrid (lossy without its correction file); its first metadata sub-blocks give a
 // rate the header has no index for and the channels of a stream of more than two.
+#include "containers/wavpack/wavpack_file.h"
+
 #include <algorithm>
 
-#include "containers/ape/stream_header.h"
-#include "containers/container_properties.h"
+#include "containers/ape/stream_bounds.h"
 #include "containers/property_support.h"
 
-namespace sonitag::properties {
+namespace sonitag::wavpack {
 
 namespace {
 
@@ -53,11 +54,11 @@ void read_sub_blocks(ByteView data, AudioProperties& audio) {
 
 }  // namespace
 
-Result<AudioProperties> read_wavpack(ByteSource& source, ContainerKind) {
+Result<AudioProperties> read_properties(ByteSource& source) {
   AudioProperties audio;
   audio.codec = "WavPack";
-  SONITAG_ASSIGN(StreamRegion region, stream_region(source));
-  SONITAG_ASSIGN(Bytes head, source.read_at(region.start, ape::kWavPackHeaderSize + kSubBlockWindow));
+  SONITAG_ASSIGN(ape::StreamRegion region, ape::stream_region(source));
+  SONITAG_ASSIGN(Bytes head, source.read_at(region.start, kBlockHeaderSize + kSubBlockWindow));
   ByteReader reader(head);
   auto magic = reader.take(4);
   auto block_size = reader.read_u32_le();
@@ -73,7 +74,7 @@ Result<AudioProperties> read_wavpack(ByteSource& source, ContainerKind) {
   audio.channels = (*flags & kMono) ? 1 : 2;
   uint32_t rate_index = (*flags >> 23) & 0x0F;
   if (rate_index < std::size(kSampleRates)) audio.sample_rate = kSampleRates[rate_index];
-  size_t data_size = *block_size >= ape::kWavPackHeaderSize - 8 ? *block_size - (ape::kWavPackHeaderSize - 8) : 0;
+  size_t data_size = *block_size >= kBlockHeaderSize - 8 ? *block_size - (kBlockHeaderSize - 8) : 0;
   read_sub_blocks(reader.rest().first(std::min(reader.remaining(), data_size)), audio);
 
   if (!audio.sample_rate || *samples == kUnknownLength) return audio;
@@ -82,4 +83,4 @@ Result<AudioProperties> read_wavpack(ByteSource& source, ContainerKind) {
   return audio;
 }
 
-}  // namespace sonitag::properties
+}  // namespace sonitag::wavpack
