@@ -1,5 +1,7 @@
 #include "containers/container_table.h"
 
+#include <algorithm>
+
 #include "containers/aac/aac_file.h"
 #include "containers/aiff/aiff_file.h"
 #include "containers/flac/flac_file.h"
@@ -8,6 +10,7 @@
 #include "containers/iff/id3_chunk.h"
 #include "containers/monkeys_audio/monkeys_audio_file.h"
 #include "containers/mp4/mp4_file.h"
+#include "containers/mpeg/frame_sync.h"
 #include "containers/mpeg/mpeg_file.h"
 #include "containers/musepack/musepack_file.h"
 #include "containers/ogg/ogg_file.h"
@@ -17,6 +20,22 @@
 namespace sonitag {
 
 namespace {
+
+template <class... Signatures>
+constexpr FixedList<Signature, 4> recognised_by(Signatures... signatures) {
+  static_assert(sizeof...(Signatures) <= 4, "a kind has at most four signatures");
+  return {{signatures...}, sizeof...(Signatures)};
+}
+constexpr Signature family(std::string_view magic, size_t window, size_t at = 0, std::string_view text = {}) {
+  return {Signature::Test::family, magic, window, at, text};
+}
+constexpr Signature frame_sync(bool (*sync)(uint8_t second)) {
+  return {Signature::Test::frame_sync, {}, 2, 0, {}, sync};
+}
+constexpr Signature general(size_t at, std::string_view text, size_t window = 0) {
+  return {Signature::Test::general, {}, window, at, text};
+}
+constexpr Signature after_id3v2(std::string_view text) { return {Signature::Test::after_id3v2, {}, 0, 0, text}; }
 
 template <class... Formats>
 constexpr FixedList<CarriedFormat, 3> carrying(Formats... formats) {
@@ -33,42 +52,44 @@ using Speex = ogg::CodecStream<ogg::kSpeex>;
 // the saves of a Musepack file. The kinds with a stream header write ID3v1 through the APE
 // module, which knows where that header ends.
 constexpr ContainerRow kRows[] = {
-    {ContainerKind::aac, "AAC", TagFormat::id3v2, aac::read_tags,
+    {ContainerKind::aac, "AAC", recognised_by(frame_sync(mpeg::is_adts_sync)), TagFormat::id3v2, aac::read_tags,
      carrying(writes(TagFormat::id3v1, id3v1::save_tag), writes(TagFormat::id3v2, id3v2::save_leading_tag)),
      aac::read_properties},
-    {ContainerKind::aiff, "AIFF", TagFormat::id3v2, aiff::read_tags,
+    {ContainerKind::aiff, "AIFF", recognised_by(family("FORM", 12, 8, "AIFF"), family("FORM", 12, 8, "AIFC")),
+     TagFormat::id3v2, aiff::read_tags,
      carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk<aiff::kForm>),
               writes(TagFormat::aiff_text, aiff::save_tag)),
      aiff::read_properties},
-    {ContainerKind::ape, "Monkey's Audio", TagFormat::ape, monkeys_audio::Tags::read_tags,
+    {ContainerKind::ape, "Monkey's Audio", recognised_by(family("MAC", 3), after_id3v2("MAC")), TagFormat::ape, monkeys_audio::Tags::read_tags,
      carrying(writes(TagFormat::ape, monkeys_audio::Tags::save_ape_tag),
               writes(TagFormat::id3v1, monkeys_audio::Tags::save_id3v1_tag),
               writes(TagFormat::id3v2, id3v2::strip_leading_tag)),
      monkeys_audio::read_properties},
-    {ContainerKind::flac, "FLAC", TagFormat::vorbis_comments, flac::read_tags,
+    {ContainerKind::flac, "FLAC", recognised_by(family("fLaC", 4), after_id3v2("fLaC")), TagFormat::vorbis_comments, flac::read_tags,
      carrying(writes(TagFormat::id3v2, id3v2::strip_leading_tag), writes(TagFormat::vorbis_comments, flac::save_tag)),
      flac::read_properties},
-    {ContainerKind::mpeg, "MP3", TagFormat::id3v2, mpeg::read_tags,
+    {ContainerKind::mpeg, "MP3", recognised_by(frame_sync(mpeg::is_mpeg_audio_sync)), TagFormat::id3v2, mpeg::read_tags,
      carrying(writes(TagFormat::ape, mpeg::save_ape_tag), writes(TagFormat::id3v1, id3v1::save_tag),
               writes(TagFormat::id3v2, id3v2::save_leading_tag)),
      mpeg::read_properties},
-    {ContainerKind::mp4, "MP4", TagFormat::mp4_ilst, mp4::read_tags, carrying(writes(TagFormat::mp4_ilst, mp4::save_tag)),
+    {ContainerKind::mp4, "MP4", recognised_by(general(4, "ftyp", 8)), TagFormat::mp4_ilst, mp4::read_tags, carrying(writes(TagFormat::mp4_ilst, mp4::save_tag)),
      mp4::read_properties},
-    {ContainerKind::musepack, "Musepack", TagFormat::ape, musepack::Tags::read_tags,
+    {ContainerKind::musepack, "Musepack",
+     recognised_by(general(0, "MPCK"), general(0, "MP+"), after_id3v2("MPCK"), after_id3v2("MP+")), TagFormat::ape, musepack::Tags::read_tags,
      carrying(writes(TagFormat::ape, musepack::Tags::save_ape_tag), writes(TagFormat::id3v1, musepack::Tags::save_id3v1_tag),
               writes(TagFormat::id3v2, id3v2::strip_empty_leading_tag)),
      musepack::read_properties},
-    {ContainerKind::opus, "Opus", TagFormat::vorbis_comments, Opus::read_tags,
+    {ContainerKind::opus, "Opus", recognised_by(family("OggS", 36, 28, "OpusHead")), TagFormat::vorbis_comments, Opus::read_tags,
      carrying(writes(TagFormat::vorbis_comments, Opus::save_tag)), Opus::read_properties},
-    {ContainerKind::vorbis, "Ogg Vorbis", TagFormat::vorbis_comments, Vorbis::read_tags,
+    {ContainerKind::vorbis, "Ogg Vorbis", recognised_by(family("OggS", 36, 29, "vorbis")), TagFormat::vorbis_comments, Vorbis::read_tags,
      carrying(writes(TagFormat::vorbis_comments, Vorbis::save_tag)), Vorbis::read_properties},
-    {ContainerKind::speex, "Speex", TagFormat::vorbis_comments, Speex::read_tags,
+    {ContainerKind::speex, "Speex", recognised_by(family("OggS", 36, 28, "Speex   ")), TagFormat::vorbis_comments, Speex::read_tags,
      carrying(writes(TagFormat::vorbis_comments, Speex::save_tag)), Speex::read_properties},
-    {ContainerKind::wav, "WAV", TagFormat::id3v2, wav::read_tags,
+    {ContainerKind::wav, "WAV", recognised_by(family("RIFF", 12, 8, "WAVE")), TagFormat::id3v2, wav::read_tags,
      carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk<wav::kForm>),
               writes(TagFormat::riff_info, wav::save_tag)),
      wav::read_properties},
-    {ContainerKind::wavpack, "WavPack", TagFormat::ape, wavpack::Tags::read_tags,
+    {ContainerKind::wavpack, "WavPack", recognised_by(family("wvpk", 4)), TagFormat::ape, wavpack::Tags::read_tags,
      carrying(writes(TagFormat::ape, wavpack::Tags::save_ape_tag), writes(TagFormat::id3v1, wavpack::Tags::save_id3v1_tag)),
      wavpack::read_properties},
 };
@@ -88,6 +109,41 @@ constexpr bool one_row_per_kind_in_order() {
   return true;
 }
 static_assert(one_row_per_kind_in_order(), "one complete row per container kind, in the order of the enumeration");
+
+// Every signature lies within the bytes identification reads, and the kinds of one family agree
+// on how many bytes make the family's claim.
+constexpr bool signatures_fit() {
+  for (const ContainerRow& row : kRows) {
+    if (row.signatures.count == 0) return false;
+    for (const Signature& signature : row.signatures.list()) {
+      size_t end = signature.at + signature.text.size();
+      switch (signature.test) {
+        case Signature::Test::family:
+          if (signature.magic.empty() || signature.window < std::max(signature.magic.size(), end)) return false;
+          break;
+        case Signature::Test::frame_sync:
+          if (!signature.sync) return false;
+          break;
+        case Signature::Test::general:
+          if (signature.text.empty() || std::max(signature.window, end) > kSignatureWindow) return false;
+          break;
+        case Signature::Test::after_id3v2:
+          if (signature.text.empty() || end > kAfterId3v2Size) return false;
+          break;
+      }
+      if (signature.window > kSignatureWindow) return false;
+      for (const ContainerRow& other : kRows) {
+        for (const Signature& kin : other.signatures.list()) {
+          bool same_family = signature.test == Signature::Test::family && kin.test == Signature::Test::family &&
+                             kin.magic == signature.magic;
+          if (same_family && kin.window != signature.window) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+static_assert(signatures_fit(), "every signature fits the identification window, and a family's kinds agree");
 
 }  // namespace
 

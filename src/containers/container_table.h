@@ -31,6 +31,35 @@ struct FixedList {
   constexpr std::span<const T> list() const { return {items.data(), count}; }
 };
 
+// How many of a file's first bytes identification reads: every signature lies within them.
+inline constexpr size_t kSignatureWindow = 36;
+// How many bytes after a leading ID3v2 tag an after_id3v2 signature may take.
+inline constexpr size_t kAfterId3v2Size = 4;
+
+// One way identification (identify.cpp) recognises a kind.
+struct Signature {
+  enum class Test {
+    // The file starts with `magic` and the window holds `window` bytes at least: the file is of
+    // the family of kinds with that magic, and of this kind when `text` is at `at` (or `text` is
+    // empty). A file of a family that none of its kinds claims is of no known kind.
+    family,
+    // 0xFF and a second byte that `sync` accepts: the frame sync of a stream, at the start of the
+    // file or past a leading ID3v2 tag and some junk.
+    frame_sync,
+    // Where no family claims the file: `text` at `at`, in a window of `window` bytes at least.
+    // These are tried in the order of the rows; the first to match wins.
+    general,
+    // `text` starts the bytes right after a leading ID3v2 tag.
+    after_id3v2,
+  };
+  Test test;
+  std::string_view magic;
+  size_t window = 0;
+  size_t at = 0;
+  std::string_view text;
+  bool (*sync)(uint8_t second) = nullptr;
+};
+
 struct CarriedFormat {
   TagFormat format;
   SaveTag save;
@@ -42,6 +71,7 @@ struct ContainerRow {
   // help ("MP3", "Musepack", "Monkey's Audio", ...). Error texts name kinds as container_kind.h
   // says.
   std::string_view display_name;
+  FixedList<Signature, 4> signatures;
   TagFormat primary;
   ReadTags read_tags;
   FixedList<CarriedFormat, 3> carries;  // the formats read and written back, with their writers
