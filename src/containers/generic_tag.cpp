@@ -44,12 +44,12 @@ void GenericTag::add_item(ItemKey key, std::string text) {
 }
 
 StoredTag& GenericTag::stored_view() {
-  if (!stored_) stored_ = StoredTag{stored_format_name(format_), false, {}, {}};
+  if (!stored_) stored_ = StoredTag{std::string(stored_format_name(format_)), false, {}, {}};
   return *stored_;
 }
 
 StoredTag stored_from_generic(const GenericTag& tag) {
-  StoredTag stored{stored_format_name(tag.format()), false, {}, {}};
+  StoredTag stored{std::string(stored_format_name(tag.format())), false, {}, {}};
   for (const TagItem& item : tag.items()) {
     std::string key = item.key == ItemKey::unknown ? item.native_key
                                                    : std::string(native_key(item.key, tag.format()).value_or(""));
