@@ -2,7 +2,7 @@
 
 // The native add-on: ten Promise-returning functions that read, write and clear the metadata
 // tags of audio files, and readMetadata, which reads everything the file says; each in a path
-// form and a Buffer form. addon.js finds the add-on for this machine: built here, or prebuilt for
+// form and a Buffer form. `containers` lists the container kinds it reads. addon.js finds the add-on for this machine: built here, or prebuilt for
 // the platform.
 const native = require('./addon.js').loadAddon();
 
@@ -19,4 +19,5 @@ module.exports = {
   writeCoverImageToFile: native.writeCoverImageToFile,
   readMetadata: native.readMetadata,
   readMetadataFromBuffer: native.readMetadataFromBuffer,
+  containers: native.containers,
 };

@@ -21,6 +21,12 @@ namespace sonitag {
 
 namespace {
 
+template <class... Names>
+constexpr FixedList<std::string_view, 4> named(Names... names) {
+  static_assert(sizeof...(Names) <= 4, "a kind has at most four file name extensions");
+  return {{std::string_view(names)...}, sizeof...(Names)};
+}
+
 template <class... Signatures>
 constexpr FixedList<Signature, 4> recognised_by(Signatures... signatures) {
   static_assert(sizeof...(Signatures) <= 4, "a kind has at most four signatures");
@@ -52,46 +58,58 @@ using Speex = ogg::CodecStream<ogg::kSpeex>;
 // the saves of a Musepack file. The kinds with a stream header write ID3v1 through the APE
 // module, which knows where that header ends.
 constexpr ContainerRow kRows[] = {
-    {ContainerKind::aac, "AAC", recognised_by(frame_sync(mpeg::is_adts_sync)), TagFormat::id3v2, aac::read_tags,
-     carrying(writes(TagFormat::id3v1, id3v1::save_tag), writes(TagFormat::id3v2, id3v2::save_leading_tag)),
-     aac::read_properties},
-    {ContainerKind::aiff, "AIFF", recognised_by(family("FORM", 12, 8, "AIFF"), family("FORM", 12, 8, "AIFC")),
-     TagFormat::id3v2, aiff::read_tags,
-     carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk<aiff::kForm>),
-              writes(TagFormat::aiff_text, aiff::save_tag)),
-     aiff::read_properties},
-    {ContainerKind::ape, "Monkey's Audio", recognised_by(family("MAC", 3), after_id3v2("MAC")), TagFormat::ape, monkeys_audio::Tags::read_tags,
+    {ContainerKind::aac, "AAC", named(".aac"),
+     recognised_by(frame_sync(mpeg::is_adts_sync)),
+     aac::read_properties, aac::read_tags, TagFormat::id3v2,
+     carrying(writes(TagFormat::id3v1, id3v1::save_tag), writes(TagFormat::id3v2, id3v2::save_leading_tag))},
+    {ContainerKind::aiff, "AIFF", named(".aif", ".aifc", ".aiff"),
+     recognised_by(family("FORM", 12, 8, "AIFF"), family("FORM", 12, 8, "AIFC")),
+     aiff::read_properties, aiff::read_tags, TagFormat::id3v2,
+     carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk<aiff::kForm>), writes(TagFormat::aiff_text, aiff::save_tag))},
+    {ContainerKind::ape, "Monkey's Audio", named(".ape"),
+     recognised_by(family("MAC", 3), after_id3v2("MAC")),
+     monkeys_audio::read_properties, monkeys_audio::Tags::read_tags, TagFormat::ape,
      carrying(writes(TagFormat::ape, monkeys_audio::Tags::save_ape_tag),
               writes(TagFormat::id3v1, monkeys_audio::Tags::save_id3v1_tag),
-              writes(TagFormat::id3v2, id3v2::strip_leading_tag)),
-     monkeys_audio::read_properties},
-    {ContainerKind::flac, "FLAC", recognised_by(family("fLaC", 4), after_id3v2("fLaC")), TagFormat::vorbis_comments, flac::read_tags,
-     carrying(writes(TagFormat::id3v2, id3v2::strip_leading_tag), writes(TagFormat::vorbis_comments, flac::save_tag)),
-     flac::read_properties},
-    {ContainerKind::mpeg, "MP3", recognised_by(frame_sync(mpeg::is_mpeg_audio_sync)), TagFormat::id3v2, mpeg::read_tags,
+              writes(TagFormat::id3v2, id3v2::strip_leading_tag))},
+    {ContainerKind::flac, "FLAC", named(".flac"),
+     recognised_by(family("fLaC", 4), after_id3v2("fLaC")),
+     flac::read_properties, flac::read_tags, TagFormat::vorbis_comments,
+     carrying(writes(TagFormat::id3v2, id3v2::strip_leading_tag), writes(TagFormat::vorbis_comments, flac::save_tag))},
+    {ContainerKind::mpeg, "MP3", named(".mp3", ".mp2"),
+     recognised_by(frame_sync(mpeg::is_mpeg_audio_sync)),
+     mpeg::read_properties, mpeg::read_tags, TagFormat::id3v2,
      carrying(writes(TagFormat::ape, mpeg::save_ape_tag), writes(TagFormat::id3v1, id3v1::save_tag),
-              writes(TagFormat::id3v2, id3v2::save_leading_tag)),
-     mpeg::read_properties},
-    {ContainerKind::mp4, "MP4", recognised_by(general(4, "ftyp", 8)), TagFormat::mp4_ilst, mp4::read_tags, carrying(writes(TagFormat::mp4_ilst, mp4::save_tag)),
-     mp4::read_properties},
-    {ContainerKind::musepack, "Musepack",
-     recognised_by(general(0, "MPCK"), general(0, "MP+"), after_id3v2("MPCK"), after_id3v2("MP+")), TagFormat::ape, musepack::Tags::read_tags,
+              writes(TagFormat::id3v2, id3v2::save_leading_tag))},
+    {ContainerKind::mp4, "MP4", named(".m4a", ".m4b", ".m4v", ".mp4"),
+     recognised_by(general(4, "ftyp", 8)),
+     mp4::read_properties, mp4::read_tags, TagFormat::mp4_ilst,
+     carrying(writes(TagFormat::mp4_ilst, mp4::save_tag))},
+    {ContainerKind::musepack, "Musepack", named(".mpc", ".mp+"),
+     recognised_by(general(0, "MPCK"), general(0, "MP+"), after_id3v2("MPCK"), after_id3v2("MP+")),
+     musepack::read_properties, musepack::Tags::read_tags, TagFormat::ape,
      carrying(writes(TagFormat::ape, musepack::Tags::save_ape_tag), writes(TagFormat::id3v1, musepack::Tags::save_id3v1_tag),
-              writes(TagFormat::id3v2, id3v2::strip_empty_leading_tag)),
-     musepack::read_properties},
-    {ContainerKind::opus, "Opus", recognised_by(family("OggS", 36, 28, "OpusHead")), TagFormat::vorbis_comments, Opus::read_tags,
-     carrying(writes(TagFormat::vorbis_comments, Opus::save_tag)), Opus::read_properties},
-    {ContainerKind::vorbis, "Ogg Vorbis", recognised_by(family("OggS", 36, 29, "vorbis")), TagFormat::vorbis_comments, Vorbis::read_tags,
-     carrying(writes(TagFormat::vorbis_comments, Vorbis::save_tag)), Vorbis::read_properties},
-    {ContainerKind::speex, "Speex", recognised_by(family("OggS", 36, 28, "Speex   ")), TagFormat::vorbis_comments, Speex::read_tags,
-     carrying(writes(TagFormat::vorbis_comments, Speex::save_tag)), Speex::read_properties},
-    {ContainerKind::wav, "WAV", recognised_by(family("RIFF", 12, 8, "WAVE")), TagFormat::id3v2, wav::read_tags,
-     carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk<wav::kForm>),
-              writes(TagFormat::riff_info, wav::save_tag)),
-     wav::read_properties},
-    {ContainerKind::wavpack, "WavPack", recognised_by(family("wvpk", 4)), TagFormat::ape, wavpack::Tags::read_tags,
-     carrying(writes(TagFormat::ape, wavpack::Tags::save_ape_tag), writes(TagFormat::id3v1, wavpack::Tags::save_id3v1_tag)),
-     wavpack::read_properties},
+              writes(TagFormat::id3v2, id3v2::strip_empty_leading_tag))},
+    {ContainerKind::opus, "Opus", named(".opus"),
+     recognised_by(family("OggS", 36, 28, "OpusHead")),
+     Opus::read_properties, Opus::read_tags, TagFormat::vorbis_comments,
+     carrying(writes(TagFormat::vorbis_comments, Opus::save_tag))},
+    {ContainerKind::vorbis, "Ogg Vorbis", named(".ogg", ".oga"),
+     recognised_by(family("OggS", 36, 29, "vorbis")),
+     Vorbis::read_properties, Vorbis::read_tags, TagFormat::vorbis_comments,
+     carrying(writes(TagFormat::vorbis_comments, Vorbis::save_tag))},
+    {ContainerKind::speex, "Speex", named(".spx"),
+     recognised_by(family("OggS", 36, 28, "Speex   ")),
+     Speex::read_properties, Speex::read_tags, TagFormat::vorbis_comments,
+     carrying(writes(TagFormat::vorbis_comments, Speex::save_tag))},
+    {ContainerKind::wav, "WAV", named(".wav", ".wave"),
+     recognised_by(family("RIFF", 12, 8, "WAVE")),
+     wav::read_properties, wav::read_tags, TagFormat::id3v2,
+     carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk<wav::kForm>), writes(TagFormat::riff_info, wav::save_tag))},
+    {ContainerKind::wavpack, "WavPack", named(".wv"),
+     recognised_by(family("wvpk", 4)),
+     wavpack::read_properties, wavpack::Tags::read_tags, TagFormat::ape,
+     carrying(writes(TagFormat::ape, wavpack::Tags::save_ape_tag), writes(TagFormat::id3v1, wavpack::Tags::save_id3v1_tag))},
 };
 
 // Rows are looked up by the number of their kind; every row has its readers, and its primary
@@ -109,6 +127,26 @@ constexpr bool one_row_per_kind_in_order() {
   return true;
 }
 static_assert(one_row_per_kind_in_order(), "one complete row per container kind, in the order of the enumeration");
+
+// Extensions are a dot and lower-case letters, digits or "+", and no two kinds share one.
+constexpr bool extensions_apart() {
+  for (const ContainerRow& row : kRows) {
+    if (row.extensions.count == 0) return false;
+    for (const std::string_view& extension : row.extensions.list()) {
+      if (extension.size() < 2 || extension.front() != '.') return false;
+      for (char c : extension.substr(1)) {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+')) return false;
+      }
+      for (const ContainerRow& other : kRows) {
+        for (const std::string_view& theirs : other.extensions.list()) {
+          if (theirs == extension && &theirs != &extension) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+static_assert(extensions_apart(), "every kind has lower-case extensions of its own");
 
 // Every signature lies within the bytes identification reads, and the kinds of one family agree
 // on how many bytes make the family's claim.

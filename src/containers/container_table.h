@@ -71,11 +71,14 @@ struct ContainerRow {
   // help ("MP3", "Musepack", "Monkey's Audio", ...). Error texts name kinds as container_kind.h
   // says.
   std::string_view display_name;
+  // The endings of the names of files of the kind, lower case (".mp3", ".m4a"): the command line's
+  // scan reads the files so named. Identification never looks at a file's name.
+  FixedList<std::string_view, 4> extensions;
   FixedList<Signature, 4> signatures;
-  TagFormat primary;
-  ReadTags read_tags;
-  FixedList<CarriedFormat, 3> carries;  // the formats read and written back, with their writers
   ReadProperties read_properties;
+  ReadTags read_tags;
+  TagFormat primary;
+  FixedList<CarriedFormat, 3> carries;  // the formats read and written back, with their writers
 };
 
 std::span<const ContainerRow> container_rows();
