@@ -4,6 +4,7 @@
 
 #include "containers/aac/aac_file.h"
 #include "containers/aiff/aiff_file.h"
+#include "containers/ape/ape_file.h"
 #include "containers/flac/flac_file.h"
 #include "containers/id3v1/id3v1.h"
 #include "containers/id3v2/leading_tag.h"
@@ -50,9 +51,20 @@ constexpr FixedList<CarriedFormat, 3> carrying(Formats... formats) {
 }
 constexpr CarriedFormat writes(TagFormat format, SaveTag save) { return {format, save}; }
 
-using Vorbis = ogg::CodecStream<ogg::kVorbis>;
-using Opus = ogg::CodecStream<ogg::kOpus>;
-using Speex = ogg::CodecStream<ogg::kSpeex>;
+// The tags of the streams that end with APE and ID3v1 tags, bound to the check of each kind's own
+// stream header: the tags at the end may not begin inside it. MPEG frames have no such header.
+using MonkeysAudioTags = ape::StreamTags<monkeys_audio::check_stream_header>;
+using MpegTags = ape::StreamTags<nullptr>;
+using MusepackTags = ape::StreamTags<musepack::check_stream_header>;
+using WavPackTags = ape::StreamTags<wavpack::check_stream_header>;
+
+// The row of an Ogg stream of one codec: Vorbis comments in its comment packet, and nothing else.
+template <const ogg::Codec& codec>
+constexpr ContainerRow ogg_stream(std::string_view name, FixedList<std::string_view, 4> extensions, Signature signature) {
+  using Stream = ogg::CodecStream<codec>;
+  return {codec.kind, name, extensions, recognised_by(signature), Stream::read_properties, Stream::read_tags,
+          TagFormat::vorbis_comments, carrying(writes(TagFormat::vorbis_comments, Stream::save_tag))};
+}
 
 // A leading ID3v2 tag is removed by every save of an APE or FLAC file, and only an empty one by
 // the saves of a Musepack file. The kinds with a stream header write ID3v1 through the APE
@@ -68,9 +80,8 @@ constexpr ContainerRow kRows[] = {
      carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk<aiff::kForm>), writes(TagFormat::aiff_text, aiff::save_tag))},
     {ContainerKind::ape, "Monkey's Audio", named(".ape"),
      recognised_by(family("MAC", 3), after_id3v2("MAC")),
-     monkeys_audio::read_properties, monkeys_audio::Tags::read_tags, TagFormat::ape,
-     carrying(writes(TagFormat::ape, monkeys_audio::Tags::save_ape_tag),
-              writes(TagFormat::id3v1, monkeys_audio::Tags::save_id3v1_tag),
+     monkeys_audio::read_properties, MonkeysAudioTags::read_tags, TagFormat::ape,
+     carrying(writes(TagFormat::ape, MonkeysAudioTags::save_ape_tag), writes(TagFormat::id3v1, MonkeysAudioTags::save_id3v1_tag),
               writes(TagFormat::id3v2, id3v2::strip_leading_tag))},
     {ContainerKind::flac, "FLAC", named(".flac"),
      recognised_by(family("fLaC", 4), after_id3v2("fLaC")),
@@ -78,8 +89,8 @@ constexpr ContainerRow kRows[] = {
      carrying(writes(TagFormat::id3v2, id3v2::strip_leading_tag), writes(TagFormat::vorbis_comments, flac::save_tag))},
     {ContainerKind::mpeg, "MP3", named(".mp3", ".mp2"),
      recognised_by(frame_sync(mpeg::is_mpeg_audio_sync)),
-     mpeg::read_properties, mpeg::read_tags, TagFormat::id3v2,
-     carrying(writes(TagFormat::ape, mpeg::save_ape_tag), writes(TagFormat::id3v1, id3v1::save_tag),
+     mpeg::read_properties, MpegTags::read_tags, TagFormat::id3v2,
+     carrying(writes(TagFormat::ape, MpegTags::save_ape_tag), writes(TagFormat::id3v1, id3v1::save_tag),
               writes(TagFormat::id3v2, id3v2::save_leading_tag))},
     {ContainerKind::mp4, "MP4", named(".m4a", ".m4b", ".m4v", ".mp4"),
      recognised_by(general(4, "ftyp", 8)),
@@ -87,29 +98,20 @@ constexpr ContainerRow kRows[] = {
      carrying(writes(TagFormat::mp4_ilst, mp4::save_tag))},
     {ContainerKind::musepack, "Musepack", named(".mpc", ".mp+"),
      recognised_by(general(0, "MPCK"), general(0, "MP+"), after_id3v2("MPCK"), after_id3v2("MP+")),
-     musepack::read_properties, musepack::Tags::read_tags, TagFormat::ape,
-     carrying(writes(TagFormat::ape, musepack::Tags::save_ape_tag), writes(TagFormat::id3v1, musepack::Tags::save_id3v1_tag),
+     musepack::read_properties, MusepackTags::read_tags, TagFormat::ape,
+     carrying(writes(TagFormat::ape, MusepackTags::save_ape_tag), writes(TagFormat::id3v1, MusepackTags::save_id3v1_tag),
               writes(TagFormat::id3v2, id3v2::strip_empty_leading_tag))},
-    {ContainerKind::opus, "Opus", named(".opus"),
-     recognised_by(family("OggS", 36, 28, "OpusHead")),
-     Opus::read_properties, Opus::read_tags, TagFormat::vorbis_comments,
-     carrying(writes(TagFormat::vorbis_comments, Opus::save_tag))},
-    {ContainerKind::vorbis, "Ogg Vorbis", named(".ogg", ".oga"),
-     recognised_by(family("OggS", 36, 29, "vorbis")),
-     Vorbis::read_properties, Vorbis::read_tags, TagFormat::vorbis_comments,
-     carrying(writes(TagFormat::vorbis_comments, Vorbis::save_tag))},
-    {ContainerKind::speex, "Speex", named(".spx"),
-     recognised_by(family("OggS", 36, 28, "Speex   ")),
-     Speex::read_properties, Speex::read_tags, TagFormat::vorbis_comments,
-     carrying(writes(TagFormat::vorbis_comments, Speex::save_tag))},
+    ogg_stream<ogg::kOpus>("Opus", named(".opus"), family("OggS", 36, 28, "OpusHead")),
+    ogg_stream<ogg::kVorbis>("Ogg Vorbis", named(".ogg", ".oga"), family("OggS", 36, 29, "vorbis")),
+    ogg_stream<ogg::kSpeex>("Speex", named(".spx"), family("OggS", 36, 28, "Speex   ")),
     {ContainerKind::wav, "WAV", named(".wav", ".wave"),
      recognised_by(family("RIFF", 12, 8, "WAVE")),
      wav::read_properties, wav::read_tags, TagFormat::id3v2,
      carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk<wav::kForm>), writes(TagFormat::riff_info, wav::save_tag))},
     {ContainerKind::wavpack, "WavPack", named(".wv"),
      recognised_by(family("wvpk", 4)),
-     wavpack::read_properties, wavpack::Tags::read_tags, TagFormat::ape,
-     carrying(writes(TagFormat::ape, wavpack::Tags::save_ape_tag), writes(TagFormat::id3v1, wavpack::Tags::save_id3v1_tag))},
+     wavpack::read_properties, WavPackTags::read_tags, TagFormat::ape,
+     carrying(writes(TagFormat::ape, WavPackTags::save_ape_tag), writes(TagFormat::id3v1, WavPackTags::save_id3v1_tag))},
 };
 
 // Rows are looked up by the number of their kind; every row has its readers, and its primary

@@ -131,7 +131,7 @@ TEST(StoredApe, TextValuesOneByOneBinaryAsBytesAndTheVersion) {
   // The version comes from the tag read at the end of a stream.
   Bytes file = bytes_of(test::mpeg_audio(), test::ape_v1_tag({test::ape_item("Title", "Old")}));
   SpanSource source(file);
-  auto tag = ape::read_tag(source, 0, StoredView::keep);
+  auto tag = test::read_ape_tag(source, StoredView::keep);
   ASSERT_TRUE(tag.ok() && tag->has_value() && (*tag)->stored());
   EXPECT_EQ((*tag)->stored()->format, "APEv1");
   EXPECT_EQ((*tag)->stored()->items, (std::vector<StoredItem>{text("Title", "Old")}));

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "containers/ape/stream_bounds.h"
-#include "containers/id3v2/leading_tag.h"
 #include "containers/mpeg/frame_run.h"
 #include "containers/mpeg/frame_sync.h"
 #include "containers/property_support.h"
@@ -52,10 +51,10 @@ std::optional<size_t> find_first_header(ByteView head) {
 
 Result<AudioProperties> read_properties(ByteSource& source) {
   AudioProperties audio;
-  SONITAG_ASSIGN(uint64_t start, id3v2::leading_tag_end(source));
-  SONITAG_ASSIGN(uint64_t end, ape::trailing_tags_start(source, start));
-  if (start >= end) return audio;
-  SONITAG_ASSIGN(Bytes window, source.read_at(start, static_cast<size_t>(std::min<uint64_t>(end - start, mpeg::kJunkSearchLimit + kCountedWindow))));
+  SONITAG_ASSIGN(ape::StreamRegion region, ape::frame_region(source));
+  if (region.size() == 0) return audio;
+  SONITAG_ASSIGN(Bytes window, source.read_at(region.start, static_cast<size_t>(std::min<uint64_t>(
+                                                                region.size(), mpeg::kJunkSearchLimit + kCountedWindow))));
   std::optional<size_t> first_at = find_first_header(window);
   if (!first_at) return audio;
   ByteView frames = ByteView(window).subspan(*first_at);
@@ -69,7 +68,7 @@ Result<AudioProperties> read_properties(ByteSource& source) {
     if (!header || header->sample_rate != first.sample_rate) return std::nullopt;
     return mpeg::FrameSize{header->length, header->samples};
   });
-  uint64_t audio_bytes = end - start - *first_at;
+  uint64_t audio_bytes = region.size() - *first_at;
   mpeg::measure_by_run(audio, run, audio_bytes, first.sample_rate);
   return audio;
 }

@@ -73,13 +73,6 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, CheckStreamHeader 
   return tags;
 }
 
-Result<std::optional<GenericTag>> read_tag(ByteSource& source, uint64_t leading_end, StoredView view) {
-  SONITAG_ASSIGN(TagPlaces places, locate_tags(source, leading_end, nullptr));
-  const FoundTag* found = current_tag(places);
-  if (!found) return std::optional<GenericTag>();
-  return std::optional(tag_of(*found, view));
-}
-
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, CheckStreamHeader check) {
   SONITAG_ASSIGN(uint64_t leading_end, id3v2::leading_tag_end(file));
   SONITAG_ASSIGN(TagPlaces places, locate_tags(file, leading_end, check));

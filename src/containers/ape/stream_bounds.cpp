@@ -33,4 +33,11 @@ Result<StreamRegion> stream_region(ByteSource& source) {
   return region;
 }
 
+Result<StreamRegion> frame_region(ByteSource& source) {
+  StreamRegion region;
+  SONITAG_ASSIGN(region.start, id3v2::leading_tag_end(source));
+  SONITAG_ASSIGN(region.end, trailing_tags_start(source, region.start));
+  return region;
+}
+
 }  // namespace sonitag::ape

@@ -23,4 +23,8 @@ struct StreamRegion {
 };
 Result<StreamRegion> stream_region(ByteSource& source);
 
+// The bytes of a stream of frames (MPEG audio, ADTS) between its tags: after a leading ID3v2 tag,
+// before the APE and ID3v1 tags at the end.
+Result<StreamRegion> frame_region(ByteSource& source);
+
 }  // namespace sonitag::ape

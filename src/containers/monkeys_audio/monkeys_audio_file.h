@@ -2,7 +2,6 @@
 // ID3v1 tag at the end. The audio itself is never read.
 #pragma once
 
-#include "containers/ape/ape_file.h"
 #include "containers/audio_properties.h"
 #include "containers/byte_source.h"
 
@@ -17,8 +16,6 @@ inline constexpr size_t kOldHeaderSize = 32;
 
 // Checks the descriptor and header that start at `offset`, and gives where they end.
 Result<uint64_t> check_stream_header(ByteSource& source, uint64_t offset);
-
-using Tags = ape::StreamTags<check_stream_header>;
 
 Result<AudioProperties> read_properties(ByteSource& source);
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "containers/ape/stream_bounds.h"
-#include "containers/id3v2/leading_tag.h"
 #include "containers/mpeg/frame_run.h"
 #include "containers/mpeg/frame_sync.h"
 #include "containers/mpeg/mpeg_frame.h"
@@ -133,10 +132,10 @@ void from_counted_frames(AudioProperties& audio, const MpegFrame& first, ByteVie
 
 Result<AudioProperties> read_properties(ByteSource& source) {
   AudioProperties audio;
-  SONITAG_ASSIGN(uint64_t start, id3v2::leading_tag_end(source));
-  SONITAG_ASSIGN(uint64_t end, ape::trailing_tags_start(source, start));
-  if (start >= end) return audio;
-  SONITAG_ASSIGN(Bytes head, source.read_at(start, static_cast<size_t>(std::min<uint64_t>(end - start, kHeadWindow))));
+  SONITAG_ASSIGN(ape::StreamRegion region, ape::frame_region(source));
+  if (region.size() == 0) return audio;
+  const uint64_t start = region.start, end = region.end;
+  SONITAG_ASSIGN(Bytes head, source.read_at(start, static_cast<size_t>(std::min<uint64_t>(region.size(), kHeadWindow))));
   std::optional<FoundFrame> found = find_first_frame(head);
   if (!found) return audio;
   const MpegFrame& frame = found->frame;

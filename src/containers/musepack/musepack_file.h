@@ -4,7 +4,6 @@
 
 #include <optional>
 
-#include "containers/ape/ape_file.h"
 #include "containers/audio_properties.h"
 #include "containers/byte_source.h"
 
@@ -15,8 +14,6 @@ inline constexpr size_t kSv7HeaderSize = 24;
 
 // Checks the SV7 header, or the first SV8 packet, at `offset`, and gives where it ends.
 Result<uint64_t> check_stream_header(ByteSource& source, uint64_t offset);
-
-using Tags = ape::StreamTags<check_stream_header>;
 
 Result<AudioProperties> read_properties(ByteSource& source);
 

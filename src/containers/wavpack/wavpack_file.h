@@ -2,7 +2,6 @@
 // never read.
 #pragma once
 
-#include "containers/ape/ape_file.h"
 #include "containers/audio_properties.h"
 #include "containers/byte_source.h"
 
@@ -13,8 +12,6 @@ inline constexpr size_t kBlockHeaderSize = 32;
 
 // Checks the header of the first block, at `offset`, and gives where it ends.
 Result<uint64_t> check_stream_header(ByteSource& source, uint64_t offset);
-
-using Tags = ape::StreamTags<check_stream_header>;
 
 Result<AudioProperties> read_properties(ByteSource& source);
 

@@ -8,8 +8,6 @@ namespace {
 constexpr uint16_t kOldest = 0x402;
 constexpr uint16_t kNewest = 0x410;
 
-LibError header_error(std::string description) { return LibError::decode(ContainerKind::wavpack, std::move(description)); }
-
 }  // namespace
 
 Result<uint64_t> check_stream_header(ByteSource& source, uint64_t offset) {
@@ -19,9 +17,9 @@ Result<uint64_t> check_stream_header(ByteSource& source, uint64_t offset) {
   auto block_size = reader.read_u32_le();
   auto version = reader.read_u16_le();
   if (!magic || !starts_with(*magic, "wvpk") || !block_size || !version || head.size() < kBlockHeaderSize)
-    return fail(header_error("File has an incomplete block header"));
+    return fail(LibError::decode(ContainerKind::wavpack, "File has an incomplete block header"));
   if (*block_size < kBlockHeaderSize - 8 || *version < kOldest || *version > kNewest)
-    return fail(header_error("File has an invalid block header"));
+    return fail(LibError::decode(ContainerKind::wavpack, "File has an invalid block header"));
   return offset + kBlockHeaderSize;
 }
 
