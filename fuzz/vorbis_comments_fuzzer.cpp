@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   SpanSource source(bytes);
   (void)flac::read_tags(source, StoredView::keep);
-  for (const ogg::Codec* codec : {&ogg::kVorbis, &ogg::kOpus, &ogg::kSpeex}) (void)ogg::read_tags(source, *codec, StoredView::keep);
+  for (const ogg::Codec* codec : {&ogg::kVorbis, &ogg::kOpus, &ogg::kSpeex}) {
+    (void)ogg::read_tags(source, *codec, StoredView::keep);
+  }
   return 0;
 }

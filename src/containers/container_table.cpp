@@ -60,7 +60,8 @@ using WavPackTags = ape::StreamTags<wavpack::check_stream_header>;
 
 // The row of an Ogg stream of one codec: Vorbis comments in its comment packet, and nothing else.
 template <const ogg::Codec& codec>
-constexpr ContainerRow ogg_stream(std::string_view name, FixedList<std::string_view, 4> extensions, Signature signature) {
+constexpr ContainerRow ogg_stream(std::string_view name, FixedList<std::string_view, 4> extensions,
+                                  Signature signature) {
   using Stream = ogg::CodecStream<codec>;
   return {codec.kind, name, extensions, recognised_by(signature), Stream::read_properties, Stream::read_tags,
           TagFormat::vorbis_comments, carrying(writes(TagFormat::vorbis_comments, Stream::save_tag))};
@@ -81,7 +82,8 @@ constexpr ContainerRow kRows[] = {
     {ContainerKind::ape, "Monkey's Audio", named(".ape"),
      recognised_by(family("MAC", 3), after_id3v2("MAC")),
      monkeys_audio::read_properties, MonkeysAudioTags::read_tags, TagFormat::ape,
-     carrying(writes(TagFormat::ape, MonkeysAudioTags::save_ape_tag), writes(TagFormat::id3v1, MonkeysAudioTags::save_id3v1_tag),
+     carrying(writes(TagFormat::ape, MonkeysAudioTags::save_ape_tag),
+              writes(TagFormat::id3v1, MonkeysAudioTags::save_id3v1_tag),
               writes(TagFormat::id3v2, id3v2::strip_leading_tag))},
     {ContainerKind::flac, "FLAC", named(".flac"),
      recognised_by(family("fLaC", 4), after_id3v2("fLaC")),
@@ -99,7 +101,8 @@ constexpr ContainerRow kRows[] = {
     {ContainerKind::musepack, "Musepack", named(".mpc", ".mp+"),
      recognised_by(general(0, "MPCK"), general(0, "MP+"), after_id3v2("MPCK"), after_id3v2("MP+")),
      musepack::read_properties, MusepackTags::read_tags, TagFormat::ape,
-     carrying(writes(TagFormat::ape, MusepackTags::save_ape_tag), writes(TagFormat::id3v1, MusepackTags::save_id3v1_tag),
+     carrying(writes(TagFormat::ape, MusepackTags::save_ape_tag),
+              writes(TagFormat::id3v1, MusepackTags::save_id3v1_tag),
               writes(TagFormat::id3v2, id3v2::strip_empty_leading_tag))},
     ogg_stream<ogg::kOpus>("Opus", named(".opus"), family("OggS", 36, 28, "OpusHead")),
     ogg_stream<ogg::kVorbis>("Ogg Vorbis", named(".ogg", ".oga"), family("OggS", 36, 29, "vorbis")),
@@ -111,7 +114,8 @@ constexpr ContainerRow kRows[] = {
     {ContainerKind::wavpack, "WavPack", named(".wv"),
      recognised_by(family("wvpk", 4)),
      wavpack::read_properties, WavPackTags::read_tags, TagFormat::ape,
-     carrying(writes(TagFormat::ape, WavPackTags::save_ape_tag), writes(TagFormat::id3v1, WavPackTags::save_id3v1_tag))},
+     carrying(writes(TagFormat::ape, WavPackTags::save_ape_tag),
+              writes(TagFormat::id3v1, WavPackTags::save_id3v1_tag))},
 };
 
 // Rows are looked up by the number of their kind; every row has its readers, and its primary
