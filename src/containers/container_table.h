@@ -53,6 +53,7 @@ struct Signature {
     after_id3v2,
   };
   Test test;
+  // Bytes that hold a NUL (a GUID) go in as a std::string_view of their full length ("..."sv).
   std::string_view magic;
   size_t window = 0;
   size_t at = 0;
