@@ -181,21 +181,24 @@ export interface CommonFields extends ApiAudioTags {
   musicBrainz?: MusicBrainzIds;
 }
 
+/** A container kind, by the name `readMetadata` gives it; in the order of `containers`. */
+export type ContainerName =
+  | 'AAC'
+  | 'AIFF'
+  | "Monkey's Audio"
+  | 'FLAC'
+  | 'MP3'
+  | 'MP4'
+  | 'Musepack'
+  | 'Opus'
+  | 'Ogg Vorbis'
+  | 'Speex'
+  | 'WAV'
+  | 'WavPack';
+
 /** Everything `readMetadata` reads from one audio file. */
 export interface Metadata {
-  container:
-    | 'MP3'
-    | 'AAC'
-    | 'FLAC'
-    | 'Ogg Vorbis'
-    | 'Opus'
-    | 'Speex'
-    | 'MP4'
-    | 'WAV'
-    | 'AIFF'
-    | 'WavPack'
-    | 'Musepack'
-    | "Monkey's Audio";
+  container: ContainerName;
   /** The codec the headers name, such as "MP3", "AAC", "ALAC", "FLAC", "Vorbis" or "PCM". */
   codec?: string;
   audio: AudioProperties;
@@ -229,3 +232,13 @@ export interface Recovered {
  * it; this does it by hand, and says what it did.
  */
 export function recover(path: string): Promise<Recovered[]>;
+
+/** A container kind that sonitag reads, and the endings of its files' names. */
+export interface Container {
+  readonly name: ContainerName;
+  /** Lower case, with the dot: ".mp3", ".m4a". Files are recognised by their content alone. */
+  readonly extensions: readonly string[];
+}
+
+/** Every container kind that sonitag reads, frozen. */
+export const containers: readonly Container[];

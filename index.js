@@ -2,8 +2,9 @@
 
 // The native add-on: ten Promise-returning functions that read, write and clear the metadata
 // tags of audio files, and readMetadata, which reads everything the file says; each in a path
-// form and a Buffer form; and recover, which finishes or removes what killed saves left. addon.js
-// finds the add-on for this machine: built here, or prebuilt for the platform.
+// form and a Buffer form; recover, which finishes or removes what killed saves left; and
+// `containers`, the container kinds it reads. addon.js finds the add-on for this machine: built
+// here, or prebuilt for the platform.
 const native = require('./addon.js').loadAddon();
 
 module.exports = {
@@ -20,4 +21,5 @@ module.exports = {
   readMetadata: native.readMetadata,
   readMetadataFromBuffer: native.readMetadataFromBuffer,
   recover: native.recover,
+  containers: native.containers,
 };

@@ -1,5 +1,5 @@
-// The package entry for ES modules: the same functions as the CommonJS entry, from the one
-// loaded add-on, so `import` and `require` callers share it.
+// The package entry for ES modules: the same functions and container list as the CommonJS entry,
+// from the one loaded add-on, so `import` and `require` callers share it.
 import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
@@ -19,6 +19,7 @@ export const {
   readMetadata,
   readMetadataFromBuffer,
   recover,
+  containers,
 } = sonitag;
 
 export default sonitag;

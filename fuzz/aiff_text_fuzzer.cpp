@@ -8,8 +8,8 @@ using namespace sonitag;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SpanSource source(ByteView(data, size));
-  auto layout = iff::read_layout(source, ContainerKind::aiff);
+  auto layout = iff::read_layout(source, aiff::kForm);
   if (layout.ok()) (void)aiff::read_text_tag(source, *layout);
-  (void)aiff::read_tags(source, ContainerKind::aiff);
+  (void)aiff::read_tags(source);
   return 0;
 }

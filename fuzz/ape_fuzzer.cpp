@@ -2,6 +2,7 @@
 #include "containers/ape/ape_file.h"
 #include "containers/ape/ape_tag.h"
 #include "containers/byte_source.h"
+#include "containers/monkeys_audio/monkeys_audio_file.h"
 
 using namespace sonitag;
 
@@ -10,6 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto header = ape::parse_header(bytes);
   if (header.ok() && bytes.size() >= 32) (void)ape::parse_items(bytes.subspan(32), *header);
   SpanSource source(bytes);
-  for (ContainerKind kind : {ContainerKind::mpeg, ContainerKind::ape}) (void)ape::read_tags(source, kind, StoredView::keep);
+  // As in MPEG files, which have no stream header, and in Monkey's Audio files.
+  for (ape::CheckStreamHeader check : {ape::CheckStreamHeader(nullptr), monkeys_audio::check_stream_header}) {
+    (void)ape::read_tags(source, check, StoredView::keep);
+  }
   return 0;
 }

@@ -5,17 +5,22 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "containers/aiff/aiff_file.h"
 #include "containers/ape/ape_locate.h"
 #include "containers/byte_source.h"
+#include "containers/flac/flac_blocks.h"
 #include "containers/id3v1/id3v1.h"
 #include "containers/id3v2/leading_tag.h"
 #include "containers/id3v2/tag_reader.h"
 #include "containers/id3v2/tag_writer.h"
-#include "containers/mp4/atom.h"
 #include "containers/iff/iff_chunks.h"
-#include "containers/flac/flac_blocks.h"
+#include "containers/monkeys_audio/monkeys_audio_file.h"
+#include "containers/mp4/atom.h"
+#include "containers/musepack/musepack_file.h"
 #include "containers/ogg/ogg_headers.h"
 #include "containers/ogg/ogg_page.h"
+#include "containers/wav/wav_file.h"
+#include "containers/wavpack/wavpack_file.h"
 
 namespace sonitag::fuzz {
 
@@ -91,6 +96,26 @@ uint64_t leading_id3v2_end(ByteSource& source) {
   return end.ok() ? *end : 0;
 }
 
+// The check of the stream header that the tags at the end of a file of the kind keep out of, or
+// null.
+ape::CheckStreamHeader stream_header_check(ContainerKind kind) {
+  switch (kind) {
+    case ContainerKind::ape: return monkeys_audio::check_stream_header;
+    case ContainerKind::musepack: return musepack::check_stream_header;
+    case ContainerKind::wavpack: return wavpack::check_stream_header;
+    case ContainerKind::aac:
+    case ContainerKind::aiff:
+    case ContainerKind::flac:
+    case ContainerKind::mpeg:
+    case ContainerKind::mp4:
+    case ContainerKind::opus:
+    case ContainerKind::vorbis:
+    case ContainerKind::speex:
+    case ContainerKind::wav: break;
+  }
+  return nullptr;
+}
+
 // The stream between a leading ID3v2 tag (and an APE tag after it) and the tags at the end.
 std::optional<Bytes> stream_between_tags(ByteView file, ByteSource& source, ContainerKind kind) {
   uint64_t begin = leading_id3v2_end(source);
@@ -98,7 +123,7 @@ std::optional<Bytes> stream_between_tags(ByteView file, ByteSource& source, Cont
   if (!has_id3v1.ok()) return std::nullopt;
   uint64_t end = file.size() - (*has_id3v1 ? id3v1::kTagSize : 0);
   if (supports(kind, TagFormat::ape)) {
-    auto places = ape::locate_tags(source, begin, kind);
+    auto places = ape::locate_tags(source, begin, stream_header_check(kind));
     if (!places.ok()) return std::nullopt;
     if (places->start) begin = places->start->end();
     end = places->end ? places->end->offset : places->audio_end;
@@ -149,10 +174,10 @@ std::optional<Bytes> mp4_media_data(ByteView file, ByteSource& source) {
   return out;
 }
 
-std::optional<Bytes> sound_chunk(ByteSource& source, ContainerKind kind) {
-  auto layout = iff::read_layout(source, kind);
+std::optional<Bytes> sound_chunk(ByteSource& source, const iff::Form& form) {
+  auto layout = iff::read_layout(source, form);
   if (!layout.ok()) return std::nullopt;
-  const iff::Chunk* chunk = layout->first(kind == ContainerKind::wav ? "data" : "SSND");
+  const iff::Chunk* chunk = layout->first(form.sound_chunk);
   if (!chunk) return Bytes{};
   auto data = iff::read_data(source, *chunk);
   if (!data.ok()) return std::nullopt;
@@ -181,8 +206,8 @@ std::optional<Bytes> audio_bytes(ByteView file, ContainerKind kind) {
     case ContainerKind::vorbis:
     case ContainerKind::speex: return ogg_audio_pages(file, source);
     case ContainerKind::mp4: return mp4_media_data(file, source);
-    case ContainerKind::wav:
-    case ContainerKind::aiff: return sound_chunk(source, kind);
+    case ContainerKind::wav: return sound_chunk(source, wav::kForm);
+    case ContainerKind::aiff: return sound_chunk(source, aiff::kForm);
   }
   return std::nullopt;
 }
@@ -197,7 +222,7 @@ bool stream_found_past_junk(ByteView file, ContainerKind kind) {
 std::vector<ape::RawItem> primary_ape_items(ByteView file, ContainerKind kind) {
   if (primary_tag_format(kind) != TagFormat::ape) return {};
   SpanSource source(file);
-  auto places = ape::locate_tags(source, leading_id3v2_end(source), kind);
+  auto places = ape::locate_tags(source, leading_id3v2_end(source), stream_header_check(kind));
   if (!places.ok() || !places->end) return {};
   return places->end->items;
 }

@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteView bytes(data, size);
   (void)mp4::parse_ilst(bytes, StoredView::keep);
   SpanSource source(bytes);
-  (void)mp4::read_tags(source, ContainerKind::mp4, StoredView::keep);
+  (void)mp4::read_tags(source, StoredView::keep);
   return 0;
 }

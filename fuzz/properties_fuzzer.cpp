@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "containers/byte_source.h"
+#include "containers/container_table.h"
 #include "containers/identify.h"
-#include "containers/properties/audio_properties.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,7 @@
 // Vorbis comments: a bare comment block, and the FLAC and Ogg readers that find one in a file.
 #include "containers/byte_source.h"
-#include "containers/generic_tag.h"
 #include "containers/flac/flac_file.h"
+#include "containers/generic_tag.h"
 #include "containers/ogg/ogg_file.h"
 #include "containers/vorbis/vorbis_comments.h"
 
@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vorbis::add_fields(*block, tag, StoredView::keep);
   }
   SpanSource source(bytes);
-  (void)flac::read_tags(source, ContainerKind::flac, StoredView::keep);
-  for (ContainerKind kind : {ContainerKind::vorbis, ContainerKind::opus, ContainerKind::speex}) {
-    (void)ogg::read_tags(source, kind, StoredView::keep);
+  (void)flac::read_tags(source, StoredView::keep);
+  for (const ogg::Codec* codec : {&ogg::kVorbis, &ogg::kOpus, &ogg::kSpeex}) {
+    (void)ogg::read_tags(source, *codec, StoredView::keep);
   }
   return 0;
 }

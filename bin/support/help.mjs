@@ -1,4 +1,23 @@
 // The help texts: one per command, and all of them together for `sonitag --help`.
+import { containers } from '../../index.mjs';
+
+// `words` joined by spaces into lines of at most `width` characters; a word is never broken.
+function wrapped(words, width) {
+  const lines = [];
+  for (const word of words) {
+    const last = lines.length - 1;
+    if (last >= 0 && lines[last].length + 1 + word.length <= width) lines[last] += ` ${word}`;
+    else lines.push(word);
+  }
+  return lines.join('\n');
+}
+
+// The container names are the library's own, so that the help names every kind it reads; no name
+// is split across lines.
+const introduction = wrapped([
+  ...'Reads, writes and clears the tags of audio files of these containers:'.split(' '),
+  ...containers.map((container, i) => `${container.name}${i + 1 < containers.length ? ',' : '.'}`),
+], 98);
 
 export const commandHelp = {
   read: `sonitag read FILE... [--all] [--cover-out PATH]
@@ -42,8 +61,7 @@ export const commandHelp = {
 
 export const generalHelp = `Usage: sonitag COMMAND ...
 
-Reads, writes and clears the tags of audio files (MP3, AAC, FLAC, Ogg Vorbis, Opus, Speex, MP4 and
-M4A, WAV, AIFF, Monkey's Audio, WavPack, Musepack).
+${introduction}
 
 ${Object.values(commandHelp).join('\n\n')}
 

@@ -2,12 +2,12 @@
 import { readdir, stat } from 'node:fs/promises';
 import { extname, join } from 'node:path';
 
-// Names that the scan reads. The library tells containers apart by content; the names only keep
-// pictures, playlists and text files out of the scan.
-export const audioExtensions = new Set([
-  '.aac', '.aif', '.aifc', '.aiff', '.ape', '.flac', '.m4a', '.m4b', '.m4v', '.mp2', '.mp3',
-  '.mp4', '.mpc', '.mp+', '.oga', '.ogg', '.opus', '.spx', '.wav', '.wave', '.wv',
-]);
+import { containers } from '../../index.mjs';
+
+// Names that the scan reads: the endings the library lists for its container kinds. The library
+// tells containers apart by content; the names only keep pictures, playlists and text files out
+// of the scan.
+export const audioExtensions = new Set(containers.flatMap((container) => container.extensions));
 
 export function isAudioName(name) {
   return audioExtensions.has(extname(name).toLowerCase());

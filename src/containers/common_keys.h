@@ -1,10 +1,13 @@
-// The fields readMetadata gathers beside the ten functions' record, and the native keys that carry
-// each of them in each tag format: the names the mainstream taggers write and read.
+// The fields readMetadata gathers beside the ten functions' record, and the rows of native keys
+// that carry them: each tag format's rows live in its folder (<format>_common_keys.h), as the
+// names the mainstream taggers write and read, and tag_format_table.cpp ties them to the formats.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "containers/generic_tag.h"
@@ -50,9 +53,17 @@ inline constexpr size_t kCommonKeyCount = static_cast<size_t>(CommonKey::musicbr
 // The texts of each common key in a tag, by the key's number.
 using CommonTexts = std::array<std::vector<std::string>, kCommonKeyCount>;
 
-// Every common key of `tag`, in one pass over its items: every value of the first native key of
-// the format's list for the key that the tag holds, in tag order. Several values stored in one
-// text (APE's NUL-separated lists) are one text each. Empty for a key the tag does not hold.
-CommonTexts common_texts(const GenericTag& tag);
+// A native key of a common field; where several rows give one field, the first one a tag holds
+// gives its values. `description` tells apart the items of one native key that carry different
+// fields (ID3v2's "TXXX" and "UFID" frames).
+struct CommonRow {
+  CommonKey key;
+  std::string_view native;
+  std::string_view description = {};
+};
+
+// The text of an item that a format's generic tag keeps as bytes, for the row it matched by its
+// native key; null in the formats whose generic tags keep the common fields as text.
+using BinaryText = std::optional<std::string> (*)(const CommonRow& row, const TagItem& item);
 
 }  // namespace sonitag

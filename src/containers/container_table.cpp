@@ -1,87 +1,197 @@
 #include "containers/container_table.h"
 
+#include <algorithm>
+
+#include "containers/aac/aac_file.h"
 #include "containers/aiff/aiff_file.h"
 #include "containers/ape/ape_file.h"
 #include "containers/flac/flac_file.h"
 #include "containers/id3v1/id3v1.h"
 #include "containers/id3v2/leading_tag.h"
 #include "containers/iff/id3_chunk.h"
+#include "containers/monkeys_audio/monkeys_audio_file.h"
 #include "containers/mp4/mp4_file.h"
+#include "containers/mpeg/frame_sync.h"
 #include "containers/mpeg/mpeg_file.h"
+#include "containers/musepack/musepack_file.h"
 #include "containers/ogg/ogg_file.h"
-#include "containers/properties/container_properties.h"
 #include "containers/wav/wav_file.h"
+#include "containers/wavpack/wavpack_file.h"
 
 namespace sonitag {
 
 namespace {
 
+template <class... Names>
+constexpr FixedList<std::string_view, 4> named(Names... names) {
+  static_assert(sizeof...(Names) <= 4, "a kind has at most four file name extensions");
+  return {{std::string_view(names)...}, sizeof...(Names)};
+}
+
+template <class... Signatures>
+constexpr FixedList<Signature, 4> recognised_by(Signatures... signatures) {
+  static_assert(sizeof...(Signatures) <= 4, "a kind has at most four signatures");
+  return {{signatures...}, sizeof...(Signatures)};
+}
+constexpr Signature family(std::string_view magic, size_t window, size_t at = 0, std::string_view text = {}) {
+  return {Signature::Test::family, magic, window, at, text};
+}
+constexpr Signature frame_sync(bool (*sync)(uint8_t second)) {
+  return {Signature::Test::frame_sync, {}, 2, 0, {}, sync};
+}
+constexpr Signature general(size_t at, std::string_view text, size_t window = 0) {
+  return {Signature::Test::general, {}, window, at, text};
+}
+constexpr Signature after_id3v2(std::string_view text) { return {Signature::Test::after_id3v2, {}, 0, 0, text}; }
+
 template <class... Formats>
-constexpr CarriedFormats carrying(Formats... formats) {
+constexpr FixedList<CarriedFormat, 3> carrying(Formats... formats) {
   static_assert(sizeof...(Formats) <= 3, "a kind carries at most three formats");
   return {{formats...}, sizeof...(Formats)};
 }
 constexpr CarriedFormat writes(TagFormat format, SaveTag save) { return {format, save}; }
 
+// The tags of the streams that end with APE and ID3v1 tags, bound to the check of each kind's own
+// stream header: the tags at the end may not begin inside it. MPEG frames have no such header.
+using MonkeysAudioTags = ape::StreamTags<monkeys_audio::check_stream_header>;
+using MpegTags = ape::StreamTags<nullptr>;
+using MusepackTags = ape::StreamTags<musepack::check_stream_header>;
+using WavPackTags = ape::StreamTags<wavpack::check_stream_header>;
+
+// The row of an Ogg stream of one codec: Vorbis comments in its comment packet, and nothing else.
+template <const ogg::Codec& codec>
+constexpr ContainerRow ogg_stream(std::string_view name, FixedList<std::string_view, 4> extensions,
+                                  Signature signature) {
+  using Stream = ogg::CodecStream<codec>;
+  return {codec.kind, name, extensions, recognised_by(signature), Stream::read_properties, Stream::read_tags,
+          TagFormat::vorbis_comments, carrying(writes(TagFormat::vorbis_comments, Stream::save_tag))};
+}
+
 // A leading ID3v2 tag is removed by every save of an APE or FLAC file, and only an empty one by
 // the saves of a Musepack file. The kinds with a stream header write ID3v1 through the APE
 // module, which knows where that header ends.
 constexpr ContainerRow kRows[] = {
-    {ContainerKind::aac, "Aac", TagFormat::id3v2, mpeg::read_tags,
-     carrying(writes(TagFormat::id3v1, id3v1::save_tag), writes(TagFormat::id3v2, id3v2::save_leading_tag)),
-     properties::read_adts},
-    {ContainerKind::aiff, "Aiff", TagFormat::id3v2, aiff::read_tags,
-     carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk), writes(TagFormat::aiff_text, aiff::save_tag)),
-     properties::read_aiff},
-    {ContainerKind::ape, "Ape", TagFormat::ape, ape::read_tags,
-     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, ape::save_id3v1_tag),
-              writes(TagFormat::id3v2, id3v2::strip_leading_tag)),
-     properties::read_monkeys_audio},
-    {ContainerKind::flac, "Flac", TagFormat::vorbis_comments, flac::read_tags,
-     carrying(writes(TagFormat::id3v2, id3v2::strip_leading_tag), writes(TagFormat::vorbis_comments, flac::save_tag)),
-     properties::read_flac},
-    {ContainerKind::mpeg, "Mpeg", TagFormat::id3v2, mpeg::read_tags,
-     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, id3v1::save_tag),
-              writes(TagFormat::id3v2, id3v2::save_leading_tag)),
-     properties::read_mpeg},
-    {ContainerKind::mp4, "Mp4", TagFormat::mp4_ilst, mp4::read_tags, carrying(writes(TagFormat::mp4_ilst, mp4::save_tag)),
-     properties::read_mp4},
-    {ContainerKind::musepack, "Mpc", TagFormat::ape, ape::read_tags,
-     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, ape::save_id3v1_tag),
-              writes(TagFormat::id3v2, id3v2::strip_empty_leading_tag)),
-     properties::read_musepack},
-    {ContainerKind::opus, "Opus", TagFormat::vorbis_comments, ogg::read_tags,
-     carrying(writes(TagFormat::vorbis_comments, ogg::save_tag)),
-     properties::read_ogg},
-    {ContainerKind::vorbis, "Vorbis", TagFormat::vorbis_comments, ogg::read_tags,
-     carrying(writes(TagFormat::vorbis_comments, ogg::save_tag)),
-     properties::read_ogg},
-    {ContainerKind::speex, "Speex", TagFormat::vorbis_comments, ogg::read_tags,
-     carrying(writes(TagFormat::vorbis_comments, ogg::save_tag)),
-     properties::read_ogg},
-    {ContainerKind::wav, "Wav", TagFormat::id3v2, wav::read_tags,
-     carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk), writes(TagFormat::riff_info, wav::save_tag)),
-     properties::read_wav},
-    {ContainerKind::wavpack, "WavPack", TagFormat::ape, ape::read_tags,
-     carrying(writes(TagFormat::ape, ape::save_tag), writes(TagFormat::id3v1, ape::save_id3v1_tag)),
-     properties::read_wavpack},
+    {ContainerKind::aac, "AAC", named(".aac"),
+     recognised_by(frame_sync(mpeg::is_adts_sync)),
+     aac::read_properties, aac::read_tags, TagFormat::id3v2,
+     carrying(writes(TagFormat::id3v1, id3v1::save_tag), writes(TagFormat::id3v2, id3v2::save_leading_tag))},
+    {ContainerKind::aiff, "AIFF", named(".aif", ".aifc", ".aiff"),
+     recognised_by(family("FORM", 12, 8, "AIFF"), family("FORM", 12, 8, "AIFC")),
+     aiff::read_properties, aiff::read_tags, TagFormat::id3v2,
+     carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk<aiff::kForm>), writes(TagFormat::aiff_text, aiff::save_tag))},
+    {ContainerKind::ape, "Monkey's Audio", named(".ape"),
+     recognised_by(family("MAC", 3), after_id3v2("MAC")),
+     monkeys_audio::read_properties, MonkeysAudioTags::read_tags, TagFormat::ape,
+     carrying(writes(TagFormat::ape, MonkeysAudioTags::save_ape_tag),
+              writes(TagFormat::id3v1, MonkeysAudioTags::save_id3v1_tag),
+              writes(TagFormat::id3v2, id3v2::strip_leading_tag))},
+    {ContainerKind::flac, "FLAC", named(".flac"),
+     recognised_by(family("fLaC", 4), after_id3v2("fLaC")),
+     flac::read_properties, flac::read_tags, TagFormat::vorbis_comments,
+     carrying(writes(TagFormat::id3v2, id3v2::strip_leading_tag), writes(TagFormat::vorbis_comments, flac::save_tag))},
+    {ContainerKind::mpeg, "MP3", named(".mp3", ".mp2"),
+     recognised_by(frame_sync(mpeg::is_mpeg_audio_sync)),
+     mpeg::read_properties, MpegTags::read_tags, TagFormat::id3v2,
+     carrying(writes(TagFormat::ape, MpegTags::save_ape_tag), writes(TagFormat::id3v1, id3v1::save_tag),
+              writes(TagFormat::id3v2, id3v2::save_leading_tag))},
+    {ContainerKind::mp4, "MP4", named(".m4a", ".m4b", ".m4v", ".mp4"),
+     recognised_by(general(4, "ftyp", 8)),
+     mp4::read_properties, mp4::read_tags, TagFormat::mp4_ilst,
+     carrying(writes(TagFormat::mp4_ilst, mp4::save_tag))},
+    {ContainerKind::musepack, "Musepack", named(".mpc", ".mp+"),
+     recognised_by(general(0, "MPCK"), general(0, "MP+"), after_id3v2("MPCK"), after_id3v2("MP+")),
+     musepack::read_properties, MusepackTags::read_tags, TagFormat::ape,
+     carrying(writes(TagFormat::ape, MusepackTags::save_ape_tag),
+              writes(TagFormat::id3v1, MusepackTags::save_id3v1_tag),
+              writes(TagFormat::id3v2, id3v2::strip_empty_leading_tag))},
+    ogg_stream<ogg::kOpus>("Opus", named(".opus"), family("OggS", 36, 28, "OpusHead")),
+    ogg_stream<ogg::kVorbis>("Ogg Vorbis", named(".ogg", ".oga"), family("OggS", 36, 29, "vorbis")),
+    ogg_stream<ogg::kSpeex>("Speex", named(".spx"), family("OggS", 36, 28, "Speex   ")),
+    {ContainerKind::wav, "WAV", named(".wav", ".wave"),
+     recognised_by(family("RIFF", 12, 8, "WAVE")),
+     wav::read_properties, wav::read_tags, TagFormat::id3v2,
+     carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk<wav::kForm>), writes(TagFormat::riff_info, wav::save_tag))},
+    {ContainerKind::wavpack, "WavPack", named(".wv"),
+     recognised_by(family("wvpk", 4)),
+     wavpack::read_properties, WavPackTags::read_tags, TagFormat::ape,
+     carrying(writes(TagFormat::ape, WavPackTags::save_ape_tag),
+              writes(TagFormat::id3v1, WavPackTags::save_id3v1_tag))},
 };
 
-// Rows are looked up by the number of their kind.
+// Rows are looked up by the number of their kind; every row has its readers, and its primary
+// format is one it carries.
 constexpr bool one_row_per_kind_in_order() {
   if (std::size(kRows) != kContainerKindCount) return false;
   for (size_t i = 0; i < std::size(kRows); ++i) {
-    if (kRows[i].kind != static_cast<ContainerKind>(i) || kRows[i].read_properties == nullptr) return false;
-    // Its primary format is one the kind carries.
+    const ContainerRow& row = kRows[i];
+    if (row.kind != static_cast<ContainerKind>(i) || row.display_name.empty() || !row.read_tags || !row.read_properties)
+      return false;
     bool carried = false;
-    for (const CarriedFormat& format : kRows[i].carries.list()) carried = carried || format.format == kRows[i].primary;
+    for (const CarriedFormat& format : row.carries.list()) carried = carried || format.format == row.primary;
     if (!carried) return false;
   }
   return true;
 }
-static_assert(one_row_per_kind_in_order(), "one row per container kind, in the order of the enumeration");
+static_assert(one_row_per_kind_in_order(), "one complete row per container kind, in the order of the enumeration");
+
+// Extensions are a dot and lower-case letters, digits or "+", and no two kinds share one.
+constexpr bool extensions_apart() {
+  for (const ContainerRow& row : kRows) {
+    if (row.extensions.count == 0) return false;
+    for (const std::string_view& extension : row.extensions.list()) {
+      if (extension.size() < 2 || extension.front() != '.') return false;
+      for (char c : extension.substr(1)) {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+')) return false;
+      }
+      for (const ContainerRow& other : kRows) {
+        for (const std::string_view& theirs : other.extensions.list()) {
+          if (theirs == extension && &theirs != &extension) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+static_assert(extensions_apart(), "every kind has lower-case extensions of its own");
+
+// Every signature lies within the bytes identification reads, and the kinds of one family agree
+// on how many bytes make the family's claim.
+constexpr bool signatures_fit() {
+  for (const ContainerRow& row : kRows) {
+    if (row.signatures.count == 0) return false;
+    for (const Signature& signature : row.signatures.list()) {
+      size_t end = signature.at + signature.text.size();
+      switch (signature.test) {
+        case Signature::Test::family:
+          if (signature.magic.empty() || signature.window < std::max(signature.magic.size(), end)) return false;
+          break;
+        case Signature::Test::frame_sync:
+          if (!signature.sync) return false;
+          break;
+        case Signature::Test::general:
+          if (signature.text.empty() || std::max(signature.window, end) > kSignatureWindow) return false;
+          break;
+        case Signature::Test::after_id3v2:
+          if (signature.text.empty() || end > kAfterId3v2Size) return false;
+          break;
+      }
+      if (signature.window > kSignatureWindow) return false;
+      for (const ContainerRow& other : kRows) {
+        for (const Signature& kin : other.signatures.list()) {
+          bool same_family = signature.test == Signature::Test::family && kin.test == Signature::Test::family &&
+                             kin.magic == signature.magic;
+          if (same_family && kin.window != signature.window) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+static_assert(signatures_fit(), "every signature fits the identification window, and a family's kinds agree");
 
 }  // namespace
+
+std::span<const ContainerRow> container_rows() { return kRows; }
 
 const ContainerRow& container_row(ContainerKind kind) { return kRows[static_cast<size_t>(kind)]; }
 
@@ -96,6 +206,8 @@ SaveTag writer_of(ContainerKind kind, TagFormat format) {
 
 bool supports(ContainerKind kind, TagFormat format) { return writer_of(kind, format) != nullptr; }
 
-std::string_view container_name(ContainerKind kind) { return container_row(kind).name; }
+Result<AudioProperties> read_audio_properties(ByteSource& source, ContainerKind kind) {
+  return container_row(kind).read_properties(source);
+}
 
 }  // namespace sonitag

@@ -1,5 +1,4 @@
 #include "containers/generic_tag.h"
-#include "containers/container_table.h"
 
 #include <algorithm>
 
@@ -45,12 +44,12 @@ void GenericTag::add_item(ItemKey key, std::string text) {
 }
 
 StoredTag& GenericTag::stored_view() {
-  if (!stored_) stored_ = StoredTag{stored_format_name(format_), false, {}, {}};
+  if (!stored_) stored_ = StoredTag{std::string(stored_format_name(format_)), false, {}, {}};
   return *stored_;
 }
 
 StoredTag stored_from_generic(const GenericTag& tag) {
-  StoredTag stored{stored_format_name(tag.format()), false, {}, {}};
+  StoredTag stored{std::string(stored_format_name(tag.format())), false, {}, {}};
   for (const TagItem& item : tag.items()) {
     std::string key = item.key == ItemKey::unknown ? item.native_key
                                                    : std::string(native_key(item.key, tag.format()).value_or(""));
@@ -58,24 +57,6 @@ StoredTag stored_from_generic(const GenericTag& tag) {
     else stored.items.push_back(StoredItem::of_text(std::move(key), item.value.text));
   }
   return stored;
-}
-
-GenericTag* AudioTagSet::find(TagFormat format) {
-  for (GenericTag& tag : tags) {
-    if (tag.format() == format) return &tag;
-  }
-  return nullptr;
-}
-
-const GenericTag* AudioTagSet::find(TagFormat format) const {
-  return const_cast<AudioTagSet*>(this)->find(format);
-}
-
-void AudioTagSet::add(GenericTag tag) {
-  if (!supports(kind, tag.format())) return;
-  TagFormat format = tag.format();
-  std::erase_if(tags, [format](const GenericTag& t) { return t.format() == format; });
-  tags.push_back(std::move(tag));
 }
 
 }  // namespace sonitag

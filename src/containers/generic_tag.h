@@ -87,15 +87,4 @@ class GenericTag {
 // AIFF text chunks, named by their native keys.
 StoredTag stored_from_generic(const GenericTag& tag);
 
-struct AudioTagSet {
-  ContainerKind kind;
-  std::vector<GenericTag> tags;  // at most one per tag format, in the order found
-
-  GenericTag* find(TagFormat format);
-  const GenericTag* find(TagFormat format) const;
-  // Adds `tag` when the container kind supports its format, replacing a tag of the same format;
-  // the tag goes to the end of the list.
-  void add(GenericTag tag);
-};
-
 }  // namespace sonitag

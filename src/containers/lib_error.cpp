@@ -1,5 +1,4 @@
 #include "containers/lib_error.h"
-#include "containers/container_table.h"
 
 namespace sonitag {
 
@@ -39,23 +38,15 @@ std::string LibError::text() const {
       return "Encountered an invalid item size, either too big or too small to be valid";
     case LibErrorKind::decode_failure:
     case LibErrorKind::encode_failure:
-      if (container_) return std::string(container_name(*container_)) + ": " + message_;
+      if (container_) return std::string(name_in_errors(*container_)) + ": " + message_;
       return message_;
     case LibErrorKind::bad_picture: return "Picture: Encountered invalid data";
-    case LibErrorKind::picture_not_writable: return "Picture: attempted to write an unsupported picture";
     case LibErrorKind::tag_not_supported: return "Attempted to write a tag to a format that does not support it";
     case LibErrorKind::not_a_tag: return "Reading: Expected a tag, found invalid data";
-    case LibErrorKind::bad_text: return "Text decoding: " + message_;
-    case LibErrorKind::bad_timestamp: return "Encountered an invalid timestamp: " + message_;
     case LibErrorKind::id3v2_failure: return "ID3v2: " + message_;
     case LibErrorKind::bad_atom: return "MP4 Atom: " + message_;
-    case LibErrorKind::atom_id_mismatch:
-      return "MP4 Atom: Attempted to merge two atoms with different identifiers";
-    case LibErrorKind::ogg_page_failure:
-    case LibErrorKind::utf8_failure:
-    case LibErrorKind::allocation_failure: return message_;
+    case LibErrorKind::ogg_page_failure: return message_;
     case LibErrorKind::io_failure: return io_ ? io_->text() : std::string("other error");
-    case LibErrorKind::format_failure: return "an error occurred when formatting an argument";
   }
   return message_;
 }

@@ -10,6 +10,7 @@
 
 namespace sonitag {
 
+// The kinds of error the library raises.
 enum class LibErrorKind {
   unknown_container,
   oversized,
@@ -17,19 +18,12 @@ enum class LibErrorKind {
   decode_failure,
   encode_failure,
   bad_picture,
-  picture_not_writable,
   tag_not_supported,
   not_a_tag,
-  bad_text,
-  bad_timestamp,
   id3v2_failure,
   bad_atom,
-  atom_id_mismatch,
   ogg_page_failure,
-  utf8_failure,
   io_failure,
-  format_failure,
-  allocation_failure,
 };
 
 class LibError {
@@ -43,8 +37,7 @@ class LibError {
   static LibError encode(std::optional<ContainerKind> kind, std::string description);
   // `detail` is the text after "ID3v2: ".
   static LibError id3v2(std::string detail);
-  // A message that follows a fixed prefix: bad_text, bad_timestamp, bad_atom, ogg_page_failure,
-  // utf8_failure, allocation_failure.
+  // A message after the fixed prefix of its kind: bad_atom, ogg_page_failure.
   static LibError with_message(LibErrorKind kind, std::string message);
   static LibError io(IoError error);
 

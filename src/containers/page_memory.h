@@ -1,5 +1,7 @@
 // Memory taken from the system in whole pages, for the byte pool's slabs: it is not shared with
-// the allocator's heaps, so a slab kept for good never blocks the heap from shrinking.
+// the allocator's heaps, so a slab kept for good never blocks the heap from shrinking. The system
+// calls are the platform layer's: util/page_memory_posix.cpp (mmap), util/page_memory_windows.cpp
+// (VirtualAlloc), so that the tag library includes no system header.
 #pragma once
 
 #include <cstddef>

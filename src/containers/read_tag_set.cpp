@@ -5,7 +5,7 @@
 namespace sonitag {
 
 Result<AudioTagSet> read_tag_set(ByteSource& source, ContainerKind kind, StoredView view) {
-  SONITAG_ASSIGN(std::vector<GenericTag> tags, container_row(kind).read_tags(source, kind, view));
+  SONITAG_ASSIGN(std::vector<GenericTag> tags, container_row(kind).read_tags(source, view));
   AudioTagSet set{kind, {}};
   // A container reads each tag format at most once; the first tag of a format wins.
   for (GenericTag& tag : tags) {
@@ -15,6 +15,24 @@ Result<AudioTagSet> read_tag_set(ByteSource& source, ContainerKind kind, StoredV
     set.tags.push_back(std::move(tag));
   }
   return set;
+}
+
+GenericTag* AudioTagSet::find(TagFormat format) {
+  for (GenericTag& tag : tags) {
+    if (tag.format() == format) return &tag;
+  }
+  return nullptr;
+}
+
+const GenericTag* AudioTagSet::find(TagFormat format) const {
+  return const_cast<AudioTagSet*>(this)->find(format);
+}
+
+void AudioTagSet::add(GenericTag tag) {
+  if (!supports(kind, tag.format())) return;
+  TagFormat format = tag.format();
+  std::erase_if(tags, [format](const GenericTag& t) { return t.format() == format; });
+  tags.push_back(std::move(tag));
 }
 
 }  // namespace sonitag

@@ -57,7 +57,4 @@ struct StoredTag {
 // for it; the ten functions read the generic tags alone.
 enum class StoredView { skip, keep };
 
-// The name of a tag format whose name does not depend on a version in the tag.
-std::string stored_format_name(TagFormat format);
-
 }  // namespace sonitag

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "lib/call_error.h"
+#include "lib/container_list.h"
 #include "lib/error_object.h"
 #include "lib/export_table.h"
 #include "lib/record_maker.h"
@@ -41,6 +42,7 @@ napi_value register_module(napi_env env, napi_value exports) {
     while (!ready.load()) std::this_thread::yield();
   }
   for_each_export([&](const ExportEntry& entry) { define_export(env, exports, entry); });
+  if (auto listed = define_container_list(env, exports); !listed.ok()) throw_error(env, listed.error());
   install_record_maker(env);
   (void)user_journal_directory();  // reads the environment here, where nothing else changes it
   ensure_worker_pool();

@@ -7,6 +7,7 @@
 #include "containers/byte_source.h"
 #include "containers/generic_tag.h"
 #include "containers/io_error.h"
+#include "containers/read_tag_set.h"
 
 namespace sonitag {
 

@@ -1,6 +1,7 @@
 #include "util/common_fields.h"
 
 #include "containers/common_keys.h"
+#include "containers/common_texts.h"
 #include "containers/number_text.h"
 #include "util/tags_from_tag.h"
 

@@ -25,7 +25,7 @@
 #include "containers/byte_pool.h"
 #include "containers/bytes.h"
 #include "containers/stored_tag.h"
-#include "containers/properties/audio_properties.h"
+#include "containers/audio_properties.h"
 #include "util/api_record.h"
 #include "util/metadata_record.h"
 #include "util/recover_operation.h"

@@ -9,7 +9,7 @@
 
 #include "containers/bytes.h"
 #include "containers/stored_tag.h"
-#include "containers/properties/audio_properties.h"
+#include "containers/audio_properties.h"
 #include "util/api_record.h"
 
 namespace sonitag {

@@ -15,24 +15,6 @@ namespace sonitag {
 
 namespace {
 
-std::string display_name(ContainerKind kind) {
-  switch (kind) {
-    case ContainerKind::aac: return "AAC";
-    case ContainerKind::aiff: return "AIFF";
-    case ContainerKind::ape: return "Monkey's Audio";
-    case ContainerKind::flac: return "FLAC";
-    case ContainerKind::mpeg: return "MP3";
-    case ContainerKind::mp4: return "MP4";
-    case ContainerKind::musepack: return "Musepack";
-    case ContainerKind::opus: return "Opus";
-    case ContainerKind::vorbis: return "Ogg Vorbis";
-    case ContainerKind::speex: return "Speex";
-    case ContainerKind::wav: return "WAV";
-    case ContainerKind::wavpack: return "WavPack";
-  }
-  return {};
-}
-
 // Where the common image comes from: the cover of the first tag, primary first, that has one, as
 // front_cover_at finds it.
 struct ImageSource {
@@ -95,7 +77,7 @@ OpResult<MetadataRecord> metadata_of(ByteSource& source) {
   auto set = read_audio(source, StoredView::keep);
   if (!set.ok()) return fail(set.error().message());
   MetadataRecord record;
-  record.container = display_name(set->kind);
+  record.container = std::string(container_row(set->kind).display_name);
   auto audio = read_audio_properties(source, set->kind);
   if (!audio.ok()) return fail(std::string("Failed to read audio file"));
   record.audio = std::move(audio).value();

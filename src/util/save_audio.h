@@ -3,8 +3,8 @@
 
 #include "containers/byte_source.h"
 #include "containers/edit.h"
-#include "containers/generic_tag.h"
 #include "containers/lib_error.h"
+#include "containers/read_tag_set.h"
 
 namespace sonitag {
 

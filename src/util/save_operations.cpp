@@ -39,10 +39,10 @@ using TagChange = OpResult<void> (*)(AudioTagSet& set, const ApiAudioTags* recor
 OpResult<void> merge_record(AudioTagSet& set, const ApiAudioTags* record) {
   GenericTag* primary = primary_tag(set);
   if (!primary) {
+    // Every kind carries its primary format (the container table checks it), so the tag is added.
     set.add(GenericTag(primary_tag_format(set.kind)));
     primary = primary_tag(set);
   }
-  if (!primary) return fail(std::string("Failed to get primary tag after been added"));
   apply_tags(*record, *primary);
   return {};
 }

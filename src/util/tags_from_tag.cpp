@@ -1,6 +1,7 @@
 #include "util/tags_from_tag.h"
 
 #include "containers/number_text.h"
+#include "containers/tag_format_table.h"
 #include "containers/text_encoding.h"
 #include "util/image_format.h"
 #include "util/value_parsing.h"
@@ -75,13 +76,11 @@ ApiAudioTags text_fields(const GenericTag& tag) {
 
 }  // namespace
 
-// ffmpeg and lame store the cover of ID3v2 and Vorbis comments as a picture of kind other, so there
-// the first such picture stands in for a missing front cover. MP4 stores no kind: every MP4
-// picture reads as kind other.
+// In the formats whose row says so, the first picture of kind other stands in for a missing front
+// cover.
 std::optional<size_t> front_cover_at(const GenericTag& tag) {
   if (auto at = first_picture_at(tag, kPictureFrontCover)) return at;
-  bool other_stands_in = tag.format() == TagFormat::id3v2 || tag.format() == TagFormat::vorbis_comments;
-  return other_stands_in ? first_picture_at(tag, kPictureOther) : std::nullopt;
+  return tag_format_row(tag.format()).other_picture_is_cover ? first_picture_at(tag, kPictureOther) : std::nullopt;
 }
 
 std::vector<std::string> list_from_items(const GenericTag& tag, ItemKey key) {

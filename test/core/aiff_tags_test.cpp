@@ -29,7 +29,7 @@ const Bytes kTimedComments = bytes_of({0, 1, 0xE7, 0x4E, 0x0C, 0xE2, 0, 0, 0, 5}
 
 Result<std::vector<GenericTag>> read_aiff(const Bytes& file) {
   SpanSource source(file);
-  return aiff::read_tags(source, ContainerKind::aiff);
+  return aiff::read_tags(source);
 }
 
 GenericTag only_tag(const Bytes& file) {
@@ -106,8 +106,8 @@ TEST(AiffText, TimedCommentsSurviveASave) {
   tag.push(TagItem::of_text(ItemKey::track_title, "Added"));
   auto saved = aiff::save_tag(tag, file);
   ASSERT_TRUE(saved.ok());
-  EXPECT_EQ(test::chunk_data(*saved, ContainerKind::aiff, "COMT"), kTimedComments);
-  EXPECT_EQ(test::chunk_ids(*saved, ContainerKind::aiff), (std::vector<std::string>{"COMT", "NAME", "COMM", "SSND"}));
+  EXPECT_EQ(test::chunk_data(*saved, aiff::kForm, "COMT"), kTimedComments);
+  EXPECT_EQ(test::chunk_ids(*saved, aiff::kForm), (std::vector<std::string>{"COMT", "NAME", "COMM", "SSND"}));
 }
 
 TEST(AiffText, RefusesATextChunkCutByTheEndOfTheFile) {
@@ -121,11 +121,11 @@ TEST(AiffId3Chunk, ReplacesTheChunkWithBigEndianSizes) {
   const Bytes ssnd = test::ssnd_chunk(100);
   Bytes file = test::aiff({test::comm_chunk(), be_chunk("ID3 ", repeated(9, 1)), ssnd, be_chunk("ANNO", bytes_of("a"))});
   const Bytes odd = bytes_of("ID3", repeated(14, 2));
-  auto saved = iff::put_id3v2_chunk(odd, file, ContainerKind::aiff);
+  auto saved = iff::put_id3v2_chunk(odd, file, aiff::kForm);
   ASSERT_TRUE(saved.ok()) << saved.error().text();
   EXPECT_EQ(*saved, test::aiff({test::comm_chunk(), ssnd, be_chunk("ANNO", bytes_of("a")),
                                 bytes_of("ID3 ", {0, 0, 0, 17}, odd, {0})}));
-  EXPECT_EQ(*iff::put_id3v2_chunk(odd, *saved, ContainerKind::aiff), *saved);
+  EXPECT_EQ(*iff::put_id3v2_chunk(odd, *saved, aiff::kForm), *saved);
 }
 
 TEST(AiffTags, ReadsTheId3ChunkAndTheTextChunksInFileOrder) {
@@ -149,7 +149,7 @@ TEST_P(RealAiffFiles, KeepEveryTagThroughASave) {
   EXPECT_EQ(set.kind, ContainerKind::aiff);
   auto saved = save_audio(set, file);
   ASSERT_TRUE(saved.ok()) << saved.error().text();
-  EXPECT_EQ(test::chunk_data(*saved, ContainerKind::aiff, "SSND"), test::chunk_data(file, ContainerKind::aiff, "SSND"));
+  EXPECT_EQ(test::chunk_data(*saved, aiff::kForm, "SSND"), test::chunk_data(file, aiff::kForm, "SSND"));
   EXPECT_EQ(test::u32_at(*saved, 4, true), saved->size() - 8);
   AudioTagSet again = read_set(*saved);
   EXPECT_EQ(again.tags, set.tags);

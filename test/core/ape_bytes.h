@@ -1,12 +1,23 @@
 // APE tag layouts written out by hand for the tests, so that they do not trust the writer.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "containers/ape/ape_file.h"
 #include "test_support.h"
 
 namespace sonitag::test {
+
+// The APE tag of a stream without a header of its own, as in an MPEG file, when it has one.
+inline Result<std::optional<GenericTag>> read_ape_tag(ByteSource& source, StoredView view = StoredView::skip) {
+  SONITAG_ASSIGN(std::vector<GenericTag> tags, ape::read_tags(source, nullptr, view));
+  for (GenericTag& tag : tags) {
+    if (tag.format() == TagFormat::ape) return std::optional(std::move(tag));
+  }
+  return std::optional<GenericTag>();
+}
 
 inline Bytes le32(uint32_t v) {
   return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),

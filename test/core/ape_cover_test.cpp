@@ -42,7 +42,7 @@ EmbeddedPicture front_cover(const Bytes& data, std::optional<std::string> descri
 GenericTag tag_of(const Bytes& tag_bytes) {
   Bytes file = bytes_of(test::mpeg_audio(), tag_bytes);
   SpanSource source(file);
-  auto tag = ape::read_tag(source, 0);
+  auto tag = test::read_ape_tag(source);
   EXPECT_TRUE(tag.ok()) << (tag.ok() ? "" : tag.error().text());
   if (!tag.ok() || !*tag) return GenericTag(TagFormat::ape);
   return **tag;

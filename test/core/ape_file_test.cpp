@@ -148,7 +148,7 @@ TEST(ApeFiles, ATagAfterTheLeadingTagsIsMovedToTheEnd) {
   Bytes stream = test::monkeys_audio();
   Bytes file = bytes_of(ape_tag({ape_item("Title", "Front"), ape_item("Lock", "kept", 1)}), stream);
   SpanSource source(file);
-  auto tags = ape::read_tags(source, ContainerKind::ape);
+  auto tags = test::read_tags(source, ContainerKind::ape);
   ASSERT_TRUE(tags.ok()) << tags.error().text();
   ASSERT_EQ(tags->size(), 1u);
   EXPECT_EQ(first_text((*tags)[0], ItemKey::track_title), "Front");
@@ -279,8 +279,7 @@ TEST(ApeFiles, TagTextInsideTheStreamHeaderIsNoId3v1Tag) {
   v1.push(TagItem::of_text(ItemKey::track_title, "V1"));
   EXPECT_EQ(save_twice(v1, file), bytes_of(file, id3v1_block("V1")));
   // Removing that ID3v1 tag again leaves the header's "TAG" as the header's.
-  auto removed = test::saved(ape::save_id3v1_tag, GenericTag(TagFormat::id3v1), bytes_of(file, id3v1_block("V1")),
-                             ContainerKind::musepack);
+  auto removed = test::saved_in(ContainerKind::musepack, GenericTag(TagFormat::id3v1), bytes_of(file, id3v1_block("V1")));
   ASSERT_TRUE(removed.ok());
   EXPECT_EQ(*removed, file);
 

@@ -18,7 +18,7 @@ using test::le32;
 
 GenericTag read_back(const Bytes& file) {
   SpanSource source(file);
-  auto tag = ape::read_tag(source, 0);
+  auto tag = test::read_ape_tag(source);
   EXPECT_TRUE(tag.ok()) << (tag.ok() ? "" : tag.error().text());
   if (!tag.ok() || !*tag) return GenericTag(TagFormat::ape);
   return **tag;
@@ -217,7 +217,7 @@ TEST(ApeTagDamage, EveryDamagedTagFailsReadingAndSavingWithItsText) {
     SCOPED_TRACE(bad.name);
     Bytes file = bytes_of(test::mpeg_audio(), bad.tag);
     SpanSource source(file);
-    auto read = ape::read_tag(source, 0);
+    auto read = test::read_ape_tag(source);
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error().text(), bad.error);
     auto saved = ape::save_tag(titled, file, ContainerKind::mpeg);
@@ -238,7 +238,7 @@ TEST(ApeTagDamage, ATruncatedHeaderAfterTheLeadingTagFails) {
   };
   for (const Case& c : cases) {
     SpanSource source(c.file);
-    auto read = ape::read_tag(source, 0);
+    auto read = test::read_ape_tag(source);
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error().text(), c.error);
   }

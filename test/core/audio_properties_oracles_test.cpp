@@ -12,7 +12,7 @@
 #include <string>
 
 #include "containers/identify.h"
-#include "containers/properties/audio_properties.h"
+#include "containers/container_table.h"
 #include "counting_source.h"
 #include "test_support.h"
 

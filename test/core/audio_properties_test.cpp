@@ -10,7 +10,7 @@
 #include "allocation_counter.h"
 #include "containers/identify.h"
 #include "containers/ogg/ogg_page.h"
-#include "containers/properties/audio_properties.h"
+#include "containers/container_table.h"
 #include "counting_source.h"
 #include "iff_test_chunks.h"
 #include "test_support.h"

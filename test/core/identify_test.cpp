@@ -61,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"mp4", bytes_of({0, 0, 0, 0x18}, "ftypM4A "), ContainerKind::mp4},
         Case{"musepack_sv8", bytes_of("MPCK"), ContainerKind::musepack},
         Case{"musepack_sv7", bytes_of("MP+", {0x07}), ContainerKind::musepack},
+        // The general tests run in a fixed order: "ftyp" first.
+        Case{"ftyp_before_mpck", bytes_of("MPCKftyp"), ContainerKind::mp4},
         Case{"vorbis", ogg_page("\x01vorbis"), ContainerKind::vorbis},
         Case{"opus", ogg_page("OpusHead"), ContainerKind::opus},
         Case{"speex", ogg_page("Speex   "), ContainerKind::speex},
@@ -79,7 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"id3_1022_junk_bytes", bytes_of(kTag, repeated(1022, 0), {0xFF, 0xFB}), ContainerKind::mpeg},
         Case{"id3_1023_junk_bytes", bytes_of(kTag, repeated(1023, 0), {0xFF, 0xFB}), std::nullopt},
         Case{"id3_1024_zero_bytes", bytes_of(kTag, repeated(1024, 0)), std::nullopt},
-        Case{"id3_header_too_short", bytes_of("ID3", {4, 0, 0, 0, 0}), std::nullopt}),
+        Case{"id3_header_too_short", bytes_of("ID3", {4, 0, 0, 0, 0}), std::nullopt},
+        // Only the low seven bits of each size byte count, and neither the version nor the flags do.
+        Case{"id3_size_high_bits", bytes_of("ID3", {9, 0, 0xFF, 0, 0x80, 0x80, 0x94}, repeated(20, 0), "fLaC"),
+             ContainerKind::flac}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Identification reads through the source only; reading again afterwards sees the same bytes.

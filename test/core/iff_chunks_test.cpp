@@ -37,9 +37,9 @@ std::ostream& operator<<(std::ostream& out, const Walk& walk) {
   return out << "end " << walk.chunks_end;
 }
 
-Walk walk_of(const Bytes& file, ContainerKind kind = ContainerKind::wav) {
+Walk walk_of(const Bytes& file, const iff::Form& form = wav::kForm) {
   SpanSource source(file);
-  auto layout = iff::read_layout(source, kind);
+  auto layout = iff::read_layout(source, form);
   EXPECT_TRUE(layout.ok()) << layout.error().text();
   Walk walk{{}, layout.ok() ? layout->chunks_end : 0};
   if (layout.ok()) {
@@ -48,9 +48,9 @@ Walk walk_of(const Bytes& file, ContainerKind kind = ContainerKind::wav) {
   return walk;
 }
 
-std::string error_of(const Bytes& file, ContainerKind kind) {
+std::string error_of(const Bytes& file, const iff::Form& form) {
   SpanSource source(file);
-  auto layout = iff::read_layout(source, kind);
+  auto layout = iff::read_layout(source, form);
   return layout.ok() ? "<walked>" : layout.error().text();
 }
 
@@ -101,7 +101,7 @@ TEST(ChunkWalk, RefusesWhatIsNoWavOrAiffFile) {
       {bytes_of("RIFX", {4, 0, 0, 0}, "WAVE"), "Wav: WAV file doesn't contain a RIFF chunk"},
       {bytes_of("RIFF", {4, 0, 0, 0}, "AVI "), "Wav: Found RIFF file, format is not WAVE"},
   };
-  for (const auto& [file, text] : wav_rows) EXPECT_EQ(error_of(file, ContainerKind::wav), text);
+  for (const auto& [file, text] : wav_rows) EXPECT_EQ(error_of(file, wav::kForm), text);
 
   const Bytes ssnd = test::ssnd_chunk(4);
   const std::pair<Bytes, const char*> aiff_rows[] = {
@@ -110,13 +110,13 @@ TEST(ChunkWalk, RefusesWhatIsNoWavOrAiffFile) {
       {test::aiff({test::be_chunk("COMM", repeated(17, 0)), ssnd}), "Aiff: File has an invalid \"COMM\" chunk size (< 18)"},
       {test::aiff({test::comm_chunk()}), "Aiff: File does not contain a \"SSND\" chunk"},
   };
-  for (const auto& [file, text] : aiff_rows) EXPECT_EQ(error_of(file, ContainerKind::aiff), text);
-  EXPECT_EQ(error_of(test::aiff({test::comm_chunk(), ssnd}, "AIFC"), ContainerKind::aiff), "<walked>");
+  for (const auto& [file, text] : aiff_rows) EXPECT_EQ(error_of(file, aiff::kForm), text);
+  EXPECT_EQ(error_of(test::aiff({test::comm_chunk(), ssnd}, "AIFC"), aiff::kForm), "<walked>");
 }
 
 TEST(ChunkWalk, StopsAtAnAbsurdNumberOfChunks) {
   std::vector<Bytes> empty_chunks(iff::kMaxChunks + 1, le_chunk("JUNK", {}));
-  EXPECT_EQ(error_of(test::wav(empty_chunks), ContainerKind::wav),
+  EXPECT_EQ(error_of(test::wav(empty_chunks), wav::kForm),
             "Attempted to read/write an abnormally large amount of data");
   empty_chunks.pop_back();
   EXPECT_EQ(walk_of(test::wav(empty_chunks)).chunks.size(), iff::kMaxChunks);
@@ -126,15 +126,15 @@ TEST(ChunkWalk, ReadsOnlyTheChunkHeaders) {
   Bytes file = test::wav({kFmt, test::data_chunk(1 << 20), le_chunk("LIST", bytes_of("adtl"))});
   SpanSource memory(file);
   test::CountingSource source(memory);
-  auto layout = iff::read_layout(source, ContainerKind::wav);
+  auto layout = iff::read_layout(source, wav::kForm);
   ASSERT_TRUE(layout.ok());
   EXPECT_EQ(layout->chunks.size(), 3u);
   EXPECT_EQ(source.bytes_read(), 12u + 3 * 8);
 }
 
-iff::ChunkLayout layout_of(const Bytes& file, ContainerKind kind = ContainerKind::wav) {
+iff::ChunkLayout layout_of(const Bytes& file, const iff::Form& form = wav::kForm) {
   SpanSource source(file);
-  return *iff::read_layout(source, kind);
+  return *iff::read_layout(source, form);
 }
 
 TEST(ChunkChanges, RemovesInsertsAndSetsTheContainerSize) {

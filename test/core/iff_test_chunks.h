@@ -11,7 +11,9 @@
 #include "containers/id3v2/leading_tag.h"
 #include "containers/id3v2/tag_reader.h"
 #include "containers/id3v2/tag_writer.h"
+#include "containers/aiff/aiff_file.h"
 #include "containers/iff/iff_chunks.h"
+#include "containers/wav/wav_file.h"
 #include "test_support.h"
 
 namespace sonitag::test {
@@ -63,9 +65,9 @@ inline Bytes aiff(const std::vector<Bytes>& chunks, std::string_view type = "AIF
 }
 
 // The data of the first chunk of `id`, read back through the chunk walk.
-inline std::optional<Bytes> chunk_data(const Bytes& file, ContainerKind kind, std::string_view id) {
+inline std::optional<Bytes> chunk_data(const Bytes& file, const iff::Form& form, std::string_view id) {
   SpanSource source(file);
-  auto layout = iff::read_layout(source, kind);
+  auto layout = iff::read_layout(source, form);
   if (!layout.ok()) return std::nullopt;
   const iff::Chunk* found = layout->first(id);
   if (!found) return std::nullopt;
@@ -73,10 +75,10 @@ inline std::optional<Bytes> chunk_data(const Bytes& file, ContainerKind kind, st
 }
 
 // The identifiers of the chunks, in file order.
-inline std::vector<std::string> chunk_ids(const Bytes& file, ContainerKind kind) {
+inline std::vector<std::string> chunk_ids(const Bytes& file, const iff::Form& form) {
   SpanSource source(file);
   std::vector<std::string> ids;
-  auto layout = iff::read_layout(source, kind);
+  auto layout = iff::read_layout(source, form);
   if (layout.ok()) {
     for (const iff::Chunk& c : layout->chunks) ids.push_back(c.id);
   }

@@ -13,22 +13,29 @@ TEST(LibError, BuildsTheTextOfEveryKind) {
       {LibError::of(LibErrorKind::bad_item_size),
        "Encountered an invalid item size, either too big or too small to be valid"},
       {LibError::of(LibErrorKind::bad_picture), "Picture: Encountered invalid data"},
-      {LibError::of(LibErrorKind::picture_not_writable), "Picture: attempted to write an unsupported picture"},
       {LibError::of(LibErrorKind::not_a_tag), "Reading: Expected a tag, found invalid data"},
-      {LibError::of(LibErrorKind::format_failure), "an error occurred when formatting an argument"},
       {LibError::decode(ContainerKind::musepack, "Found incomplete APE tag"), "Mpc: Found incomplete APE tag"},
       {LibError::encode(ContainerKind::wavpack, "X"), "WavPack: X"},
       {LibError::decode(std::nullopt, "File missing magic signature"), "File missing magic signature"},
-      {LibError::with_message(LibErrorKind::bad_text, "UTF-16 string has no BOM"), "Text decoding: UTF-16 string has no BOM"},
-      {LibError::with_message(LibErrorKind::bad_timestamp, "Expected a separator"),
-       "Encountered an invalid timestamp: Expected a separator"},
       {LibError::id3v2("Encountered a compressed ID3v2.2 tag"), "ID3v2: Encountered a compressed ID3v2.2 tag"},
       {LibError::with_message(LibErrorKind::bad_atom, "Data atom is too small"), "MP4 Atom: Data atom is too small"},
       {LibError::io(IoError::from_errno(2)), "No such file or directory (os error 2)"},
       {LibError::io(IoError::unexpected_eof()), "failed to fill whole buffer"},
-      {LibError::io(IoError::of_kind(IoKind::storage_full)), "no storage space"},
+      {LibError::with_message(LibErrorKind::ogg_page_failure, "Page has a segment count < 1"), "Page has a segment count < 1"},
+      {LibError::io(IoError::of_kind(IoKind::unsupported)), "unsupported"},
   };
   for (const auto& [error, text] : rows) EXPECT_EQ(error.text(), text);
+}
+
+TEST(LibError, NamesEveryKindInDecodingErrors) {
+  const std::pair<ContainerKind, const char*> names[] = {
+      {ContainerKind::aac, "Aac"},     {ContainerKind::aiff, "Aiff"},         {ContainerKind::ape, "Ape"},
+      {ContainerKind::flac, "Flac"},   {ContainerKind::mpeg, "Mpeg"},         {ContainerKind::mp4, "Mp4"},
+      {ContainerKind::musepack, "Mpc"}, {ContainerKind::opus, "Opus"},        {ContainerKind::vorbis, "Vorbis"},
+      {ContainerKind::speex, "Speex"}, {ContainerKind::wav, "Wav"},           {ContainerKind::wavpack, "WavPack"},
+  };
+  ASSERT_EQ(std::size(names), kContainerKindCount);
+  for (const auto& [kind, name] : names) EXPECT_EQ(LibError::decode(kind, "D").text(), std::string(name) + ": D");
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ inline Bytes media_bytes(size_t chunks, size_t chunk_size) {
 
 inline Result<std::vector<GenericTag>> read_mp4(const Bytes& file) {
   SpanSource source(file);
-  return mp4::read_tags(source, ContainerKind::mp4);
+  return mp4::read_tags(source);
 }
 
 struct Mp4Layout {

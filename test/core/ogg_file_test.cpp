@@ -54,7 +54,7 @@ void expect_well_formed(const Bytes& stream) {
 
 GenericTag read_comments(const Bytes& stream, ContainerKind kind) {
   SpanSource source(stream);
-  auto tags = ogg::read_tags(source, kind);
+  auto tags = test::read_tags(source, kind);
   EXPECT_TRUE(tags.ok()) << (tags.ok() ? "" : tags.error().text());
   if (!tags.ok() || tags->size() != 1) return GenericTag(TagFormat::vorbis_comments);
   return tags->front();
@@ -277,7 +277,7 @@ class OggDamaged : public testing::TestWithParam<Damage> {};
 TEST_P(OggDamaged, IsRefusedByReadingAndSaving) {
   const Damage& d = GetParam();
   SpanSource source(d.stream);
-  auto read = ogg::read_tags(source, ContainerKind::opus);
+  auto read = test::read_tags(source, ContainerKind::opus);
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(read.error().text(), d.text);
   EXPECT_EQ(error_text(ogg::save_tag(GenericTag(TagFormat::vorbis_comments), d.stream, ContainerKind::opus)), d.text);
@@ -329,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OggSave, ASecondPacketWithoutTheCommentSignatureIsRefused) {
   Bytes stream = bytes_of({first_page(), page_of(7, 1, 0, 0, {bytes_of("OpusTagz", repeated(8, 0))})});
   SpanSource source(stream);
-  auto tags = ogg::read_tags(source, ContainerKind::opus);
+  auto tags = test::read_tags(source, ContainerKind::opus);
   ASSERT_TRUE(tags.ok());
   EXPECT_TRUE(tags->empty()) << "reading finds no comments";
   EXPECT_EQ(error_text(ogg::save_tag(GenericTag(TagFormat::vorbis_comments), stream, ContainerKind::opus)),
@@ -437,7 +437,7 @@ TEST(OggRead, OnlyTheHeaderPagesAreRead) {
   }
   SpanSource memory(stream);
   test::CountingSource source(memory);
-  auto tags = ogg::read_tags(source, ContainerKind::opus);
+  auto tags = test::read_tags(source, ContainerKind::opus);
   ASSERT_TRUE(tags.ok());
   EXPECT_EQ(source.bytes_read(), header_bytes);
 }

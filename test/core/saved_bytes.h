@@ -4,17 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "containers/aiff/aiff_file.h"
-#include "containers/ape/ape_file.h"
-#include "containers/flac/flac_file.h"
-#include "containers/id3v1/id3v1.h"
+#include "containers/container_table.h"
 #include "containers/id3v2/leading_tag.h"
 #include "containers/iff/id3_chunk.h"
 #include "containers/iff/iff_chunks.h"
-#include "containers/mp4/mp4_file.h"
-#include "containers/ogg/ogg_file.h"
 #include "containers/save_tag.h"
-#include "containers/wav/wav_file.h"
 #include "util/audio_input.h"
 #include "util/save_audio.h"
 
@@ -30,11 +24,19 @@ Result<Bytes> saved(const Bytes& file, Writer writer) {
   return edit.apply(source);
 }
 
-// The bytes form of a writer of the container table: (tag, file, kind).
-template <class Tag>
-Result<Bytes> saved(Result<Edit> (*writer)(const Tag&, ByteSource&, ContainerKind), const Tag& tag, const Bytes& file,
-                    ContainerKind kind) {
-  return saved(file, [&](ByteSource& source) { return writer(tag, source, kind); });
+// The file saved with `tag` by the writer of its format in files of `kind`, as the container table
+// gives it; a kind that does not carry the format fails the test.
+inline Result<Bytes> saved_in(ContainerKind kind, const GenericTag& tag, const Bytes& file) {
+  SaveTag writer = writer_of(kind, tag.format());
+  EXPECT_NE(writer, nullptr);
+  if (!writer) return fail(LibError::tag_not_supported());
+  return saved(file, [&](ByteSource& source) { return writer(tag, source); });
+}
+
+// The tags of a file of `kind`, as the container table reads them.
+inline Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind,
+                                                 StoredView view = StoredView::skip) {
+  return container_row(kind).read_tags(source, view);
 }
 
 // The tags of a file, to change and save; a file that does not read fails the test and gives none.
@@ -65,7 +67,7 @@ inline Result<Bytes> replace_leading_tag(ByteView tag_bytes, const Bytes& file) 
 #define SONITAG_BYTES_FORM(space, default_kind)                                                              \
   namespace space {                                                                                           \
   inline Result<Bytes> save_tag(const GenericTag& tag, const Bytes& file, ContainerKind kind = default_kind) { \
-    return test::saved(save_tag, tag, file, kind);                                                            \
+    return test::saved_in(kind, tag, file);                                                                   \
   }                                                                                                           \
   }
 SONITAG_BYTES_FORM(id3v1, ContainerKind::mpeg)
@@ -78,8 +80,8 @@ SONITAG_BYTES_FORM(aiff, ContainerKind::aiff)
 #undef SONITAG_BYTES_FORM
 
 namespace iff {
-inline Result<Bytes> put_id3v2_chunk(ByteView tag_bytes, const Bytes& file, ContainerKind kind) {
-  return test::saved(file, [&](ByteSource& source) { return put_id3v2_chunk(tag_bytes, source, kind); });
+inline Result<Bytes> put_id3v2_chunk(ByteView tag_bytes, const Bytes& file, const Form& form) {
+  return test::saved(file, [&](ByteSource& source) { return put_id3v2_chunk(tag_bytes, source, form); });
 }
 inline Result<Bytes> apply_changes(const Bytes& file, const ChunkLayout& layout, const ChunkChanges& changes) {
   return test::saved(file, [&](ByteSource&) { return apply_changes(layout, changes); });

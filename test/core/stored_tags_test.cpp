@@ -131,7 +131,7 @@ TEST(StoredApe, TextValuesOneByOneBinaryAsBytesAndTheVersion) {
   // The version comes from the tag read at the end of a stream.
   Bytes file = bytes_of(test::mpeg_audio(), test::ape_v1_tag({test::ape_item("Title", "Old")}));
   SpanSource source(file);
-  auto tag = ape::read_tag(source, 0, StoredView::keep);
+  auto tag = test::read_ape_tag(source, StoredView::keep);
   ASSERT_TRUE(tag.ok() && tag->has_value() && (*tag)->stored());
   EXPECT_EQ((*tag)->stored()->format, "APEv1");
   EXPECT_EQ((*tag)->stored()->items, (std::vector<StoredItem>{text("Title", "Old")}));
@@ -201,7 +201,7 @@ TEST(StoredVorbisComments, FieldsAsStoredAndPicturesWithTheirRecordedSize) {
   Bytes block_picture = picture_block(4, "image/png", "", 16, 16, kPng);
   Bytes file = test::flac_stream({test::stream_info(), {flac::kVorbisComment, comments}, {flac::kPicture, block_picture}}, repeated(16, 0));
   SpanSource source(file);
-  auto tags = flac::read_tags(source, ContainerKind::flac, StoredView::keep);
+  auto tags = flac::read_tags(source, StoredView::keep);
   ASSERT_TRUE(tags.ok());
   ASSERT_EQ(tags->size(), 1u);
   const StoredTag& stored = *tags->front().stored();

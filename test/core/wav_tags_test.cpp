@@ -142,7 +142,7 @@ TEST(WavRiffInfo, RefusesListChunksWithInvalidSizes) {
   };
   for (const Bytes& file : rows) {
     SpanSource source(file);
-    auto tags = wav::read_tags(source, ContainerKind::wav);
+    auto tags = wav::read_tags(source);
     ASSERT_FALSE(tags.ok());
     EXPECT_EQ(tags.error().text(), "Wav: Invalid LIST chunk size");
     EXPECT_EQ(error_text(wav::save_tag(info_tag("T"), file)), "Wav: Invalid LIST chunk size");
@@ -153,13 +153,13 @@ TEST(WavId3Chunk, MovesTheTagToTheEndWithItsPadByte) {
   const Bytes data = test::data_chunk(100);
   Bytes file = test::wav({test::fmt_chunk(), le_chunk("id3 ", repeated(33, 7)), data});
   const Bytes odd = bytes_of("ID3", repeated(20, 1));
-  auto saved = iff::put_id3v2_chunk(odd, file, ContainerKind::wav);
+  auto saved = iff::put_id3v2_chunk(odd, file, wav::kForm);
   ASSERT_TRUE(saved.ok()) << saved.error().text();
   EXPECT_EQ(*saved, test::wav({test::fmt_chunk(), data, bytes_of("ID3 ", {23, 0, 0, 0}, odd, {0})}));
   EXPECT_EQ(test::u32_at(*saved, 4, false), saved->size() - 8);
-  EXPECT_EQ(*iff::put_id3v2_chunk(odd, *saved, ContainerKind::wav), *saved);
+  EXPECT_EQ(*iff::put_id3v2_chunk(odd, *saved, wav::kForm), *saved);
 
-  auto cleared = iff::put_id3v2_chunk({}, *saved, ContainerKind::wav);
+  auto cleared = iff::put_id3v2_chunk({}, *saved, wav::kForm);
   ASSERT_TRUE(cleared.ok());
   EXPECT_EQ(*cleared, test::wav({test::fmt_chunk(), data}));
 }
@@ -167,14 +167,14 @@ TEST(WavId3Chunk, MovesTheTagToTheEndWithItsPadByte) {
 TEST(WavId3Chunk, RemovesEveryId3ChunkSoTheNewTagIsTheOneRead) {
   const Bytes data = test::data_chunk(10);
   Bytes file = test::wav({test::fmt_chunk(), le_chunk("id3 ", repeated(4, 1)), data, le_chunk("ID3 ", repeated(6, 2))});
-  auto saved = iff::put_id3v2_chunk(bytes_of("ID3tag"), file, ContainerKind::wav);
+  auto saved = iff::put_id3v2_chunk(bytes_of("ID3tag"), file, wav::kForm);
   ASSERT_TRUE(saved.ok());
-  EXPECT_EQ(test::chunk_ids(*saved, ContainerKind::wav), (std::vector<std::string>{"fmt ", "data", "ID3 "}));
+  EXPECT_EQ(test::chunk_ids(*saved, wav::kForm), (std::vector<std::string>{"fmt ", "data", "ID3 "}));
 }
 
 TEST(WavId3Chunk, AppendsAfterADataChunkCutShort) {
   Bytes file = test::wav({test::fmt_chunk(), test::chunk("data", test::audio(11), false, 0xFFFFFFFF, false)}, 0xFFFFFFFF);
-  auto saved = iff::put_id3v2_chunk(bytes_of("ID3tag"), file, ContainerKind::wav);
+  auto saved = iff::put_id3v2_chunk(bytes_of("ID3tag"), file, wav::kForm);
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(*saved, test::wav({test::fmt_chunk(), le_chunk("data", test::audio(11)), le_chunk("ID3 ", bytes_of("ID3tag"))}));
 }
@@ -213,7 +213,7 @@ TEST(WavTags, ReadsATagThatDeclaresMoreThanItsChunkHolds) {
 TEST(WavTags, AnId3ChunkCutByTheEndOfTheFileIsRefused) {
   Bytes file = test::wav({test::fmt_chunk(), test::data_chunk(10), test::chunk("ID3 ", test::id3_tag_bytes("T"), false, 5000)});
   SpanSource source(file);
-  auto tags = wav::read_tags(source, ContainerKind::wav);
+  auto tags = wav::read_tags(source);
   ASSERT_FALSE(tags.ok());
   EXPECT_EQ(tags.error().text(), "Wav: File has a tag with an invalid size");
 }
@@ -224,7 +224,7 @@ TEST(WavTags, ReadingNeverTouchesTheAudio) {
   Bytes file = test::wav({test::fmt_chunk(), test::data_chunk(1 << 20), le_chunk("ID3 ", tag), list});
   SpanSource memory(file);
   test::CountingSource source(memory);
-  auto tags = wav::read_tags(source, ContainerKind::wav);
+  auto tags = wav::read_tags(source);
   ASSERT_TRUE(tags.ok());
   EXPECT_EQ(tags->size(), 2u);
   // The container header, four chunk headers, the list type, and the data of the two tag chunks.
@@ -242,8 +242,8 @@ TEST(WavTags, SavingTheFileTwiceGivesTheSameBytes) {
   set->find(TagFormat::id3v2)->set_item(ItemKey::track_title, "New");
   auto saved = save_audio(*set, file);
   ASSERT_TRUE(saved.ok()) << saved.error().text();
-  EXPECT_EQ(test::chunk_ids(*saved, ContainerKind::wav), (std::vector<std::string>{"fmt ", "data", "LIST", "ID3 "}));
-  EXPECT_EQ(test::chunk_data(*saved, ContainerKind::wav, "data"), test::audio(200));
+  EXPECT_EQ(test::chunk_ids(*saved, wav::kForm), (std::vector<std::string>{"fmt ", "data", "LIST", "ID3 "}));
+  EXPECT_EQ(test::chunk_data(*saved, wav::kForm, "data"), test::audio(200));
 
   std::vector<GenericTag> again = read_wav(*saved);
   ASSERT_EQ(again.size(), 2u);
@@ -272,8 +272,8 @@ TEST(WavTags, RealFilesKeepTheirInfoListAndMoveTheirId3Chunk) {
 
   auto saved = save_audio(AudioTagSet{ContainerKind::wav, tags}, file);
   ASSERT_TRUE(saved.ok()) << saved.error().text();
-  EXPECT_EQ(test::chunk_ids(*saved, ContainerKind::wav), (std::vector<std::string>{"fmt ", "LIST", "data", "ID3 "}));
-  EXPECT_EQ(test::chunk_data(*saved, ContainerKind::wav, "data"), test::chunk_data(file, ContainerKind::wav, "data"));
+  EXPECT_EQ(test::chunk_ids(*saved, wav::kForm), (std::vector<std::string>{"fmt ", "LIST", "data", "ID3 "}));
+  EXPECT_EQ(test::chunk_data(*saved, wav::kForm, "data"), test::chunk_data(file, wav::kForm, "data"));
   EXPECT_EQ(read_wav(*saved), tags);
 }
 

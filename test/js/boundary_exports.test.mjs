@@ -2,14 +2,15 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 
-import { addon, addonPath, sonitag, exportOrder } from './helpers/sonitag.mjs';
+import { addon, addonPath, sonitag, exportOrder, functionOrder } from './helpers/sonitag.mjs';
 
-test('the add-on defines its functions in table order, readMetadata and its Buffer form after the ten', () => {
+test('the add-on defines its functions in table order, readMetadata and its Buffer form after the ten, then the containers', () => {
   assert.deepEqual(Object.getOwnPropertyNames(addon), exportOrder);
-  for (const name of exportOrder) assert.equal(typeof addon[name], 'function', name);
+  for (const name of functionOrder) assert.equal(typeof addon[name], 'function', name);
+  assert.ok(Array.isArray(addon.containers));
 });
 
-test('the package entry re-exports the same functions in the same order', () => {
+test('the package entry re-exports the same functions and containers in the same order', () => {
   assert.deepEqual(Object.keys(sonitag), exportOrder);
   for (const name of exportOrder) assert.equal(sonitag[name], addon[name], name);
 });

@@ -3,7 +3,8 @@
 //   Interface extends Base
 //   Interface.key type        (Interface.key? for an optional one)
 // A type is given as the table knows it: `| undefined` dropped, a union of string literals as
-// string, a generic interface by its name alone, a type parameter by its default.
+// string (also through a type alias), a generic interface by its name alone, a type parameter by
+// its default.
 //   node declared_fields.mjs FILE.d.ts
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -12,6 +13,9 @@ const ts = createRequire(import.meta.url)('typescript');
 
 const path = process.argv[2];
 const file = ts.createSourceFile(path, readFileSync(path, 'utf8'), ts.ScriptTarget.Latest, true);
+
+// Type aliases by name, so that one standing for a union of string literals reads as string.
+const aliases = new Map(file.statements.filter(ts.isTypeAliasDeclaration).map((a) => [a.name.text, a.type]));
 
 function typeText(node, defaults) {
   if (ts.isUnionTypeNode(node)) {
@@ -23,6 +27,7 @@ function typeText(node, defaults) {
   if (ts.isArrayTypeNode(node)) return `${typeText(node.elementType, defaults)}[]`;
   if (ts.isTypeReferenceNode(node)) {
     const name = node.typeName.getText(file);
+    if (aliases.has(name)) return typeText(aliases.get(name), defaults);
     return defaults.has(name) ? defaults.get(name) : name;
   }
   return node.getText(file);

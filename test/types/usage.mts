@@ -5,6 +5,8 @@ import sonitag, {
   type ApiAudioTags,
   type ApiImage,
   type ApiPosition,
+  type Container,
+  type ContainerName,
   type SonitagError,
   type AudioProperties,
   type CommonFields,
@@ -14,6 +16,7 @@ import sonitag, {
   type StoredTag,
   clearTags,
   clearTagsToBuffer,
+  containers,
   readCoverImageFromBuffer,
   readCoverImageFromFile,
   readMetadata,
@@ -77,6 +80,14 @@ const asTags: ApiAudioTags = common;
 const trackGain: string | undefined = common.replayGain?.trackGain;
 const artistIds: string[] | undefined = common.musicBrainz?.artistIds;
 console.log(metadata.container, metadata.codec, duration, lossless, stored?.primary, value, kind, asTags, trackGain, artistIds);
+
+const listed: readonly Container[] = containers;
+const firstName: ContainerName | undefined = listed[0]?.name;
+const endings: readonly string[] | undefined = listed[0]?.extensions;
+const same: boolean = metadata.container === firstName;
+console.log(endings, same);
+// @ts-expect-error the list is read-only
+containers.push({ name: 'MP3', extensions: [] });
 
 // @ts-expect-error the container is one of the twelve names
 const notAContainer: Metadata['container'] = 'MP5';

@@ -2,12 +2,35 @@
 
 #include "containers/aiff/aiff_text.h"
 #include "containers/iff/id3_chunk.h"
-#include "containers/iff/iff_chunks.h"
 
 namespace sonitag::aiff {
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind, StoredView view) {
-  SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(source, ContainerKind::aiff));
+namespace {
+
+constexpr size_t kMinCommSize = 18;
+
+}  // namespace
+
+Status check_header(ByteView header) {
+  if (starts_with(header, "FORM") && (equals_at(header, 8, "AIFF") || equals_at(header, 8, "AIFC"))) return {};
+  return fail(LibError::unknown_container());
+}
+
+// The chunks an AIFF reader needs before it can trust the file to be AIFF at all.
+Status check_chunks(const iff::ChunkLayout& layout) {
+  const iff::Chunk* comm = layout.first("COMM");
+  if (!comm) return fail(LibError::decode(ContainerKind::aiff, "File does not contain a \"COMM\" chunk"));
+  if (comm->data_size < kMinCommSize) {
+    return fail(LibError::decode(ContainerKind::aiff, "File has an invalid \"COMM\" chunk size (< 18)"));
+  }
+  if (!layout.first(kForm.sound_chunk)) {
+    return fail(LibError::decode(ContainerKind::aiff, "File does not contain a \"SSND\" chunk"));
+  }
+  return {};
+}
+
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
+  SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(source, kForm));
   const iff::Chunk* id3_chunk = nullptr;
   const iff::Chunk* first_text_chunk = nullptr;
   for (const iff::Chunk& chunk : layout.chunks) {
@@ -16,7 +39,7 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind, Sto
   }
   std::vector<GenericTag> tags;
   if (id3_chunk) {
-    SONITAG_ASSIGN(std::optional<GenericTag> tag, iff::read_id3v2_chunk(source, *id3_chunk, ContainerKind::aiff, view));
+    SONITAG_ASSIGN(std::optional<GenericTag> tag, iff::read_id3v2_chunk(source, *id3_chunk, kForm, view));
     if (tag) tags.push_back(std::move(*tag));
   }
   SONITAG_ASSIGN(std::optional<GenericTag> text_tag, aiff::read_text_tag(source, layout));
@@ -28,8 +51,8 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind, Sto
   return tags;
 }
 
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind) {
-  SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(file, ContainerKind::aiff));
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file) {
+  SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(file, kForm));
   iff::ChunkChanges changes = iff::no_changes(layout);
   changes.inserted = aiff::build_text_chunks(tag);
   // The new chunks take the place of the first old one; without any they follow the last chunk.

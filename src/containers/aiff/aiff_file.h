@@ -3,16 +3,26 @@
 
 #include <vector>
 
+#include "containers/audio_properties.h"
 #include "containers/byte_source.h"
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
+#include "containers/iff/iff_chunks.h"
 
 namespace sonitag::aiff {
 
+// "FORM", the size and "AIFF" or "AIFC"; big-endian sizes; the audio in the "SSND" chunk. A file
+// must hold a "COMM" chunk of at least 18 bytes and an "SSND" chunk.
+Status check_header(ByteView header);
+Status check_chunks(const iff::ChunkLayout& layout);
+inline constexpr iff::Form kForm{ContainerKind::aiff, true, "SSND", check_header, check_chunks};
+
 // The tags of an AIFF file, in file order.
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind, StoredView view = StoredView::skip);
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view = StoredView::skip);
 
 // The file with its text chunks rebuilt from the tag.
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file);
+
+Result<AudioProperties> read_properties(ByteSource& source);
 
 }  // namespace sonitag::aiff

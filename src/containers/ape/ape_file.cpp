@@ -2,7 +2,6 @@
 
 #include "containers/ape/ape_fields.h"
 #include "containers/ape/ape_locate.h"
-#include "containers/container_table.h"
 #include "containers/id3v1/id3v1.h"
 #include "containers/id3v2/leading_tag.h"
 #include "containers/id3v2/tag_reader.h"
@@ -56,41 +55,27 @@ Edit replace_tags(const TagPlaces& places, uint64_t file_size, Bytes tag_bytes) 
 // True when the file that `edit` makes ends with no APE tag, and with an ID3v1 tag only where the
 // old one stays.
 bool ends_without_tags(ByteSource& file, const Edit& edit, const TagPlaces& before, uint64_t leading_end,
-                       ContainerKind kind) {
+                       CheckStreamHeader check) {
   EditSource after(file, edit);
-  auto places = locate_tags(after, leading_end, kind);
+  auto places = locate_tags(after, leading_end, check);
   return places.ok() && !places->end && places->has_id3v1 == before.has_id3v1;
 }
 
 }  // namespace
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind, StoredView view) {
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, CheckStreamHeader check, StoredView view) {
   std::vector<GenericTag> tags;
-  uint64_t leading_end = 0;
-  if (supports(kind, TagFormat::id3v2)) {
-    SONITAG_ASSIGN(std::optional<id3v2::LeadingTag> leading, id3v2::read_leading_tag(source, view));
-    if (leading) {
-      leading_end = leading->size;
-      tags.push_back(std::move(leading->tag));
-    }
-  }
-  SONITAG_ASSIGN(TagPlaces places, locate_tags(source, leading_end, kind));
+  SONITAG_ASSIGN(uint64_t leading_end, id3v2::read_leading_tag_into(tags, source, view));
+  SONITAG_ASSIGN(TagPlaces places, locate_tags(source, leading_end, check));
   if (const FoundTag* found = current_tag(places)) tags.push_back(tag_of(*found, view));
   SONITAG_ASSIGN(std::optional<GenericTag> id3v1_tag, id3v1::read_trailing_tag(source, places.end_tags_from));
   if (id3v1_tag) tags.push_back(std::move(*id3v1_tag));
   return tags;
 }
 
-Result<std::optional<GenericTag>> read_tag(ByteSource& source, uint64_t leading_end, StoredView view) {
-  SONITAG_ASSIGN(TagPlaces places, locate_tags(source, leading_end, ContainerKind::mpeg));
-  const FoundTag* found = current_tag(places);
-  if (!found) return std::optional<GenericTag>();
-  return std::optional(tag_of(*found, view));
-}
-
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind) {
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, CheckStreamHeader check) {
   SONITAG_ASSIGN(uint64_t leading_end, id3v2::leading_tag_end(file));
-  SONITAG_ASSIGN(TagPlaces places, locate_tags(file, leading_end, kind));
+  SONITAG_ASSIGN(TagPlaces places, locate_tags(file, leading_end, check));
 
   const FoundTag* old = current_tag(places);
   bool read_only = old && old->read_only;
@@ -100,15 +85,15 @@ Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kin
   // Without the end tag, the bytes before it end the file. Where they would then read as a tag
   // ("TAG" 128 bytes from the new end, or another footer), that tag's next save would write over
   // the stream; an empty tag keeps them in it.
-  if (removes_end_tag && !ends_without_tags(file, edit, places, leading_end, kind)) {
+  if (removes_end_tag && !ends_without_tags(file, edit, places, leading_end, check)) {
     edit = replace_tags(places, file.size(), build_empty_tag(read_only));
   }
   return edit;
 }
 
-Result<Edit> save_id3v1_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind) {
+Result<Edit> save_id3v1_tag(const GenericTag& tag, ByteSource& file, CheckStreamHeader check) {
   SONITAG_ASSIGN(uint64_t leading_end, id3v2::leading_tag_end(file));
-  SONITAG_ASSIGN(TagPlaces places, locate_tags(file, leading_end, kind));
+  SONITAG_ASSIGN(TagPlaces places, locate_tags(file, leading_end, check));
   return id3v1::replace_trailing_tag(tag, file, places.has_id3v1, places.end_tags_from);
 }
 

@@ -1,4 +1,6 @@
-// APEv2 tags of Monkey's Audio, WavPack and Musepack files (and of MPEG files, at their end).
+// APEv2 tags at the end of a stream, and the ID3 tags around them: in Monkey's Audio, WavPack and
+// Musepack files, whose own stream header comes first, and in MPEG files, whose frames have no
+// header of their own.
 #pragma once
 
 #include <optional>
@@ -10,19 +12,34 @@
 
 namespace sonitag::ape {
 
-// The tags of an APE, WavPack or Musepack file, in file order: a leading ID3v2 tag (APE and
-// Musepack), the APE tag, an ID3v1 tag. A damaged tag or stream header is an error.
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind, StoredView view = StoredView::skip);
+// Checks the header of a stream of one kind at `offset` (past the leading tags) and gives where
+// the part of it that was checked ends: the tags at the end of the stream begin no earlier. Fails
+// when the bytes there are no header of the kind.
+using CheckStreamHeader = Result<uint64_t> (*)(ByteSource& source, uint64_t offset);
 
-// The APE tag of an MPEG stream whose leading ID3v2 tag ends at `leading_end`: the one at the end
-// of the stream, else one right after the ID3v2 tag.
-Result<std::optional<GenericTag>> read_tag(ByteSource& source, uint64_t leading_end, StoredView view = StoredView::skip);
+// The tags of a stream, in file order: a leading ID3v2 tag, the APE tag (the one at the end, else
+// one right after the ID3v2 tag), an ID3v1 tag. `check` knows the stream's own header; it is null
+// for MPEG streams. A damaged tag or stream header is an error.
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, CheckStreamHeader check, StoredView view = StoredView::skip);
 
-// The file (of any kind that carries APE tags) with its APE tag replaced, inserted or removed.
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);
+// The file with its APE tag replaced, inserted or removed.
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, CheckStreamHeader check);
 
 // The ID3v1 writer of the kinds with a stream header: the last 128 bytes are the tag to write over
 // only where reading takes them for one, so that "TAG" inside the header is left alone.
-Result<Edit> save_id3v1_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);
+Result<Edit> save_id3v1_tag(const GenericTag& tag, ByteSource& file, CheckStreamHeader check);
+
+// The reader and the writers of the streams whose header `check` knows (or of MPEG streams, with
+// a null `check`), as the container table takes them.
+template <CheckStreamHeader check>
+struct StreamTags {
+  static Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
+    return ape::read_tags(source, check, view);
+  }
+  static Result<Edit> save_ape_tag(const GenericTag& tag, ByteSource& file) { return ape::save_tag(tag, file, check); }
+  static Result<Edit> save_id3v1_tag(const GenericTag& tag, ByteSource& file) {
+    return ape::save_id3v1_tag(tag, file, check);
+  }
+};
 
 }  // namespace sonitag::ape

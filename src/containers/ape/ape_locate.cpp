@@ -1,6 +1,5 @@
 #include "containers/ape/ape_locate.h"
 
-#include "containers/ape/stream_header.h"
 #include "containers/id3v1/id3v1.h"
 
 namespace sonitag::ape {
@@ -59,15 +58,14 @@ Result<std::optional<FoundTag>> read_tag_starting_at(ByteSource& source, uint64_
   return std::optional(std::move(found));
 }
 
-Result<TagPlaces> locate_tags(ByteSource& source, uint64_t leading_end, ContainerKind kind) {
+Result<TagPlaces> locate_tags(ByteSource& source, uint64_t leading_end, CheckStreamHeader check) {
   TagPlaces places;
   SONITAG_ASSIGN(places.start, read_tag_starting_at(source, leading_end));
   places.end_tags_from = leading_end;
-  if (has_stream_header(kind)) {
+  if (check) {
     // A save replaces the tags at the end, so one that began inside the header would take a piece
     // of it along, and the next read would find the header cut.
-    SONITAG_ASSIGN(places.end_tags_from,
-                   check_stream_header(source, kind, places.start ? places.start->end() : leading_end));
+    SONITAG_ASSIGN(places.end_tags_from, check(source, places.start ? places.start->end() : leading_end));
   }
   SONITAG_ASSIGN(places.has_id3v1, id3v1::has_trailing_tag(source, places.end_tags_from));
   places.audio_end = source.size() - (places.has_id3v1 ? id3v1::kTagSize : 0);

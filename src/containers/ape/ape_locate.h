@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "containers/ape/ape_file.h"
 #include "containers/ape/ape_tag.h"
 #include "containers/byte_source.h"
-#include "containers/container_kind.h"
 
 namespace sonitag::ape {
 
@@ -29,10 +29,11 @@ struct TagPlaces {
 };
 
 // Finds and reads both tags. `leading_end` is where a leading ID3v2 tag ends (0 without one);
-// nothing before it belongs to an APE tag. In the kinds with a stream header of their own, neither
-// the APE tag at the end nor an ID3v1 tag can begin inside that header: "TAG" there is a piece of
-// it, and a tag that reaches into it is an error. A damaged tag or stream header is an error.
-Result<TagPlaces> locate_tags(ByteSource& source, uint64_t leading_end, ContainerKind kind);
+// nothing before it belongs to an APE tag. In a stream with a header of its own, which `check`
+// knows (null for MPEG), neither the APE tag at the end nor an ID3v1 tag can begin inside that
+// header: "TAG" there is a piece of it, and a tag that reaches into it is an error. A damaged tag
+// or stream header is an error.
+Result<TagPlaces> locate_tags(ByteSource& source, uint64_t leading_end, CheckStreamHeader check);
 
 // The tag whose header is at `offset`, when "APETAGEX" is there.
 Result<std::optional<FoundTag>> read_tag_starting_at(ByteSource& source, uint64_t offset);

@@ -1,10 +1,10 @@
 #include "containers/flac/flac_file.h"
 
+#include "containers/flac/flac_blocks.h"
 #include "containers/id3v2/leading_tag.h"
 #include "containers/id3v2/tag_reader.h"
 #include "containers/picture_block.h"
 #include "containers/text_encoding.h"
-#include "containers/flac/flac_blocks.h"
 #include "containers/vorbis/vorbis_comments.h"
 
 namespace sonitag::flac {
@@ -44,7 +44,7 @@ Bytes vendor_for(const GenericTag& tag, std::optional<ByteView> old_block) {
 
 }  // namespace
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind, StoredView view) {
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
   std::vector<GenericTag> tags;
   // The "fLaC" marker follows a leading ID3v2 tag, when there is one.
   SONITAG_ASSIGN(uint64_t marker, id3v2::leading_tag_end(source));
@@ -88,7 +88,7 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind, Sto
   return tags;
 }
 
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind) {
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file) {
   SONITAG_ASSIGN(uint64_t marker, id3v2::leading_tag_end(file));
   SONITAG_ASSIGN(StreamLayout layout, walk_blocks(file, marker));
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "containers/audio_properties.h"
 #include "containers/byte_source.h"
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
@@ -10,10 +11,12 @@
 namespace sonitag::flac {
 
 // The tags of a FLAC file: a leading ID3v2 tag, and the Vorbis comments with the pictures.
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind, StoredView view = StoredView::skip);
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view = StoredView::skip);
 
 // The file with its VORBIS_COMMENT and PICTURE blocks rebuilt from the tag; a leading ID3v2 tag
 // goes with the old blocks.
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file);
+
+Result<AudioProperties> read_properties(ByteSource& source);
 
 }  // namespace sonitag::flac

@@ -34,7 +34,7 @@ std::optional<Bytes> build_tag(const GenericTag& tag);
 
 // The file with its ID3v1 tag written over the existing one, appended, or removed when the generic
 // tag holds none of the ID3v1 fields.
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file);
 
 // The same for a file whose last 128 bytes are the existing tag when `has_tag`, and whose tag may
 // begin no earlier than `not_before`. An empty tag whose removal would leave "TAG" 128 bytes from

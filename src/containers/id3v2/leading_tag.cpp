@@ -26,14 +26,14 @@ Result<Edit> replace_leading_tag(Bytes tag_bytes, ByteSource& file) {
   return Edit::splice(file.size(), 0, old_size.value_or(0), std::move(tag_bytes));
 }
 
-Result<Edit> save_leading_tag(const GenericTag& tag, ByteSource& file, ContainerKind) {
+Result<Edit> save_leading_tag(const GenericTag& tag, ByteSource& file) {
   SONITAG_ASSIGN(Bytes tag_bytes, build_tag(tag));
   return replace_leading_tag(std::move(tag_bytes), file);
 }
 
-Result<Edit> strip_leading_tag(const GenericTag&, ByteSource& file, ContainerKind) { return replace_leading_tag({}, file); }
+Result<Edit> strip_leading_tag(const GenericTag&, ByteSource& file) { return replace_leading_tag({}, file); }
 
-Result<Edit> strip_empty_leading_tag(const GenericTag& tag, ByteSource& file, ContainerKind) {
+Result<Edit> strip_empty_leading_tag(const GenericTag& tag, ByteSource& file) {
   if (!tag.empty()) return fail(LibError::tag_not_supported());
   return replace_leading_tag({}, file);
 }

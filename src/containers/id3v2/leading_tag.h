@@ -24,8 +24,8 @@ Result<Edit> replace_leading_tag(Bytes tag_bytes, ByteSource& file);
 // The writers of the containers that keep ID3v2 at the file start: MPEG and ADTS files save the
 // tag there; APE and FLAC files always lose it, whatever the tag holds; Musepack files lose an
 // empty one and refuse to save any other.
-Result<Edit> save_leading_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);
-Result<Edit> strip_leading_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);
-Result<Edit> strip_empty_leading_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);
+Result<Edit> save_leading_tag(const GenericTag& tag, ByteSource& file);
+Result<Edit> strip_leading_tag(const GenericTag& tag, ByteSource& file);
+Result<Edit> strip_empty_leading_tag(const GenericTag& tag, ByteSource& file);
 
 }  // namespace sonitag::id3v2

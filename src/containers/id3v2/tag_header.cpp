@@ -10,6 +10,16 @@ uint64_t TagHeader::total_size() const {
 
 bool has_magic(ByteView bytes) { return starts_with(bytes, "ID3"); }
 
+DeclaredSize declared_size(ByteView header) {
+  constexpr size_t kSizeAt = 6;
+  DeclaredSize declared;
+  for (uint8_t byte : header.subspan(kSizeAt, 4)) {
+    declared.body_size = (declared.body_size << 7) | (byte & 0x7F);
+    declared.synchsafe = declared.synchsafe && (byte & 0x80) == 0;
+  }
+  return declared;
+}
+
 Result<TagHeader> parse_header(ByteView bytes) {
   ByteReader reader(bytes);
   if (!has_magic(bytes) || !reader.skip(3)) return fail(LibError::of(LibErrorKind::not_a_tag));
@@ -22,12 +32,13 @@ Result<TagHeader> parse_header(ByteView bytes) {
     return fail(LibError::id3v2("Found an invalid version (v" + std::to_string(*major) + "." +
                                 std::to_string(*revision) + "), expected any major revision in: (2, 3, 4)"));
   }
-  auto size = reader.read_synchsafe();
-  if (!size) return fail(LibError::of(LibErrorKind::not_a_tag));
+  if (bytes.size() < kHeaderSize) return fail(LibError::of(LibErrorKind::not_a_tag));
+  DeclaredSize size = declared_size(bytes);
+  if (!size.synchsafe) return fail(LibError::of(LibErrorKind::not_a_tag));
   header.major = *major;
   header.revision = *revision;
   header.flags = *flags;
-  header.body_size = *size;
+  header.body_size = size.body_size;
   return header;
 }
 

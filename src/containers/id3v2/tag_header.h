@@ -34,6 +34,15 @@ struct TagHeader {
 
 bool has_magic(ByteView bytes);
 
+// The body size the header in the first 10 bytes of `header` declares: the low seven bits of each
+// of its four size bytes, most significant first. No valid header has the high bit of a size byte
+// set; `synchsafe` says whether this one has none.
+struct DeclaredSize {
+  uint32_t body_size = 0;
+  bool synchsafe = true;
+};
+DeclaredSize declared_size(ByteView header);
+
 // Parses the first 10 bytes of `bytes`, which start with "ID3". Fails for a version other than
 // 2, 3 or 4 and for a size that is not synchsafe.
 Result<TagHeader> parse_header(ByteView bytes);

@@ -29,4 +29,11 @@ Result<std::optional<LeadingTag>> read_leading_tag(ByteSource& source, StoredVie
   return std::optional(LeadingTag{std::move(parsed), header.total_size()});
 }
 
+Result<uint64_t> read_leading_tag_into(std::vector<GenericTag>& tags, ByteSource& source, StoredView view) {
+  SONITAG_ASSIGN(std::optional<LeadingTag> leading, read_leading_tag(source, view));
+  if (!leading) return uint64_t{0};
+  tags.push_back(std::move(leading->tag));
+  return leading->size;
+}
+
 }  // namespace sonitag::id3v2

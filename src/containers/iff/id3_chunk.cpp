@@ -27,9 +27,9 @@ void cut_tag_to(Bytes& tag) {
 
 bool is_id3_chunk(const Chunk& chunk) { return chunk.is("ID3 ") || chunk.is("id3 "); }
 
-Result<std::optional<GenericTag>> read_id3v2_chunk(ByteSource& source, const Chunk& chunk, ContainerKind kind,
+Result<std::optional<GenericTag>> read_id3v2_chunk(ByteSource& source, const Chunk& chunk, const Form& form,
                                                    StoredView view) {
-  if (chunk.open) return fail(LibError::decode(kind, "File has a tag with an invalid size"));
+  if (chunk.open) return fail(LibError::decode(form.kind, "File has a tag with an invalid size"));
   SONITAG_ASSIGN(Bytes data, read_data(source, chunk));
   SpanSource chunk_source(data);
   SONITAG_ASSIGN(std::optional<uint64_t> tag_size, id3v2::tag_size_at(chunk_source, 0));
@@ -43,8 +43,8 @@ Result<std::optional<GenericTag>> read_id3v2_chunk(ByteSource& source, const Chu
   return std::optional<GenericTag>(std::move(tag));
 }
 
-Result<Edit> put_id3v2_chunk(ByteView tag_bytes, ByteSource& file, ContainerKind kind) {
-  SONITAG_ASSIGN(ChunkLayout layout, read_layout(file, kind));
+Result<Edit> put_id3v2_chunk(ByteView tag_bytes, ByteSource& file, const Form& form) {
+  SONITAG_ASSIGN(ChunkLayout layout, read_layout(file, form));
   ChunkChanges changes = no_changes(layout);
   // Every ID3 chunk goes, not only the first: one left behind would be read instead of the new one.
   for (size_t i = 0; i < layout.chunks.size(); ++i) changes.removed[i] = is_id3_chunk(layout.chunks[i]);
@@ -52,9 +52,9 @@ Result<Edit> put_id3v2_chunk(ByteView tag_bytes, ByteSource& file, ContainerKind
   return apply_changes(layout, std::move(changes));
 }
 
-Result<Edit> save_id3v2_chunk(const GenericTag& tag, ByteSource& file, ContainerKind kind) {
+Result<Edit> save_id3v2_chunk(const GenericTag& tag, ByteSource& file, const Form& form) {
   SONITAG_ASSIGN(Bytes tag_bytes, id3v2::build_tag(tag));
-  return put_id3v2_chunk(tag_bytes, file, kind);
+  return put_id3v2_chunk(tag_bytes, file, form);
 }
 
 }  // namespace sonitag::iff

@@ -15,14 +15,20 @@ bool is_id3_chunk(const Chunk& chunk);
 
 // The ID3v2 tag of a chunk, or nothing when the chunk holds no ID3v2 header. A tag that declares
 // itself longer than its chunk is read as far as the chunk goes.
-Result<std::optional<GenericTag>> read_id3v2_chunk(ByteSource& source, const Chunk& chunk, ContainerKind kind,
+Result<std::optional<GenericTag>> read_id3v2_chunk(ByteSource& source, const Chunk& chunk, const Form& form,
                                                    StoredView view = StoredView::skip);
 
 // The file with its "ID3 " and "id3 " chunks removed and, when `tag_bytes` is not empty, an "ID3 "
 // chunk holding them appended to the container.
-Result<Edit> put_id3v2_chunk(ByteView tag_bytes, ByteSource& file, ContainerKind kind);
+Result<Edit> put_id3v2_chunk(ByteView tag_bytes, ByteSource& file, const Form& form);
 
 // The writer of ID3v2 tags in WAV and AIFF files: the tag in the ID3v2.4 layout, in its chunk.
-Result<Edit> save_id3v2_chunk(const GenericTag& tag, ByteSource& file, ContainerKind kind);
+Result<Edit> save_id3v2_chunk(const GenericTag& tag, ByteSource& file, const Form& form);
+
+// The same for the files of one form, as the container table takes it.
+template <const Form& form>
+Result<Edit> save_id3v2_chunk(const GenericTag& tag, ByteSource& file) {
+  return save_id3v2_chunk(tag, file, form);
+}
 
 }  // namespace sonitag::iff

@@ -7,35 +7,9 @@ namespace sonitag::iff {
 
 namespace {
 
-constexpr size_t kMinCommSize = 18;
-
 // Chunk identifiers are four printable ASCII characters; anything else is not a chunk header.
 bool is_chunk_id(ByteView id) {
   return std::all_of(id.begin(), id.end(), [](uint8_t c) { return c >= 0x20 && c <= 0x7E; });
-}
-
-Status check_header(ByteView header, ContainerKind kind) {
-  if (kind == ContainerKind::wav) {
-    if (!starts_with(header, "RIFF")) return fail(LibError::decode(kind, "WAV file doesn't contain a RIFF chunk"));
-    if (!equals_at(header, 8, "WAVE")) return fail(LibError::decode(kind, "Found RIFF file, format is not WAVE"));
-    return {};
-  }
-  if (kind == ContainerKind::aiff && starts_with(header, "FORM") &&
-      (equals_at(header, 8, "AIFF") || equals_at(header, 8, "AIFC"))) {
-    return {};
-  }
-  return fail(LibError::unknown_container());
-}
-
-// The chunks an AIFF reader needs before it can trust the file to be AIFF at all.
-Status check_aiff_chunks(const ChunkLayout& layout) {
-  const Chunk* comm = layout.first("COMM");
-  if (!comm) return fail(LibError::decode(ContainerKind::aiff, "File does not contain a \"COMM\" chunk"));
-  if (comm->data_size < kMinCommSize) {
-    return fail(LibError::decode(ContainerKind::aiff, "File has an invalid \"COMM\" chunk size (< 18)"));
-  }
-  if (!layout.first("SSND")) return fail(LibError::decode(ContainerKind::aiff, "File does not contain a \"SSND\" chunk"));
-  return {};
 }
 
 }  // namespace
@@ -47,13 +21,12 @@ const Chunk* ChunkLayout::first(std::string_view id) const {
   return nullptr;
 }
 
-Result<ChunkLayout> read_layout(ByteSource& source, ContainerKind kind) {
+Result<ChunkLayout> read_layout(ByteSource& source, const Form& form) {
   ChunkLayout layout;
-  layout.kind = kind;
-  layout.big_endian = kind == ContainerKind::aiff;
+  layout.big_endian = form.big_endian;
   layout.file_size = source.size();
   SONITAG_ASSIGN(Bytes header, source.read_exact(0, kContainerHeaderSize));
-  SONITAG_TRY(check_header(header, kind));
+  SONITAG_TRY(form.check_header(header));
 
   ByteReader size_field(ByteView(header).subspan(4, 4));
   uint32_t declared = *(layout.big_endian ? size_field.read_u32_be() : size_field.read_u32_le());
@@ -81,7 +54,7 @@ Result<ChunkLayout> read_layout(ByteSource& source, ContainerKind kind) {
     if (pos > container_end) container_end = layout.file_size;
   }
   layout.chunks_end = pos;
-  if (kind == ContainerKind::aiff) SONITAG_TRY(check_aiff_chunks(layout));
+  if (form.check_chunks) SONITAG_TRY(form.check_chunks(layout));
   return layout;
 }
 

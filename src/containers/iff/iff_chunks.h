@@ -33,8 +33,20 @@ struct Chunk {
   bool is(std::string_view name) const { return id == name; }
 };
 
+struct ChunkLayout;
+
+// What tells the containers of this layout apart: RIFF WAVE and AIFF.
+struct Form {
+  ContainerKind kind;           // named in the errors of its files
+  bool big_endian;              // the byte order of the sizes
+  std::string_view sound_chunk;  // the chunk that holds the audio
+  // Fails for a container header (its first 12 bytes) that is not the form's.
+  Status (*check_header)(ByteView header);
+  // Fails for a walked layout that lacks a chunk the form must hold; null where none must be there.
+  Status (*check_chunks)(const ChunkLayout& layout);
+};
+
 struct ChunkLayout {
-  ContainerKind kind = ContainerKind::wav;
   bool big_endian = false;
   std::vector<Chunk> chunks;  // in file order
   // Where the last chunk ends. Bytes after it (a cut chunk header, data after a container that
@@ -45,13 +57,12 @@ struct ChunkLayout {
   const Chunk* first(std::string_view id) const;
 };
 
-// Walks the chunks of a WAV or AIFF source by their headers alone, never reading chunk data.
+// Walks the chunks of a source of the form by their headers alone, never reading chunk data.
 // A container size larger than the file is taken as the file's size; one that ends inside a chunk
 // is taken as too small, and the chunks are walked to the end of the file. A chunk is honoured to
 // its own end, cut at the end of the file. The walk stops at the end of the container, where the
-// file ends inside a chunk header, or where the bytes are no chunk header. AIFF files must hold a
-// "COMM" chunk of at least 18 bytes and an "SSND" chunk.
-Result<ChunkLayout> read_layout(ByteSource& source, ContainerKind kind);
+// file ends inside a chunk header, or where the bytes are no chunk header.
+Result<ChunkLayout> read_layout(ByteSource& source, const Form& form);
 
 // The data of a chunk, as much of it as the file holds.
 Result<Bytes> read_data(ByteSource& source, const Chunk& chunk);

@@ -81,7 +81,7 @@ Result<Bytes> rebuilt_moov(ByteSource& file, const ItemListPath& path, const Byt
 
 }  // namespace
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind, StoredView view) {
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
   SONITAG_ASSIGN(std::optional<Atom> moov, find_moov(source));
   if (!moov) return fail(LibError::decode(ContainerKind::mp4, "No \"moov\" atom found"));
   SONITAG_ASSIGN(ItemListPath path, locate_item_list(source, *moov));
@@ -94,7 +94,7 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind, Sto
   return tags;
 }
 
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind) {
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file) {
   SONITAG_ASSIGN(std::optional<Atom> moov, find_moov(file));
   if (!moov) return fail(LibError::decode(ContainerKind::mp4, "Could not find \"moov\" atom in target file"));
   SONITAG_ASSIGN(ItemListPath path, locate_item_list(file, *moov));

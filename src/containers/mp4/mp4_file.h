@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "containers/audio_properties.h"
 #include "containers/byte_source.h"
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
@@ -10,9 +11,11 @@
 namespace sonitag::mp4 {
 
 // The item list of an MP4 file.
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind, StoredView view = StoredView::skip);
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view = StoredView::skip);
 
 // The file with its ilst atom replaced or created.
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file);
+
+Result<AudioProperties> read_properties(ByteSource& source);
 
 }  // namespace sonitag::mp4

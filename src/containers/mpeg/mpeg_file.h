@@ -1,14 +1,12 @@
-// Where the tags of MPEG audio and ADTS files live: ID3v2 at the start, APE and ID3v1 at the end.
+// MPEG audio streams: an ID3v2 tag at the start, an APE tag and an ID3v1 tag at the end, which
+// ape::StreamTags reads and writes as in a stream without a header of its own.
 #pragma once
 
-#include <vector>
-
+#include "containers/audio_properties.h"
 #include "containers/byte_source.h"
-#include "containers/generic_tag.h"
 
 namespace sonitag::mpeg {
 
-// The tags of an MPEG or AAC stream, in file order.
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind, StoredView view = StoredView::skip);
+Result<AudioProperties> read_properties(ByteSource& source);
 
 }  // namespace sonitag::mpeg

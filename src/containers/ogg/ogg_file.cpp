@@ -10,44 +10,12 @@ namespace sonitag::ogg {
 
 namespace {
 
-// What comes before and after the comment block in each codec's comment packet.
-struct CommentPacketLayout {
-  std::string_view identification;  // how the codec's identification packet begins
-  std::string_view signature;
-  bool framing_bit;         // Vorbis ends its header packets with a set bit
-  bool keeps_extra_data;    // Opus: data after the comments is kept when its first bit is set
-};
-
-constexpr CommentPacketLayout kOpus{"OpusHead", "OpusTags", false, true};
-constexpr CommentPacketLayout kVorbis{"\x01vorbis", "\x03vorbis", true, false};
-// Speex: the comment packet is the bare comment block.
-constexpr CommentPacketLayout kSpeex{"Speex   ", "", false, false};
-
-// The layout of an Ogg codec; null for the kinds that are no Ogg streams.
-const CommentPacketLayout* layout_of(ContainerKind kind) {
-  switch (kind) {
-    case ContainerKind::opus: return &kOpus;
-    case ContainerKind::vorbis: return &kVorbis;
-    case ContainerKind::speex: return &kSpeex;
-    case ContainerKind::aac:
-    case ContainerKind::aiff:
-    case ContainerKind::ape:
-    case ContainerKind::flac:
-    case ContainerKind::mpeg:
-    case ContainerKind::mp4:
-    case ContainerKind::musepack:
-    case ContainerKind::wav:
-    case ContainerKind::wavpack: break;
-  }
-  return nullptr;
-}
-
 // The comment block of a comment packet: what follows the codec's signature.
-Result<ByteView> comment_block_bytes(ByteView packet, const CommentPacketLayout& layout, ContainerKind kind) {
-  std::string_view signature = layout.signature;
+Result<ByteView> comment_block_bytes(ByteView packet, const Codec& codec) {
+  std::string_view signature = codec.comment_signature;
   // Speex has no signature to test (and an empty packet has no bytes to compare).
   if (!signature.empty() && !starts_with(packet, signature)) {
-    return fail(LibError::decode(kind, "File missing magic signature"));
+    return fail(LibError::decode(codec.kind, "File missing magic signature"));
   }
   return packet.subspan(signature.size());
 }
@@ -55,19 +23,19 @@ Result<ByteView> comment_block_bytes(ByteView packet, const CommentPacketLayout&
 // The first packet must be the codec's identification packet. When damaged lacing puts the
 // packet boundaries elsewhere, the second packet is not the comment packet either, and a save
 // would overwrite whatever it is.
-Status check_identification_packet(ByteView packet, const CommentPacketLayout& layout) {
-  if (!starts_with(packet, layout.identification)) {
+Status check_identification_packet(ByteView packet, const Codec& codec) {
+  if (!starts_with(packet, codec.identification)) {
     return fail(LibError::decode(std::nullopt, "OGG: Expected identification packet"));
   }
   return {};
 }
 
-Result<Bytes> new_comment_packet(const GenericTag& tag, const vorbis::CommentBlock& old, const CommentPacketLayout& layout) {
-  Bytes packet(layout.signature.begin(), layout.signature.end());
+Result<Bytes> new_comment_packet(const GenericTag& tag, const vorbis::CommentBlock& old, const Codec& codec) {
+  Bytes packet(codec.comment_signature.begin(), codec.comment_signature.end());
   SONITAG_ASSIGN(Bytes block, vorbis::build_comment_block(tag, old.vendor, vorbis::Pictures::as_fields));
   packet.insert(packet.end(), block.begin(), block.end());
-  if (layout.framing_bit) packet.push_back(1);
-  if (layout.keeps_extra_data && !old.rest.empty() && (old.rest[0] & 1)) {
+  if (codec.framing_bit) packet.push_back(1);
+  if (codec.keeps_extra_data && !old.rest.empty() && (old.rest[0] & 1)) {
     packet.insert(packet.end(), old.rest.begin(), old.rest.end());
   }
   return packet;
@@ -127,15 +95,13 @@ Status keep_renumbered(ByteSource& source, uint64_t position, uint32_t serial, u
 
 }  // namespace
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind, StoredView view) {
-  const CommentPacketLayout* layout = layout_of(kind);
-  if (!layout) return fail(LibError::unknown_container());
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, const Codec& codec, StoredView view) {
   SONITAG_ASSIGN(HeaderScan scan, scan_headers(source, ScanUntil::comment_packet));
   std::vector<GenericTag> tags;
   // A stream whose packets are not the codec's headers, or whose second packet lacks the comment
   // signature, holds no comments; saving will refuse it.
-  if (!check_identification_packet(scan.packets[0].data.bytes(), *layout).ok()) return tags;
-  auto block_bytes = comment_block_bytes(scan.packets[1].data.bytes(), *layout, kind);
+  if (!check_identification_packet(scan.packets[0].data.bytes(), codec).ok()) return tags;
+  auto block_bytes = comment_block_bytes(scan.packets[1].data.bytes(), codec);
   if (!block_bytes.ok()) return tags;
   GenericTag tag(TagFormat::vorbis_comments);
   // A comment block whose vendor string runs past its end yields no fields.
@@ -144,15 +110,13 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind
   return tags;
 }
 
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind) {
-  const CommentPacketLayout* layout = layout_of(kind);
-  if (!layout) return fail(LibError::unknown_container());
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const Codec& codec) {
   SONITAG_ASSIGN(HeaderScan scan, scan_headers(file, ScanUntil::clean_page_end));
-  SONITAG_TRY(check_identification_packet(scan.packets[0].data.bytes(), *layout));
-  SONITAG_ASSIGN(ByteView block_bytes, comment_block_bytes(scan.packets[1].data.bytes(), *layout, kind));
+  SONITAG_TRY(check_identification_packet(scan.packets[0].data.bytes(), codec));
+  SONITAG_ASSIGN(ByteView block_bytes, comment_block_bytes(scan.packets[1].data.bytes(), codec));
   auto old_block = vorbis::split_comment_block(block_bytes);
   if (!old_block) return fail(LibError::decode(std::nullopt, "OGG: File has an invalid vendor string"));
-  SONITAG_ASSIGN(Bytes comment_packet, new_comment_packet(tag, *old_block, *layout));
+  SONITAG_ASSIGN(Bytes comment_packet, new_comment_packet(tag, *old_block, codec));
 
   // The rebuilt pages start with the comment packet's first page, or with the identification
   // packet's when the two share a page. Packets after the comment packet follow it on its pages.

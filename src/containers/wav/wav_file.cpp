@@ -1,7 +1,6 @@
 #include "containers/wav/wav_file.h"
 
 #include "containers/iff/id3_chunk.h"
-#include "containers/iff/iff_chunks.h"
 #include "containers/wav/riff_info.h"
 
 namespace sonitag::wav {
@@ -29,8 +28,14 @@ Result<std::optional<size_t>> find_info_list(ByteSource& source, const iff::Chun
 
 }  // namespace
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind, StoredView view) {
-  SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(source, ContainerKind::wav));
+Status check_header(ByteView header) {
+  if (!starts_with(header, "RIFF")) return fail(LibError::decode(ContainerKind::wav, "WAV file doesn't contain a RIFF chunk"));
+  if (!equals_at(header, 8, "WAVE")) return fail(LibError::decode(ContainerKind::wav, "Found RIFF file, format is not WAVE"));
+  return {};
+}
+
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
+  SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(source, kForm));
   SONITAG_ASSIGN(std::optional<size_t> info, find_info_list(source, layout));
   std::vector<GenericTag> tags;
   bool id3_seen = false;
@@ -42,15 +47,15 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind, Sto
       tags.push_back(std::move(tag));
     } else if (!id3_seen && iff::is_id3_chunk(chunk)) {
       id3_seen = true;
-      SONITAG_ASSIGN(std::optional<GenericTag> tag, iff::read_id3v2_chunk(source, chunk, ContainerKind::wav, view));
+      SONITAG_ASSIGN(std::optional<GenericTag> tag, iff::read_id3v2_chunk(source, chunk, kForm, view));
       if (tag) tags.push_back(std::move(*tag));
     }
   }
   return tags;
 }
 
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind) {
-  SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(file, ContainerKind::wav));
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file) {
+  SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(file, kForm));
   SONITAG_ASSIGN(std::optional<size_t> info, find_info_list(file, layout));
   iff::ChunkChanges changes = iff::no_changes(layout);
   SONITAG_ASSIGN(changes.inserted, wav::build_info_list(tag));

@@ -3,16 +3,24 @@
 
 #include <vector>
 
+#include "containers/audio_properties.h"
 #include "containers/byte_source.h"
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
+#include "containers/iff/iff_chunks.h"
 
 namespace sonitag::wav {
 
+// "RIFF", the size and "WAVE"; little-endian sizes; the audio in the "data" chunk.
+Status check_header(ByteView header);
+inline constexpr iff::Form kForm{ContainerKind::wav, false, "data", check_header, nullptr};
+
 // The tags of a WAV file, in file order.
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind, StoredView view = StoredView::skip);
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view = StoredView::skip);
 
 // The file with its LIST INFO chunk replaced, appended or removed.
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, ContainerKind kind);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file);
+
+Result<AudioProperties> read_properties(ByteSource& source);
 
 }  // namespace sonitag::wav

@@ -11,7 +11,8 @@ export const addonPath = require('../../../addon.js').addonPath();
 export const sonitag = require(packageEntryPath);
 export const addon = require(addonPath);
 
-export const exportOrder = [
+// The exported functions, in the order in which they are defined.
+export const functionOrder = [
   'readTags',
   'readTagsFromBuffer',
   'writeTags',
@@ -26,6 +27,8 @@ export const exportOrder = [
   'readMetadataFromBuffer',
   'recover',
 ];
+// Everything on the exports object: the functions, then the list of container kinds.
+export const exportOrder = [...functionOrder, 'containers'];
 
 // Bytes that no container kind starts with: every operation on them fails.
 export const notAudio = () => Buffer.from('not an audio file');

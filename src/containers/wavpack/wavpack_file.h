@@ -1,0 +1,18 @@
+// WavPack files: blocks of audio, an APEv2 tag and an ID3v1 tag at the end. The audio itself is
+// never read.
+#pragma once
+
+#include "containers/audio_properties.h"
+#include "containers/byte_source.h"
+
+namespace sonitag::wavpack {
+
+// Every block starts with a 32-byte header whose size field counts what follows its first 8 bytes.
+inline constexpr size_t kBlockHeaderSize = 32;
+
+// Checks the header of the first block, at `offset`, and gives where it ends.
+Result<uint64_t> check_stream_header(ByteSource& source, uint64_t offset);
+
+Result<AudioProperties> read_properties(ByteSource& source);
+
+}  // namespace sonitag::wavpack
