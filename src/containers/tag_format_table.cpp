@@ -2,7 +2,6 @@
 
 #include "containers/aiff/aiff_text_common_keys.h"
 #include "containers/ape/ape_common_keys.h"
-#include "containers/id3v1/id3v1_common_keys.h"
 #include "containers/id3v2/id3v2_common_keys.h"
 #include "containers/mp4/mp4_common_keys.h"
 #include "containers/vorbis/vorbis_common_keys.h"
@@ -15,7 +14,7 @@ namespace {
 // APE taggers write the Vorbis names of the sort keys, replay gain and MusicBrainz identifiers.
 constexpr TagFormatRow kRows[] = {
     {TagFormat::ape, ape::kCommonKeys, vorbis::kNamesSharedWithApe, nullptr, false},
-    {TagFormat::id3v1, id3v1::kCommonKeys, {}, nullptr, false},
+    {TagFormat::id3v1, {}, {}, nullptr, false},
     {TagFormat::id3v2, id3v2::kCommonKeys, {}, id3v2::common_text_of_bytes, true},
     {TagFormat::mp4_ilst, mp4::kCommonKeys, {}, mp4::common_text_of_bytes, false},
     {TagFormat::vorbis_comments, vorbis::kCommonKeys, vorbis::kNamesSharedWithApe, nullptr, true},

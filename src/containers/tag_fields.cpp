@@ -1,4 +1,4 @@
-#include "containers/common_texts.h"
+#include "containers/tag_fields.h"
 
 #include <climits>
 #include <cstdint>
@@ -10,40 +10,26 @@ namespace sonitag {
 
 namespace {
 
-// A row with the item key its native key maps to, looked up once.
-struct ResolvedRow {
-  const CommonRow* row;
-  ItemKey mapped;  // ItemKey::unknown: the row matches items of unknown keys by their native key
-};
-
-void resolve(std::vector<ResolvedRow>& out, TagFormat format, std::span<const CommonRow> rows) {
-  for (const CommonRow& row : rows) out.push_back({&row, item_key(format, row.native)});
-}
-
 // The rows of a format, in priority order: its own, then those it shares with another format.
-std::vector<ResolvedRow> resolved_rows(TagFormat format) {
-  std::vector<ResolvedRow> rows;
+std::vector<const CommonRow*> rows_in_order(TagFormat format) {
+  std::vector<const CommonRow*> rows;
   const TagFormatRow& row = tag_format_row(format);
-  resolve(rows, format, row.common_keys);
-  resolve(rows, format, row.shared_common_keys);
+  for (const CommonRow& own : row.common_keys) rows.push_back(&own);
+  for (const CommonRow& shared : row.shared_common_keys) rows.push_back(&shared);
   return rows;
 }
 
-const std::vector<ResolvedRow>& rows_of(TagFormat format) {
-  static const std::array<std::vector<ResolvedRow>, kTagFormatCount> kRows = [] {
-    std::array<std::vector<ResolvedRow>, kTagFormatCount> rows;
-    for (size_t f = 0; f < kTagFormatCount; ++f) rows[f] = resolved_rows(static_cast<TagFormat>(f));
+const std::vector<const CommonRow*>& rows_of(TagFormat format) {
+  static const std::array<std::vector<const CommonRow*>, kTagFormatCount> kRows = [] {
+    std::array<std::vector<const CommonRow*>, kTagFormatCount> rows;
+    for (size_t f = 0; f < kTagFormatCount; ++f) rows[f] = rows_in_order(static_cast<TagFormat>(f));
     return rows;
   }();
   return kRows[static_cast<size_t>(format)];
 }
 
 // The text a row finds in an item, or nothing when the item is not of the row.
-std::optional<std::string> text_for(const CommonRow& row, ItemKey mapped, BinaryText binary_text, const TagItem& item) {
-  if (mapped != ItemKey::unknown) {
-    if (item.key != mapped || item.value.type == ItemValue::Type::binary) return std::nullopt;
-    return item.value.text;
-  }
+std::optional<std::string> text_for(const CommonRow& row, BinaryText binary_text, const TagItem& item) {
   if (item.key != ItemKey::unknown || !equals_ignoring_ascii_case(item.native_key, row.native)) return std::nullopt;
   if (item.value.type != ItemValue::Type::binary) {
     if (!row.description.empty() && !equals_ignoring_ascii_case(item.description, row.description)) return std::nullopt;
@@ -64,18 +50,22 @@ void append_values(std::vector<std::string>& texts, std::string_view text) {
 
 }  // namespace
 
-CommonTexts common_texts(const GenericTag& tag) {
-  CommonTexts texts;
+KeyTexts key_texts(const GenericTag& tag) {
+  KeyTexts texts;
   // The row that gave each key its texts: a later item of an earlier row replaces them.
-  std::array<size_t, kCommonKeyCount> from_row;
+  std::array<size_t, kItemKeyCount> from_row;
   from_row.fill(SIZE_MAX);
-  const std::vector<ResolvedRow>& rows = rows_of(tag.format());
+  const std::vector<const CommonRow*>& rows = rows_of(tag.format());
   BinaryText binary_text = tag_format_row(tag.format()).binary_text;
   for (const TagItem& item : tag.items()) {
+    if (is_mapped(item.key)) {
+      if (const std::string* text = item.text()) append_values(texts[static_cast<size_t>(item.key)], *text);
+      continue;
+    }
     for (size_t r = 0; r < rows.size(); ++r) {
-      size_t key = static_cast<size_t>(rows[r].row->key);
+      size_t key = static_cast<size_t>(rows[r]->key);
       if (r > from_row[key]) continue;
-      auto text = text_for(*rows[r].row, rows[r].mapped, binary_text, item);
+      auto text = text_for(*rows[r], binary_text, item);
       if (!text) continue;
       if (r < from_row[key]) {
         texts[key].clear();
