@@ -48,6 +48,10 @@ class GenericTag {
   explicit GenericTag(TagFormat format) : format_(format) {}
 
   TagFormat format() const { return format_; }
+  // The version of the format the tag was read in, where the format has versions (ID3v2: 2, 3 or
+  // 4); 0 for a tag made anew.
+  uint8_t version() const { return version_; }
+  void set_version(uint8_t version) { version_ = version; }
   std::vector<TagItem>& items() { return items_; }
   const std::vector<TagItem>& items() const { return items_; }
   std::vector<EmbeddedPicture>& pictures() { return pictures_; }
@@ -78,6 +82,7 @@ class GenericTag {
 
  private:
   TagFormat format_;
+  uint8_t version_ = 0;
   std::vector<TagItem> items_;
   std::vector<EmbeddedPicture> pictures_;
   std::optional<StoredTag> stored_;

@@ -9,6 +9,7 @@
 #include "containers/byte_source.h"
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
+#include "containers/save_options.h"
 
 namespace sonitag::ape {
 
@@ -36,8 +37,10 @@ struct StreamTags {
   static Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
     return ape::read_tags(source, check, view);
   }
-  static Result<Edit> save_ape_tag(const GenericTag& tag, ByteSource& file) { return ape::save_tag(tag, file, check); }
-  static Result<Edit> save_id3v1_tag(const GenericTag& tag, ByteSource& file) {
+  static Result<Edit> save_ape_tag(const GenericTag& tag, ByteSource& file, const SaveOptions&) {
+    return ape::save_tag(tag, file, check);
+  }
+  static Result<Edit> save_id3v1_tag(const GenericTag& tag, ByteSource& file, const SaveOptions&) {
     return ape::save_id3v1_tag(tag, file, check);
   }
 };

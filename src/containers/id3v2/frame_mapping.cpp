@@ -105,6 +105,7 @@ bool has_undescribed_comment(const FrameSet& set) {
 class FrameMapper {
  public:
   explicit FrameMapper(const FrameSet& set) : set_(set), undescribed_comments_(has_undescribed_comment(set)) {
+    tag_.set_version(set.major);
     if (set.major <= 3) date_tail_ = date_tail(first_text(set, "TDAT"), first_text(set, "TIME"));
   }
 

@@ -45,20 +45,36 @@ Status check_atoms_after(ByteSource& source, const Atom& ilst, const Atom& meta)
   }
 }
 
+// The free space right after the item list among the children of its "meta" atom: "free" and
+// "skip" atoms, which a list that grows may take and one that shrinks leaves.
+uint64_t free_after(ByteSource& file, const Atom& ilst, const Atom& meta) {
+  AtomCursor cursor(file, ilst.end(), meta.end());
+  uint64_t end = ilst.end();
+  while (true) {
+    auto atom = cursor.next();
+    if (!atom.ok() || !*atom || !((*atom)->is("free") || (*atom)->is("skip")) || (*atom)->size_to_end) break;
+    end = (*atom)->end();
+  }
+  return end - ilst.end();
+}
+
+Bytes free_atom(uint64_t body_size) { return make_atom(fourcc("free"), Bytes(static_cast<size_t>(body_size), 0)); }
+
 // The "moov" atom with its item list replaced, removed or added, and the size of every atom
-// around it updated.
+// around it updated. `removed`: the bytes at the list that go, the list and the free space taken
+// with it.
 // An empty `ilst` stores nothing.
-Result<Bytes> rebuilt_moov(ByteSource& file, const ItemListPath& path, const Bytes& ilst) {
+Result<Bytes> rebuilt_moov(ByteSource& file, const ItemListPath& path, const Bytes& ilst, uint64_t removed) {
   const Atom& moov = path.moov;
   SONITAG_ASSIGN(Bytes rebuilt, file.read_exact(moov.offset, static_cast<size_t>(moov.size)));
-  uint64_t at = 0, removed = 0;
+  uint64_t at = 0;
   Bytes inserted;
   if (path.ilst) {
     at = path.ilst->offset;
-    removed = path.ilst->size;
     inserted = ilst;
   } else if (!ilst.empty()) {
     at = path.insert_at;
+    removed = 0;
     inserted = with_missing_levels(path, ilst);
   } else {
     return rebuilt;  // nothing stored, nothing to store
@@ -94,13 +110,25 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
   return tags;
 }
 
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file) {
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options) {
   SONITAG_ASSIGN(std::optional<Atom> moov, find_moov(file));
   if (!moov) return fail(LibError::decode(ContainerKind::mp4, "Could not find \"moov\" atom in target file"));
   SONITAG_ASSIGN(ItemListPath path, locate_item_list(file, *moov));
   SONITAG_ASSIGN(Bytes ilst, build_ilst(tag));
   if (path.ilst && ilst.empty()) SONITAG_TRY(check_atoms_after(file, *path.ilst, *path.meta));
-  SONITAG_ASSIGN(Bytes moov_bytes, rebuilt_moov(file, path, ilst));
+  uint64_t removed = path.ilst ? path.ilst->size : 0;
+  if (options.padding == Padding::reuse && (path.ilst || !ilst.empty())) {
+    // The list and the free space after it are its room. A list that fits is written there, the
+    // rest of the room a "free" atom, and nothing else of the file moves; else it is laid out with
+    // new room after it.
+    removed = path.ilst ? path.ilst->size + free_after(file, *path.ilst, *path.meta) : 0;
+    const uint64_t audio_size = file.size() - moov->size;
+    const uint64_t padding = padding_to_reuse(removed, ilst.size() + 8, audio_size);
+    const bool fits = path.ilst && path.later_ilsts.empty() && (ilst.size() == removed || ilst.size() + 8 + padding == removed);
+    if (ilst.size() != removed) append(ilst, free_atom(fits ? padding : new_room(audio_size)));
+    if (fits) return Edit::splice(file.size(), path.ilst->offset, removed, std::move(ilst));
+  }
+  SONITAG_ASSIGN(Bytes moov_bytes, rebuilt_moov(file, path, ilst, removed));
 
   int64_t delta = static_cast<int64_t>(moov_bytes.size()) - static_cast<int64_t>(moov->size);
   std::vector<ShiftedAtom> shifted;
