@@ -18,6 +18,8 @@ export const {
   writeCoverImageToFile,
   readMetadata,
   readMetadataFromBuffer,
+  writeMetadata,
+  writeMetadataToBuffer,
   recover,
   containers,
 } = sonitag;

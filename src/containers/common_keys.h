@@ -31,4 +31,14 @@ using BinaryText = std::optional<std::string> (*)(const CommonRow& row, const Ta
 // lyrics and identifiers, MP4's numbers and flags); nothing where it is kept as text.
 using BinaryValue = std::optional<Bytes> (*)(const CommonRow& row, std::string_view text);
 
+// Where a tag keeps a free-form field of a name (writeMetadata's `custom`): the item key its
+// reader gives such items where the name is one it maps, else ItemKey::unknown and the native key
+// and description those items keep.
+struct CustomField {
+  ItemKey key = ItemKey::unknown;
+  std::string native;
+  std::string description;
+};
+using CustomFieldOf = CustomField (*)(std::string_view name);
+
 }  // namespace sonitag

@@ -25,12 +25,22 @@ struct ItemValue {
   bool operator==(const ItemValue&) const = default;
 };
 
+// Where a reader found an item among the entries of its tag (a Vorbis field, an MP4 item atom),
+// and how many items it made of that entry ("TRACKNUMBER=3/12" makes two): a save that keeps the
+// stored forms writes the entry as it was stored while every one of them is there
+// (SaveOptions::stored_forms).
+struct ItemSource {
+  uint32_t entry = 0;
+  uint32_t items = 1;
+};
+
 struct TagItem {
   ItemKey key = ItemKey::unknown;
   std::string native_key;  // the key as read, for ItemKey::unknown only
   ItemValue value;
   std::string language = "XXX";  // the ID3v2 comment frame's language
   std::string description;       // the ID3v2 comment frame's description
+  std::optional<ItemSource> source;  // where it was read from; no part of its value
 
   static TagItem of_text(ItemKey key, std::string text) {
     TagItem item;
@@ -40,7 +50,10 @@ struct TagItem {
   }
 
   const std::string* text() const { return value.type == ItemValue::Type::text ? &value.text : nullptr; }
-  bool operator==(const TagItem&) const = default;
+  bool operator==(const TagItem& other) const {
+    return key == other.key && native_key == other.native_key && value == other.value && language == other.language &&
+           description == other.description;
+  }
 };
 
 class GenericTag {

@@ -19,6 +19,11 @@ enum class Padding : uint8_t {
 struct SaveOptions {
   Padding padding = Padding::exact;
   uint8_t id3v2_version = 4;  // 3 or 4: the layout an ID3v2 tag is written in
+  // Whether the entries a save does not change keep the form they were stored in: Vorbis fields
+  // and MP4 item atoms as they were (keys as spelled, "TRACKNUMBER=3/12", an MP4 genre number),
+  // APE items with their keys as spelled, where they stood. The ten functions write every item in
+  // the form of the field mapping.
+  bool stored_forms = false;
 };
 
 // The room a tag laid out anew keeps for later edits: 1 KiB and a thousandth of the audio, at most

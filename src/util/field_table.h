@@ -31,6 +31,7 @@
 #include "containers/audio_properties.h"
 #include "containers/item_key.h"
 #include "util/api_record.h"
+#include "util/metadata_changes.h"
 #include "util/metadata_record.h"
 #include "util/recover_operation.h"
 
@@ -198,6 +199,17 @@ struct RecordFields<ApiAudioTags> {
 };
 
 template <>
+struct RecordFields<ApiPicture> {
+  static constexpr const char* name = "ApiPicture";
+  static constexpr auto fields = std::tuple{
+      always("kind", &ApiPicture::kind),
+      always("data", &ApiPicture::data),
+      field("mimeType", &ApiPicture::mime_type),
+      field("description", &ApiPicture::description),
+  };
+};
+
+template <>
 struct RecordFields<ReplayGain> {
   static constexpr const char* name = "ReplayGain";
   static constexpr auto fields = std::tuple{
@@ -333,6 +345,11 @@ struct RecordFields<Recovered> {
   };
 };
 
+// writeMetadata's changes are readMetadata's common fields, each given a value, null or nothing:
+// their records are those of CommonFields, by these names in index.d.ts and in the errors of a
+// caller's changes; a group's or a position's record is its name and "Changes" there.
+inline constexpr const char* kChangesName = "MetadataChanges";
+
 // Calls `use(value)` with the value of a row that is not merged when its property is there; false
 // when it is not.
 template <class Record, class Row, class Use>
@@ -380,6 +397,35 @@ consteval bool well_formed() {
   });
   return ok;
 }
-static_assert(well_formed<ApiAudioTags>() && well_formed<MetadataRecord>());
+static_assert(well_formed<ApiAudioTags>() && well_formed<MetadataRecord>() && well_formed<ApiPicture>());
+
+// Every field of a tag's record says where a tag keeps it, with a store that fits its value, but
+// the records it merges and the groups of fields it holds, whose fields do.
+template <class Record>
+consteval bool stored_throughout() {
+  bool ok = true;
+  for_each_field<Record>([&](const auto& row) {
+    using Row = std::remove_cvref_t<decltype(row)>;
+    using Value = PropertyValue<FieldValue<Record, decltype(row.where)>>;
+    using Store = std::remove_cvref_t<decltype(row.store)>;
+    if constexpr (!is_stored<Row>) {
+      if constexpr (shape_of<Value>() == Shape::record) ok = ok && stored_throughout<Value>();
+      else ok = false;
+    } else if constexpr (std::is_same_v<Store, Stored>) {
+      constexpr Shape shape = shape_of<Value>();
+      ok = ok && (shape == Shape::text || shape == Shape::texts || shape == Shape::number || shape == Shape::boolean);
+    } else if constexpr (std::is_same_v<Store, ArtistsStored>) {
+      ok = ok && std::is_same_v<Value, std::vector<std::string>>;
+    } else if constexpr (std::is_same_v<Store, YearStored>) {
+      ok = ok && std::is_same_v<Value, uint32_t>;
+    } else if constexpr (std::is_same_v<Store, PositionStored>) {
+      ok = ok && std::is_same_v<Value, ApiPosition>;
+    } else {
+      ok = ok && std::is_same_v<Value, ApiImage>;
+    }
+  });
+  return ok;
+}
+static_assert(stored_throughout<CommonFields>(), "every field of the common record says where a tag keeps it");
 
 }  // namespace sonitag

@@ -43,11 +43,19 @@ std::optional<size_t> first_picture_at(const GenericTag& tag, PictureKind kind) 
   return std::nullopt;
 }
 
-// The text of every item of `key`, one entry each; a value that is not text gives an empty one.
+// The text of every item of `key`, one entry a value (APE keeps several in one item, separated by
+// NUL); a value that is not text gives an empty one.
 std::vector<std::string> whole_items(const GenericTag& tag, ItemKey key) {
   std::vector<std::string> list;
   for (const TagItem& item : tag.items()) {
-    if (item.key == key) list.push_back(item.text() ? *item.text() : std::string());
+    if (item.key != key) continue;
+    std::string_view text = item.text() ? std::string_view(*item.text()) : std::string_view();
+    while (true) {
+      size_t nul = text.find('\0');
+      list.emplace_back(text.substr(0, nul));
+      if (nul == std::string_view::npos) break;
+      text.remove_prefix(nul + 1);
+    }
   }
   return list;
 }
@@ -105,7 +113,7 @@ std::vector<std::string> list_from_items(const GenericTag& tag, ItemKey key) {
     if (item.key != key) continue;
     std::string_view text = item.text() ? std::string_view(*item.text()) : std::string_view();
     while (true) {
-      size_t comma = text.find(',');
+      size_t comma = text.find_first_of(std::string_view(",\0", 2));
       list.emplace_back(trim_unicode_white_space(text.substr(0, comma)));
       if (comma == std::string_view::npos) break;
       text.remove_prefix(comma + 1);

@@ -25,4 +25,7 @@ inline constexpr CommonRow kCommonKeys[] = {
     {ItemKey::encoded_by, "EncodedBy"},
 };
 
+// A free-form field is an item of its name.
+inline CustomField custom_field(std::string_view name) { return {item_key(TagFormat::ape, name), std::string(name), {}}; }
+
 }  // namespace sonitag::ape

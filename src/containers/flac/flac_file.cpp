@@ -141,7 +141,10 @@ Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions
       SONITAG_ASSIGN(old_body, file.lend(old_comments->body_offset, old_comments->length));
     }
     Bytes vendor = vendor_for(tag, old_body ? std::optional(old_body->bytes()) : std::nullopt);
-    SONITAG_ASSIGN(Bytes body, vorbis::build_comment_block(tag, vendor, vorbis::Pictures::elsewhere));
+    std::optional<vorbis::CommentBlock> stored;
+    if (options.stored_forms && old_body) stored = vorbis::split_comment_block(old_body->bytes());
+    SONITAG_ASSIGN(Bytes body, vorbis::build_comment_block(tag, vendor, vorbis::Pictures::elsewhere,
+                                                           stored ? &stored->fields : nullptr));
     inserted.push_back({kVorbisComment, std::nullopt, std::move(body)});
   }
   for (const EmbeddedPicture& picture : tag.pictures()) {

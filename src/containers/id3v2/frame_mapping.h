@@ -12,6 +12,11 @@ namespace sonitag::id3v2 {
 // The generic tag of a walked tag. Frames that the field mapping does not know are kept as items
 // of their own identifier (text, locator or the raw body) so that writing the tag back keeps them.
 // With `picture_of_frame`, the place of each frame's picture among the tag's pictures, by frame.
+// The item key a "TXXX" frame of `description` gives its values: the keys written as a "TXXX"
+// description ("ARTISTS"), in any letter case; ItemKey::unknown for any other, a description that
+// names a frame ("TIT2") too.
+ItemKey user_text_key(std::string_view description);
+
 GenericTag tag_from_frames(const FrameSet& set, std::vector<std::optional<size_t>>* picture_of_frame = nullptr);
 
 }  // namespace sonitag::id3v2

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "containers/common_keys.h"
+#include "containers/id3v2/frame_mapping.h"
 #include "containers/id3v2/stored_frames.h"
 
 namespace sonitag::id3v2 {
@@ -46,6 +47,18 @@ inline constexpr CommonRow kCommonKeys[] = {
 // The text of a frame that the generic tag keeps as its body: lyrics, identifiers.
 inline std::optional<std::string> common_text_of_bytes(const CommonRow& row, const TagItem& item) {
   return binary_frame_text(row.native, item.value.bytes, row.description);
+}
+
+// A free-form field is a "TXXX" frame described by its name.
+inline CustomField custom_field(std::string_view name) {
+  ItemKey key = user_text_key(name);
+  if (key != ItemKey::unknown) return {key, {}, {}};
+  return {ItemKey::unknown, "TXXX", std::string(name)};
+}
+
+// The body of such a frame that holds `text`.
+inline std::optional<Bytes> common_bytes_of_text(const CommonRow& row, std::string_view text) {
+  return binary_frame_of_text(row.native, text, row.description);
 }
 
 }  // namespace sonitag::id3v2

@@ -103,7 +103,12 @@ Result<GenericTag> parse_ilst(ByteView body, StoredView view) {
   GenericTag tag(TagFormat::mp4_ilst);
   if (view == StoredView::keep) tag.stored_view();
   SONITAG_ASSIGN(auto items, children_of(body));
-  for (const auto& [atom, item_body] : items) read_item(tag, atom.id, item_body, view);
+  for (uint32_t entry = 0; entry < items.size(); ++entry) {
+    const size_t before = tag.items().size();
+    read_item(tag, items[entry].first.id, items[entry].second, view);
+    const uint32_t made = static_cast<uint32_t>(tag.items().size() - before);
+    for (size_t i = before; i < tag.items().size(); ++i) tag.items()[i].source = ItemSource{entry, made};
+  }
   // The first stored picture is the file's cover; the others have no role that MP4 records.
   if (!tag.pictures().empty()) tag.pictures().front().kind = kPictureFrontCover;
   return tag;

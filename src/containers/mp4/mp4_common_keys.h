@@ -3,6 +3,7 @@
 #pragma once
 
 #include "containers/common_keys.h"
+#include "containers/mp4/ilst.h"
 #include "containers/mp4/stored_items.h"
 
 namespace sonitag::mp4 {
@@ -44,6 +45,17 @@ inline constexpr CommonRow kCommonKeys[] = {
 // The text of an item that the generic tag keeps as its body: numbers and flags.
 inline std::optional<std::string> common_text_of_bytes(const CommonRow&, const TagItem& item) {
   return value_text_of_body(item.native_key, item.value.bytes);
+}
+
+// A free-form field is a "----" atom of iTunes' "mean" named by its name.
+inline CustomField custom_field(std::string_view name) {
+  std::string native = std::string(kFreeformPrefix) + "com.apple.iTunes:" + std::string(name);
+  return {item_key(TagFormat::mp4_ilst, native), std::move(native), {}};
+}
+
+// The body of such an item that holds `text`.
+inline std::optional<Bytes> common_bytes_of_text(const CommonRow& row, std::string_view text) {
+  return body_of_value_text(row.native, text);
 }
 
 }  // namespace sonitag::mp4

@@ -5,6 +5,7 @@
 #include "containers/mp4/chunk_offsets.h"
 #include "containers/mp4/ilst_reader.h"
 #include "containers/mp4/ilst_writer.h"
+#include "containers/mp4/item_atom.h"
 #include "containers/mp4/item_list_path.h"
 
 namespace sonitag::mp4 {
@@ -95,6 +96,20 @@ Result<Bytes> rebuilt_moov(ByteSource& file, const ItemListPath& path, const Byt
   return rebuilt;
 }
 
+// The new item list; with the stored forms kept, the atoms of the old list that the tag keeps whole
+// go in as they were.
+Result<Bytes> new_ilst(const GenericTag& tag, ByteSource& file, const ItemListPath& path, const SaveOptions& options) {
+  if (!options.stored_forms || !path.ilst) return build_ilst(tag);
+  SONITAG_ASSIGN(Lent body, file.lend(path.ilst->body_offset(), static_cast<size_t>(path.ilst->body_size())));
+  auto children = children_of(body.bytes());
+  if (!children.ok()) return build_ilst(tag);
+  std::vector<ByteView> atoms;
+  for (const auto& [atom, atom_body] : *children) {
+    atoms.push_back(body.bytes().subspan(static_cast<size_t>(atom.offset), static_cast<size_t>(atom.size)));
+  }
+  return build_ilst(tag, &atoms);
+}
+
 }  // namespace
 
 Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
@@ -114,7 +129,7 @@ Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions
   SONITAG_ASSIGN(std::optional<Atom> moov, find_moov(file));
   if (!moov) return fail(LibError::decode(ContainerKind::mp4, "Could not find \"moov\" atom in target file"));
   SONITAG_ASSIGN(ItemListPath path, locate_item_list(file, *moov));
-  SONITAG_ASSIGN(Bytes ilst, build_ilst(tag));
+  SONITAG_ASSIGN(Bytes ilst, new_ilst(tag, file, path, options));
   if (path.ilst && ilst.empty()) SONITAG_TRY(check_atoms_after(file, *path.ilst, *path.meta));
   uint64_t removed = path.ilst ? path.ilst->size : 0;
   if (options.padding == Padding::reuse && (path.ilst || !ilst.empty())) {

@@ -3,6 +3,7 @@
 #include "containers/base64.h"
 #include "containers/number_pair.h"
 #include "containers/picture_block.h"
+#include "containers/stored_entries.h"
 #include "containers/text_encoding.h"
 
 namespace sonitag::vorbis {
@@ -101,7 +102,11 @@ void split_number_fields(GenericTag& tag) {
       if (!split || !split->total) continue;
       items[i].value.text = std::move(split->number);
       if (has_total) continue;
-      items.insert(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, TagItem::of_text(pair.total, std::move(*split->total)));
+      // Both items come from the one field.
+      if (items[i].source) items[i].source->items = 2;
+      TagItem total = TagItem::of_text(pair.total, std::move(*split->total));
+      total.source = items[i].source;
+      items.insert(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(total));
       has_total = true;
     }
   }
@@ -132,8 +137,8 @@ std::optional<CommentBlock> split_comment_block(ByteView bytes) {
 
 void add_fields(const CommentBlock& block, GenericTag& tag, StoredView view) {
   StoredTag* stored = view == StoredView::keep ? &tag.stored_view() : nullptr;
-  for (ByteView field : block.fields) {
-    std::string_view text = text_of(field);
+  for (uint32_t entry = 0; entry < block.fields.size(); ++entry) {
+    std::string_view text = text_of(block.fields[entry]);
     size_t equals = text.find('=');
     if (equals == std::string_view::npos) continue;
     std::string_view key = text.substr(0, equals);
@@ -147,6 +152,7 @@ void add_fields(const CommentBlock& block, GenericTag& tag, StoredView view) {
     item.key = item_key(TagFormat::vorbis_comments, key);
     if (item.key == ItemKey::unknown) item.native_key = std::string(key);
     item.value = ItemValue::of_text(utf8_lossy(view_of(value)));
+    item.source = ItemSource{entry, 1};
     if (stored) stored->items.push_back(StoredItem::of_text(std::string(key), item.value.text));
     tag.push(std::move(item));
   }
@@ -160,7 +166,9 @@ bool has_fields(const GenericTag& tag) {
   return false;
 }
 
-Result<Bytes> build_comment_block(const GenericTag& tag, ByteView vendor, Pictures pictures) {
+Result<Bytes> build_comment_block(const GenericTag& tag, ByteView vendor, Pictures pictures,
+                                  const std::vector<ByteView>* stored_fields) {
+  StoredEntries stored(tag, stored_fields ? stored_fields->size() : 0);
   if (vendor.size() > UINT32_MAX) return fail(LibError::oversized());
   Bytes block;
   block.reserve(8 + vendor.size());
@@ -171,6 +179,15 @@ Result<Bytes> build_comment_block(const GenericTag& tag, ByteView vendor, Pictur
   out.put_u32_le(0);
   uint32_t count = 0;
   for (const TagItem& item : tag.items()) {
+    StoredEntries::Use use = stored.use(item);
+    if (use == StoredEntries::Use::none) continue;
+    if (use == StoredEntries::Use::stored) {
+      ByteView field = (*stored_fields)[item.source->entry];
+      out.put_u32_le(static_cast<uint32_t>(field.size()));
+      out.put_bytes(field);
+      ++count;
+      continue;
+    }
     auto key = field_key(item);
     if (!key) continue;
     if (!is_valid_key(*key)) return fail(LibError::encode(std::nullopt, "OGG: Vorbis comments contain an invalid key"));

@@ -25,6 +25,8 @@ export const functionOrder = [
   'writeCoverImageToFile',
   'readMetadata',
   'readMetadataFromBuffer',
+  'writeMetadata',
+  'writeMetadataToBuffer',
   'recover',
 ];
 // Everything on the exports object: the functions, then the list of container kinds.
