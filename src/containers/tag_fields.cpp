@@ -1,5 +1,6 @@
 #include "containers/tag_fields.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <span>
@@ -89,6 +90,13 @@ bool has_place(TagFormat format, ItemKey key) {
   return written_row(format, key) != nullptr;
 }
 
+void remove_key(GenericTag& tag, ItemKey key) {
+  if (ReadsAsKeyAlone stands_in = tag_format_row(tag.format()).reads_as_key_alone) {
+    std::erase_if(tag.items(), [&](const TagItem& item) { return stands_in(key, item); });
+  }
+  drop_key(tag, key);
+}
+
 void drop_key(GenericTag& tag, ItemKey key) {
   if (is_mapped(key)) return tag.drop_items(key);
   BinaryText binary_text = tag_format_row(tag.format()).binary_text;
@@ -152,6 +160,11 @@ void set_pictures(GenericTag& tag, std::vector<EmbeddedPicture> pictures) {
         }
       }
     }
+  }
+  if (row.front_cover_first) {
+    auto front = std::find_if(pictures.begin(), pictures.end(),
+                              [](const EmbeddedPicture& picture) { return picture.kind == kPictureFrontCover; });
+    if (front != pictures.end()) std::rotate(pictures.begin(), front, front + 1);
   }
   if (row.set_pictures) return row.set_pictures(tag, std::move(pictures));
   tag.pictures() = std::move(pictures);

@@ -29,6 +29,10 @@ bool has_place(TagFormat format, ItemKey key);
 // format's rows for the key finds.
 void drop_key(GenericTag& tag, ItemKey key);
 
+// The same, and the items that would give the key its value once those are gone (ID3v2's
+// comment frames with a description): what removes the key from the tag.
+void remove_key(GenericTag& tag, ItemKey key);
+
 // Adds `values` to the values of `key`, in the format's form of a list (ListForm), under the
 // first of its rows for the key (as bytes where the format keeps them so). Nothing where the
 // format has no place for it.
@@ -42,7 +46,8 @@ void add_custom(GenericTag& tag, std::string_view name, const std::vector<std::s
 
 // Makes `pictures` the tag's pictures, as its format stores them: in ID3v2 a later picture of
 // the same kind and description replaces the earlier, and everywhere a later file icon (kinds 1
-// and 2) the earlier of its kind; APE keeps them as cover art items.
+// and 2) the earlier of its kind; APE keeps them as cover art items; MP4, which reads its first
+// picture as the front cover, stores the first front cover first.
 void set_pictures(GenericTag& tag, std::vector<EmbeddedPicture> pictures);
 
 }  // namespace sonitag

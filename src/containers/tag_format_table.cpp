@@ -2,6 +2,7 @@
 
 #include "containers/aiff/aiff_text_common_keys.h"
 #include "containers/ape/ape_cover.h"
+#include "containers/id3v2/frame_mapping.h"
 #include "containers/ape/ape_common_keys.h"
 #include "containers/id3v2/id3v2_common_keys.h"
 #include "containers/mp4/mp4_common_keys.h"
@@ -27,6 +28,7 @@ constexpr TagFormatRow kRows[] = {
      .binary_value = id3v2::common_bytes_of_text,
      .lists = ListForm::items,
      .custom_field = id3v2::custom_field,
+     .reads_as_key_alone = id3v2::reads_as_comment_alone,
      .one_picture_per_kind_and_description = true,
      .other_picture_is_cover = true},
     {.format = TagFormat::mp4_ilst,
@@ -34,7 +36,8 @@ constexpr TagFormatRow kRows[] = {
      .binary_text = mp4::common_text_of_bytes,
      .binary_value = mp4::common_bytes_of_text,
      .lists = ListForm::items,
-     .custom_field = mp4::custom_field},
+     .custom_field = mp4::custom_field,
+     .front_cover_first = true},
     {.format = TagFormat::vorbis_comments,
      .common_keys = vorbis::kCommonKeys,
      .shared_common_keys = vorbis::kNamesSharedWithApe,

@@ -21,6 +21,10 @@ enum class ListForm : uint8_t {
                // INFO, AIFF text chunks)
 };
 
+// True for an item that gives `key` its value once the items of the key are gone (ID3v2's described
+// comments): removing the key removes it too.
+using ReadsAsKeyAlone = bool (*)(ItemKey key, const TagItem& item);
+
 // Makes a list of pictures the pictures of a tag, where the format keeps pictures elsewhere than
 // among the tag's pictures (APE's cover art items).
 using SetPictures = void (*)(GenericTag& tag, std::vector<EmbeddedPicture> pictures);
@@ -33,10 +37,14 @@ struct TagFormatRow {
   BinaryValue binary_value = nullptr;                  // its inverse, for writing
   ListForm lists = ListForm::items;
   CustomFieldOf custom_field = nullptr;                // null where the format has no free-form fields
+  ReadsAsKeyAlone reads_as_key_alone = nullptr;        // null where no item stands in for another
   // Null where the tag's pictures are what the format stores; else how they are stored.
   SetPictures set_pictures = nullptr;
   // ID3v2 keeps one picture of a kind and description: a later one replaces the earlier.
   bool one_picture_per_kind_and_description = false;
+  // MP4 stores no kinds, and reads its first picture as the front cover: a front cover given
+  // among other pictures is stored first.
+  bool front_cover_first = false;
   // Whether the first picture of kind other stands in for a missing front cover: ffmpeg and lame
   // store covers so in ID3v2 and Vorbis comments. (MP4 stores no kind: its pictures read as other.)
   bool other_picture_is_cover = false;

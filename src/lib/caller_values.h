@@ -52,7 +52,7 @@ auto from_js() {
   else if constexpr (std::is_same_v<T, bool>) return bool_from_js;
   else if constexpr (std::is_same_v<T, PictureBytes>) return buffer_copy_from_js;
   else if constexpr (DescribedRecord<T>) return record_from_js<T>;
-  else if constexpr (DescribedRecord<typename ElementOf<T>::type>) {
+  else if constexpr (RecordList<T>) {
     return [](napi_env env, napi_value value) { return list_from_js(env, value, record_from_js<typename ElementOf<T>::type>); };
   } else static_assert(sizeof(T) == 0, "a caller's record holds no such value");
 }

@@ -91,17 +91,6 @@ std::vector<std::string_view> field_names() {
   return names;
 }
 
-// Marks a value removed: a field is there; every field of a group of fields is.
-template <class T>
-void mark(T& value) {
-  if constexpr (Unwrapped<T>::optional) {
-    value.emplace();
-    mark(*value);
-  } else if constexpr (DescribedRecord<T> && !std::is_same_v<T, ApiImage>) {
-    for_each_field<T>([&](const auto& row) { mark(std::invoke(row.where, value)); });
-  }
-}
-
 // True when a group holds any field; each of its fields is a std::optional.
 template <class Record>
 bool any_field(const Record& record) {
@@ -133,7 +122,7 @@ NapiStatus read_change(napi_env env, napi_value object, const char* record, cons
   napi_valuetype type = napi_undefined;
   SONITAG_TRY(check(napi_typeof(env, **property, &type), "Failed to get the type of a value"));
   if (type == napi_null) {
-    mark(removed);
+    mark_removed(removed);
     return {};
   }
   using Inner = PropertyValue<Value>;

@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "containers/tag_fields.h"
+#include "containers/tag_format_table.h"
 #include "util/field_table.h"
 #include "util/image_format.h"
 #include "util/tags_from_tag.h"
@@ -16,9 +17,13 @@ std::vector<std::string> texts_of(const std::vector<std::string>& texts) { retur
 std::vector<std::string> texts_of(uint32_t number) { return {std::to_string(number)}; }
 std::vector<std::string> texts_of(bool flag) { return {flag ? "1" : "0"}; }
 
-void drop_keys(GenericTag& tag, std::initializer_list<ItemKey> keys) {
+// The items of the keys go: to make room for new values, or, `removing`, with whatever would give
+// the keys a value without them.
+void drop_keys(GenericTag& tag, std::initializer_list<ItemKey> keys, bool removing) {
   for (ItemKey key : keys) {
-    if (key != ItemKey::unknown) drop_key(tag, key);
+    if (key == ItemKey::unknown) continue;
+    if (removing) remove_key(tag, key);
+    else drop_key(tag, key);
   }
 }
 
@@ -27,7 +32,7 @@ void drop_keys(GenericTag& tag, std::initializer_list<ItemKey> keys) {
 template <class T>
 void change(const Stored& store, const std::optional<T>& value, bool removed, GenericTag& tag) {
   if (!removed && !value) return;
-  drop_keys(tag, {store.key, store.fallback});
+  drop_keys(tag, {store.key, store.fallback}, !value);
   if (!value) return;
   ItemKey key = has_place(tag.format(), store.key) || store.fallback == ItemKey::unknown ? store.key : store.fallback;
   add_values(tag, key, texts_of(*value));
@@ -37,14 +42,14 @@ void change(const Stored& store, const std::optional<T>& value, bool removed, Ge
 // what reading finds.
 void change(ArtistsStored, const std::optional<std::vector<std::string>>& artists, bool removed, GenericTag& tag) {
   if (!removed && !artists) return;
-  drop_keys(tag, {ItemKey::track_artist, ItemKey::track_artists});
+  drop_keys(tag, {ItemKey::track_artist, ItemKey::track_artists}, !artists);
   if (artists) add_values(tag, ItemKey::track_artist, *artists);
 }
 
 // As writeTags writes a year: in the year and the recording date, where the format has them.
 void change(YearStored, const std::optional<uint32_t>& year, bool removed, GenericTag& tag) {
   if (!removed && !year) return;
-  drop_keys(tag, {ItemKey::year, ItemKey::recording_date});
+  drop_keys(tag, {ItemKey::year, ItemKey::recording_date}, !year);
   if (!year) return;
   add_values(tag, ItemKey::year, texts_of(*year));
   add_values(tag, ItemKey::recording_date, texts_of(*year));
@@ -62,10 +67,12 @@ void change(const PositionStored& store, const std::optional<ApiPosition>& posit
 }
 
 // The front cover alone: a new one takes the place of every front cover, null removes them, and
-// the picture that stands in for a missing one.
+// the picture that stands in for a missing one; in a format whose first picture reads as the
+// front cover whatever it was stored as (MP4), every picture.
 void change(CoverStored, const std::optional<ApiImage>& image, bool removed, GenericTag& tag) {
   if (image) return set_front_cover(tag, picture_from_api_image(*image));
   if (!removed) return;
+  if (tag_format_row(tag.format()).front_cover_first) return tag.pictures().clear();
   while (auto at = front_cover_at(tag)) tag.pictures().erase(tag.pictures().begin() + static_cast<std::ptrdiff_t>(*at));
 }
 

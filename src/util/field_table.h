@@ -141,6 +141,10 @@ struct ElementOf<std::vector<T>> {
   using type = T;
 };
 
+// A list of records of the field table.
+template <class T>
+concept RecordList = DescribedRecord<typename ElementOf<T>::type>;
+
 // What a value is in JavaScript.
 enum class Shape : uint8_t { text, texts, number, boolean, buffer, record, records };
 
@@ -152,7 +156,7 @@ constexpr Shape shape_of() {
   else if constexpr (std::is_same_v<T, uint32_t> || std::is_same_v<T, uint8_t> || std::is_same_v<T, double>) return Shape::number;
   else if constexpr (std::is_same_v<T, Bytes> || std::is_same_v<T, PictureBytes> || std::is_same_v<T, PictureOrImage>) return Shape::buffer;
   else if constexpr (DescribedRecord<T>) return Shape::record;
-  else if constexpr (DescribedRecord<typename ElementOf<T>::type>) return Shape::records;
+  else if constexpr (RecordList<T>) return Shape::records;
   else static_assert(sizeof(T) == 0, "a field of a type that has no shape in JavaScript");
 }
 
@@ -349,6 +353,18 @@ struct RecordFields<Recovered> {
 // their records are those of CommonFields, by these names in index.d.ts and in the errors of a
 // caller's changes; a group's or a position's record is its name and "Changes" there.
 inline constexpr const char* kChangesName = "MetadataChanges";
+
+// Marks a field of MetadataChanges::removed: the field is there; every field of a group of fields,
+// or of a position, is. (An image is there with no bytes.)
+template <class T>
+void mark_removed(T& value) {
+  if constexpr (Unwrapped<T>::optional) {
+    value.emplace();
+    mark_removed(*value);
+  } else if constexpr (DescribedRecord<T> && !std::is_same_v<T, ApiImage>) {
+    for_each_field<T>([&](const auto& row) { mark_removed(std::invoke(row.where, value)); });
+  }
+}
 
 // Calls `use(value)` with the value of a row that is not merged when its property is there; false
 // when it is not.

@@ -143,6 +143,27 @@ TEST(TagFields, PicturesKeepOneOfAKindAndDescriptionWhereTheFormatDoes) {
   EXPECT_EQ(items_of(ape), (Items{{"Cover Art (Back)", "<bytes>"}, {"Cover Art (Png Icon)", "<bytes>"}}));
 }
 
+// ID3v2 reads a described comment frame as the comment where the tag has none without a
+// description: removing the comment removes those too, but iTunes' machine data.
+TEST(TagFields, RemovingTheCommentRemovesWhatWouldStandInForIt) {
+  auto comment = [](std::string description) {
+    Bytes body = {3, 'e', 'n', 'g'};
+    body.insert(body.end(), description.begin(), description.end());
+    body.insert(body.end(), {0, 'x'});
+    return TagItem{ItemKey::unknown, "COMM", ItemValue::of_binary(body), "XXX", "", std::nullopt};
+  };
+  GenericTag tag(TagFormat::id3v2);
+  tag.push(TagItem::of_text(ItemKey::comment, "Mine"));
+  tag.push(comment("Songs-DB"));
+  tag.push(comment("iTunNORM"));
+  GenericTag set = tag;
+  drop_key(set, ItemKey::comment);
+  EXPECT_EQ(set.items().size(), 2u) << "writing a comment keeps the other comment frames";
+  remove_key(tag, ItemKey::comment);
+  ASSERT_EQ(tag.items().size(), 1u);
+  EXPECT_EQ(tag.items().front(), comment("iTunNORM"));
+}
+
 TEST(TagFields, AFieldOfWhichEveryItemStaysIsWrittenAsStored) {
   Bytes block = comment_block("v", {"title=Lower", "TRACKNUMBER=3/12", "Mood=x"});
   auto fields = vorbis::split_comment_block(block);

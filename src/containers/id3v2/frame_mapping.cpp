@@ -265,6 +265,15 @@ class FrameMapper {
 
 }  // namespace
 
+bool reads_as_comment_alone(ItemKey key, const TagItem& item) {
+  if (key != ItemKey::comment || item.key != ItemKey::unknown || item.native_key != "COMM" ||
+      item.value.type != ItemValue::Type::binary) {
+    return false;
+  }
+  std::optional<CommentHead> head = comment_head(item.value.bytes);
+  return head && !head->description.starts_with("iTun");
+}
+
 ItemKey user_text_key(std::string_view description) {
   // Only keys written as a "TXXX" description come from one.
   ItemKey key = item_key(TagFormat::id3v2, description);

@@ -17,6 +17,11 @@ namespace sonitag::id3v2 {
 // names a frame ("TIT2") too.
 ItemKey user_text_key(std::string_view description);
 
+// True for an item that a tag without comment items would read as its comment: a comment frame
+// kept whole because it has a description while the tag had a comment without one, unless it is
+// iTunes' machine data ("iTunNORM", ...).
+bool reads_as_comment_alone(ItemKey key, const TagItem& item);
+
 GenericTag tag_from_frames(const FrameSet& set, std::vector<std::optional<size_t>>* picture_of_frame = nullptr);
 
 }  // namespace sonitag::id3v2

@@ -101,11 +101,10 @@ class FramePlanner {
     return {};
   }
 
-  // In version 2.3 the frames the dates become stand in for any of the same identifiers.
+  // In version 2.3 the date frames come from the dates alone: a frame of one of their identifiers
+  // that a version 2.4 tag held as a frame of no meaning would read as a date there.
   bool replaced_in_v23(std::string_view id) const {
-    if (major_ != 3) return false;
-    if (id == "TYER" || id == "TDAT" || id == "TIME") return tag_.first_text(ItemKey::recording_date) != nullptr;
-    return id == "TORY";
+    return major_ == 3 && (id == "TYER" || id == "TDAT" || id == "TIME" || id == "TORY");
   }
 
   Status add_unknown(const TagItem& item) {

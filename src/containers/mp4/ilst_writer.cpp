@@ -89,6 +89,13 @@ std::optional<std::string> key_text(const TagItem& item) {
 std::vector<PendingAtom> pending_atoms(const GenericTag& tag, const std::vector<ByteView>* stored_atoms) {
   std::vector<PendingAtom> atoms;
   StoredEntries stored(tag, stored_atoms ? stored_atoms->size() : 0);
+  // The number and the total of a pair share one atom: a new item of a pair makes its atom anew.
+  auto pair_has_new_item = [&](const NumberPair& pair) {
+    for (const TagItem& item : tag.items()) {
+      if ((item.key == pair.number || item.key == pair.total) && !item.source) return true;
+    }
+    return false;
+  };
   auto find = [&](PendingAtom::Kind kind, const std::string& key) -> PendingAtom* {
     for (PendingAtom& atom : atoms) {
       if (atom.kind == kind && atom.key == key) return &atom;
@@ -96,14 +103,16 @@ std::vector<PendingAtom> pending_atoms(const GenericTag& tag, const std::vector<
     return nullptr;
   };
   for (const TagItem& item : tag.items()) {
-    StoredEntries::Use use = stored.use(item);
+    const NumberPair* pair_of_item = number_pair_of(item.key);
+    StoredEntries::Use use =
+        pair_of_item && pair_has_new_item(*pair_of_item) ? StoredEntries::Use::item : stored.use(item);
     if (use == StoredEntries::Use::none) continue;
     if (use == StoredEntries::Use::stored) {
       ByteView atom = (*stored_atoms)[item.source->entry];
       atoms.push_back({PendingAtom::Kind::as_read, {}, {}, Bytes(atom.begin(), atom.end())});
       continue;
     }
-    if (const NumberPair* pair = number_pair_of(item.key)) {
+    if (const NumberPair* pair = pair_of_item) {
       std::string id(native_key_of(*pair, TagFormat::mp4_ilst));
       if (!find(PendingAtom::Kind::number_pair, id))
         atoms.push_back({PendingAtom::Kind::number_pair, id, {}, {}, pair->number, pair->total});

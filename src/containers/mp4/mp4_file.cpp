@@ -105,6 +105,9 @@ Result<Bytes> new_ilst(const GenericTag& tag, ByteSource& file, const ItemListPa
   if (!children.ok()) return build_ilst(tag);
   std::vector<ByteView> atoms;
   for (const auto& [atom, atom_body] : *children) {
+    // An atom stored with size 0 runs to the end of the list: written as it was, it would take
+    // in the atoms after it.
+    if (atom.size_to_end) return build_ilst(tag);
     atoms.push_back(body.bytes().subspan(static_cast<size_t>(atom.offset), static_cast<size_t>(atom.size)));
   }
   return build_ilst(tag, &atoms);

@@ -83,7 +83,7 @@ std::optional<Bytes> body_of_value_text(std::string_view key, std::string_view t
   writer.put_u8(0);
   writer.put_u24_be(kTypeSigned);
   writer.put_u32_be(0);  // locale
-  for (size_t i = width; i-- > 0;) writer.put_u8(static_cast<uint8_t>((uint64_t{*value} >> (8 * i)) & 0xFF));
+  for (size_t i = 0; i < width; ++i) writer.put_u8(static_cast<uint8_t>((uint64_t{*value} >> (8 * (width - 1 - i))) & 0xFF));
   return make_atom(fourcc("data"), data);
 }
 
