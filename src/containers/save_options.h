@@ -13,6 +13,8 @@ enum class Padding : uint8_t {
   // A tag that fits the room it had, its padding included, is written there, and the audio stays
   // where it is; one that does not fit (or is new) gets new room for the edits after it
   // (padding_to_reuse). In ID3v2 tags, FLAC metadata, MP4 item lists and Opus comment packets.
+  // The pictures come first there, the texts after them, next to the room: a later change of a
+  // text then moves only the texts, and the commit writes a page or two.
   reuse,
 };
 

@@ -154,7 +154,7 @@ TEST(Id3v2Versions, WritesVersion23) {
                            unknown_item("TDOR", ItemValue::of_text("1999-05-01")), text_item(ItemKey::comment, "Nice"),
                            unknown_item("TIPL", ItemValue::of_text("producer")), unknown_item("TIPL", ItemValue::of_text("P"))});
   tag.pictures().push_back(EmbeddedPicture{{0x89, 'P'}, "\xC3\xA9t\xC3\xA9", PictureFormat::of(PictureFormat::Type::png), 4});
-  Result<Bytes> built = build_tag(tag, TagLayout{3, nullptr});
+  Result<Bytes> built = build_tag(tag, TagLayout{3});
   ASSERT_TRUE(built.ok()) << built.error().text();
   Bytes euro_b = {0xFF, 0xFE, 'B', 0, 0xAC, 0x20};
   Bytes frames = bytes_of({
@@ -188,7 +188,7 @@ TEST(Id3v2Versions, Version23WritesKeptTextFramesWithoutUtf8) {
   Bytes private_frame = bytes_of({bytes("owner\0"s), {3, 1, 2}});
   GenericTag tag = tag_of({unknown_item("USLT", ItemValue::of_binary(lyrics)), unknown_item("COMM", ItemValue::of_binary(itunes)),
                            unknown_item("WXXX", ItemValue::of_binary(url)), unknown_item("PRIV", ItemValue::of_binary(private_frame))});
-  Result<Bytes> built = build_tag(tag, TagLayout{3, nullptr});
+  Result<Bytes> built = build_tag(tag, TagLayout{3});
   ASSERT_TRUE(built.ok()) << built.error().text();
   EXPECT_EQ(*built, tag_bytes(3, bytes_of({frame_v23("USLT", bytes_of({{1}, bytes("eng"), {0xFF, 0xFE, 'd', 0, 0, 0}, {0xFF, 0xFE, 0xAC, 0x20}})),
                                             frame_v23("COMM", bytes_of({{0}, bytes("eng"), bytes("iTunNORM\0 0000"s)})),

@@ -3,8 +3,10 @@
 // fits spends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "containers/byte_pool.h"
 #include "containers/id3v2/tag_header.h"
 #include "containers/save_options.h"
 #include "saved_bytes.h"
@@ -91,6 +93,37 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ReusedRoom,
                            for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
+
+// How many pages of 4 KiB differ between two files of one length: what a commit in place writes.
+size_t changed_pages(const Bytes& a, const Bytes& b) {
+  EXPECT_EQ(a.size(), b.size());
+  size_t pages = 0;
+  for (size_t at = 0; at < std::min(a.size(), b.size()); at += 4096) {
+    size_t end = std::min({at + 4096, a.size(), b.size()});
+    if (!std::equal(a.begin() + static_cast<std::ptrdiff_t>(at), a.begin() + static_cast<std::ptrdiff_t>(end),
+                    b.begin() + static_cast<std::ptrdiff_t>(at))) {
+      ++pages;
+    }
+  }
+  return pages;
+}
+
+// The pictures come first, the texts next to the room: once a file is laid out so, a longer
+// title changes a few pages (the size of the list before the pictures, the texts after them, an
+// Ogg page's checksum), not the 100 KiB picture.
+TEST_P(ReusedRoom, ALaterTextChangeLeavesThePicturesWhereTheyAre) {
+  const Bytes file = test::read_file(test::fixture(GetParam()));
+  AudioTagSet set = titled(file, "First");
+  Bytes image(100 * 1024, 0x5A);
+  const Bytes png_head = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::copy(png_head.begin(), png_head.end(), image.begin());
+  primary_tag(set)->pictures().push_back(
+      EmbeddedPicture{picture_bytes(image), std::nullopt, PictureFormat::of(PictureFormat::Type::png), kPictureFrontCover});
+  Bytes laid_out = save(file, set, kReuse).bytes;
+  Saved longer = save(laid_out, titled(laid_out, "A longer title than the first"), kReuse);
+  EXPECT_TRUE(longer.in_place);
+  EXPECT_LE(changed_pages(laid_out, longer.bytes), 3u);
+}
 
 TEST(ReuseRule, ANewTagGetsRoomByTheSizeOfTheAudio) {
   const Bytes file = test::read_file(test::fixture("plain.mp3"));

@@ -42,6 +42,16 @@ Bytes vendor_for(const GenericTag& tag, std::optional<ByteView> old_block) {
   return encoder ? Bytes(encoder->begin(), encoder->end()) : Bytes{};
 }
 
+// A PICTURE block for each picture of the tag. Under Padding::reuse they go before the comment
+// block, which changes more often, next to the PADDING block after it.
+Status add_picture_blocks(const GenericTag& tag, std::vector<OutBlock>& blocks) {
+  for (const EmbeddedPicture& picture : tag.pictures()) {
+    SONITAG_ASSIGN(Bytes body, encode_picture_block(picture));
+    blocks.push_back({kPicture, std::nullopt, std::move(body)});
+  }
+  return {};
+}
+
 // The PADDING block that makes the metadata as long as it was, where the blocks fit there, else one
 // of new room; none when they fill it exactly. The blocks then keep what stays at its offset, and
 // take a copy of the blocks that move, so that a save that fits changes the file in place.
@@ -135,6 +145,7 @@ Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions
   }
 
   std::vector<OutBlock> inserted;
+  if (reuse) SONITAG_TRY(add_picture_blocks(tag, inserted));
   if (vorbis::has_fields(tag)) {
     std::optional<Lent> old_body;
     if (old_comments) {
@@ -147,10 +158,7 @@ Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions
                                                            stored ? &stored->fields : nullptr));
     inserted.push_back({kVorbisComment, std::nullopt, std::move(body)});
   }
-  for (const EmbeddedPicture& picture : tag.pictures()) {
-    SONITAG_ASSIGN(Bytes body, encode_picture_block(picture));
-    inserted.push_back({kPicture, std::nullopt, std::move(body)});
-  }
+  if (!reuse) SONITAG_TRY(add_picture_blocks(tag, inserted));
   for (const OutBlock& block : inserted) {
     if (block.body.size() > kLargestBlock) return fail(LibError::oversized());
   }

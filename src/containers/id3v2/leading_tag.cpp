@@ -29,8 +29,9 @@ Result<Edit> replace_leading_tag(Bytes tag_bytes, ByteSource& file) {
 }
 
 TagLayout layout_in(const SaveOptions& options, uint64_t room, uint64_t audio_size) {
-  TagLayout layout{options.id3v2_version, nullptr};
+  TagLayout layout{options.id3v2_version};
   if (options.padding == Padding::reuse) {
+    layout.pictures_first = true;
     layout.padding = [room, audio_size](uint64_t content) { return padding_to_reuse(room, content, audio_size); };
   }
   return layout;

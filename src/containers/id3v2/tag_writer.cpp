@@ -253,8 +253,13 @@ Result<Bytes> build_tag(const GenericTag& tag, const TagLayout& layout) {
 
   Bytes out(kHeaderSize, 0);
   out.reserve(static_cast<size_t>(kHeaderSize + size));
+  auto put_pictures = [&]() -> Status {
+    for (size_t i = 0; i < heads.size(); ++i) SONITAG_TRY(put_frame(out, major, "APIC", heads[i], tag.pictures()[i].data));
+    return {};
+  };
+  if (layout.pictures_first) SONITAG_TRY(put_pictures());
   for (const PendingFrame& frame : frames) SONITAG_TRY(put_frame(out, major, frame.id, frame.body));
-  for (size_t i = 0; i < heads.size(); ++i) SONITAG_TRY(put_frame(out, major, "APIC", heads[i], tag.pictures()[i].data));
+  if (!layout.pictures_first) SONITAG_TRY(put_pictures());
   out.resize(out.size() + static_cast<size_t>(padding), 0);
 
   Bytes header;

@@ -13,9 +13,10 @@ inline constexpr size_t kPaddingSize = 1024;
 
 struct TagLayout {
   uint8_t major = 4;  // 4, or 3
+  bool pictures_first = false;  // the picture frames before the others, not after them
   // The padding after the frames, given the size of the header and the frames; 1024 bytes when
   // there is no function.
-  std::function<uint64_t(uint64_t content)> padding;
+  std::function<uint64_t(uint64_t content)> padding = nullptr;
 };
 
 // The bytes of a tag in the layout of its version, 2.4 unless asked, with its padding (1024 bytes

@@ -142,8 +142,16 @@ Result<Bytes> cover_atom(const EmbeddedPicture& picture) {
 
 }  // namespace
 
-Result<Bytes> build_ilst(const GenericTag& tag, const std::vector<ByteView>* stored_atoms) {
+Result<Bytes> build_ilst(const GenericTag& tag, const std::vector<ByteView>* stored_atoms, bool covers_first) {
   Bytes body;
+  auto put_covers = [&]() -> Status {
+    for (const EmbeddedPicture& picture : tag.pictures()) {
+      SONITAG_ASSIGN(Bytes atom, cover_atom(picture));
+      append(body, atom);
+    }
+    return {};
+  };
+  if (covers_first) SONITAG_TRY(put_covers());
   for (const PendingAtom& pending : pending_atoms(tag, stored_atoms)) {
     switch (pending.kind) {
       case PendingAtom::Kind::as_read:
@@ -166,10 +174,7 @@ Result<Bytes> build_ilst(const GenericTag& tag, const std::vector<ByteView>* sto
       }
     }
   }
-  for (const EmbeddedPicture& picture : tag.pictures()) {
-    SONITAG_ASSIGN(Bytes atom, cover_atom(picture));
-    append(body, atom);
-  }
+  if (!covers_first) SONITAG_TRY(put_covers());
   if (body.empty()) return Bytes();
   // Every atom inside is smaller than the list, so one check keeps all 32-bit sizes honest.
   if (body.size() > UINT32_MAX - 8) return fail(LibError::oversized());

@@ -98,19 +98,21 @@ Result<Bytes> rebuilt_moov(ByteSource& file, const ItemListPath& path, const Byt
 
 // The new item list; with the stored forms kept, the atoms of the old list that the tag keeps whole
 // go in as they were.
+// Under Padding::reuse the covers come first, the items after them, next to the free space.
 Result<Bytes> new_ilst(const GenericTag& tag, ByteSource& file, const ItemListPath& path, const SaveOptions& options) {
-  if (!options.stored_forms || !path.ilst) return build_ilst(tag);
+  const bool covers_first = options.padding == Padding::reuse;
+  if (!options.stored_forms || !path.ilst) return build_ilst(tag, nullptr, covers_first);
   SONITAG_ASSIGN(Lent body, file.lend(path.ilst->body_offset(), static_cast<size_t>(path.ilst->body_size())));
   auto children = children_of(body.bytes());
-  if (!children.ok()) return build_ilst(tag);
+  if (!children.ok()) return build_ilst(tag, nullptr, covers_first);
   std::vector<ByteView> atoms;
   for (const auto& [atom, atom_body] : *children) {
     // An atom stored with size 0 runs to the end of the list: written as it was, it would take
     // in the atoms after it.
-    if (atom.size_to_end) return build_ilst(tag);
+    if (atom.size_to_end) return build_ilst(tag, nullptr, covers_first);
     atoms.push_back(body.bytes().subspan(static_cast<size_t>(atom.offset), static_cast<size_t>(atom.size)));
   }
-  return build_ilst(tag, &atoms);
+  return build_ilst(tag, &atoms, covers_first);
 }
 
 }  // namespace

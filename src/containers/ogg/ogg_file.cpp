@@ -42,8 +42,8 @@ bool keeps_extra_data(const vorbis::CommentBlock& old, const Codec& codec) {
 Result<Bytes> new_comment_packet(const GenericTag& tag, const vorbis::CommentBlock& old, const Codec& codec,
                                  size_t old_size, uint64_t audio_size, const SaveOptions& options) {
   Bytes packet(codec.comment_signature.begin(), codec.comment_signature.end());
-  SONITAG_ASSIGN(Bytes block, vorbis::build_comment_block(tag, old.vendor, vorbis::Pictures::as_fields,
-                                                         options.stored_forms ? &old.fields : nullptr));
+  const auto pictures = options.padding == Padding::reuse ? vorbis::Pictures::as_first_fields : vorbis::Pictures::as_fields;
+  SONITAG_ASSIGN(Bytes block, vorbis::build_comment_block(tag, old.vendor, pictures, options.stored_forms ? &old.fields : nullptr));
   packet.insert(packet.end(), block.begin(), block.end());
   if (codec.framing_bit) packet.push_back(1);
   if (keeps_extra_data(old, codec)) {

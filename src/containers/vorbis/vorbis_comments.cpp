@@ -178,6 +178,15 @@ Result<Bytes> build_comment_block(const GenericTag& tag, ByteView vendor, Pictur
   size_t count_at = block.size();
   out.put_u32_le(0);
   uint32_t count = 0;
+  auto put_pictures = [&]() -> Status {
+    for (const EmbeddedPicture& picture : tag.pictures()) {
+      SONITAG_ASSIGN(Bytes picture_block, encode_picture_block(picture));
+      SONITAG_TRY(put_field(out, kPictureField, base64_encode(picture_block)));
+      ++count;
+    }
+    return {};
+  };
+  if (pictures == Pictures::as_first_fields) SONITAG_TRY(put_pictures());
   for (const TagItem& item : tag.items()) {
     StoredEntries::Use use = stored.use(item);
     if (use == StoredEntries::Use::none) continue;
@@ -194,13 +203,7 @@ Result<Bytes> build_comment_block(const GenericTag& tag, ByteView vendor, Pictur
     SONITAG_TRY(put_field(out, *key, item.value.text));
     ++count;
   }
-  if (pictures == Pictures::as_fields) {
-    for (const EmbeddedPicture& picture : tag.pictures()) {
-      SONITAG_ASSIGN(Bytes picture_block, encode_picture_block(picture));
-      SONITAG_TRY(put_field(out, kPictureField, base64_encode(picture_block)));
-      ++count;
-    }
-  }
+  if (pictures == Pictures::as_fields) SONITAG_TRY(put_pictures());
   patch_u32(block, count_at, count, false);
   return block;
 }
