@@ -261,7 +261,7 @@ export interface MetadataChanges {
   albumArtists?: string[] | null | undefined;
   comment?: string | null | undefined;
   disc?: ApiPositionChanges | null | undefined;
-  /** The front cover alone: replaces every front cover; `null` removes them. */
+  /** The front cover alone: replaces every front cover; `null` removes them (every cover of MP4). */
   image?: ApiImage<Buffer | Uint8Array> | null | undefined;
   composers?: string[] | null | undefined;
   lyricists?: string[] | null | undefined;
@@ -357,3 +357,16 @@ export interface Container {
 
 /** Every container kind that sonitag reads, frozen. */
 export const containers: readonly Container[];
+
+/** A common field that `readMetadata` gives and `writeMetadata` writes. */
+export interface Field {
+  /** Its property in `CommonFields` and `MetadataChanges`; a group's fields as "replayGain.trackGain". */
+  readonly name: string;
+  /** How its value is given: a position is `{ no?, of? }`, an image an `ApiImage`. */
+  readonly type: 'string' | 'string[]' | 'number' | 'boolean' | 'position' | 'image';
+  /** Whether `readTags`' record has it too. */
+  readonly inTags: boolean;
+}
+
+/** Every common field, in the order of `CommonFields`, frozen. */
+export const fields: readonly Field[];

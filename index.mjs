@@ -22,6 +22,7 @@ export const {
   writeMetadataToBuffer,
   recover,
   containers,
+  fields,
 } = sonitag;
 
 export default sonitag;

@@ -3,6 +3,7 @@
 // every tag as readMetadata does; lists whose entries hold commas, free-form fields, pictures of
 // several kinds, and the file's other tags.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 
@@ -149,6 +150,14 @@ function assertMutagenReads(format, path, fields, absent = []) {
   }
 }
 
+// The tags ffprobe reads, of the file and of its streams (where Ogg keeps them), by lower-case key.
+function ffprobeTags(path) {
+  const run = spawnSync('ffprobe', ['-v', 'error', '-show_entries', 'format_tags:stream_tags', '-of', 'json', path], { encoding: 'utf8' });
+  const info = JSON.parse(run.stdout);
+  const all = [info.format?.tags ?? {}, ...(info.streams ?? []).map((stream) => stream.tags ?? {})];
+  return Object.fromEntries(all.flatMap((tags) => Object.entries(tags)).map(([key, value]) => [key.toLowerCase(), value]));
+}
+
 // Checks that mutagen reads every tag of the file as readMetadata does.
 function assertStoredAsMutagenReads(record, path) {
   const { ours, theirs } = storedBesideMutagen(record, path);
@@ -166,7 +175,14 @@ function audioOf(path) {
   return null;
 }
 
-describe('every common field in every format, as readMetadata, readTags and mutagen read it', needsMutagen, () => {
+test('the table covers every common field the library exports', () => {
+  const covered = leaves(allFields).map(([field]) => field);
+  // The year stands for the date; the image and the pictures have tests of their own.
+  assert.deepEqual(sonitag.fields.map((field) => field.name).filter((name) => !['year', 'image'].includes(name)), covered);
+  for (const keys of Object.values(rawKeys)) assert.deepEqual(Object.keys(keys), covered);
+});
+
+describe('every common field in every format, as readMetadata, readTags, mutagen and ffprobe read it', needsFfmpegAndMutagen, () => {
   for (const format of formats) {
     test(format.name, async (t) => {
       const path = scratch(t).copy(format.file, format.file.replace('properties/', ''));
@@ -181,6 +197,8 @@ describe('every common field in every format, as readMetadata, readTags and muta
       // The year comes from the date.
       assert.equal(record.common.year, 2004);
       assertMutagenReads(format, path, leaves(allFields));
+      const probed = ffprobeTags(path);
+      assert.deepEqual([probed.title, probed.album, probed.genre], ['Title', 'Album', 'Funk'], 'ffprobe');
       assertStoredAsMutagenReads(record, path);
       if (audio) assert.ok(audioOf(path).equals(audio), 'the audio is as it was');
 
