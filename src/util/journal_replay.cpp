@@ -23,6 +23,17 @@ fs::IoResult<bool> write_fits_file(const fs::File& file, const JournalRecord& re
   return true;
 }
 
+// Whether a record is of the file as it is now, at some moment of the change it describes: one made
+// for this file, of a size between the old and the new, and, for a write, with each part of its
+// ranges old or new.
+fs::IoResult<bool> is_of(const JournalRecord& record, const fs::File& file, const fs::FileInfo& now) {
+  if (!(record.target.device == now.device && record.target.inode == now.inode) || !record.target.matches(now)) {
+    return false;
+  }
+  if (record.kind != JournalRecord::Kind::write) return true;
+  return write_fits_file(file, record);
+}
+
 // Finishes the change of a record, while readers wait.
 MoveOutcome finish(const fs::File& file, uint64_t size, const fs::File& journal, const JournalRecord& record) {
   WriteLock write_lock(file);
@@ -73,10 +84,9 @@ fs::IoResult<bool> record_waits(const OpenedFile& file) {
     SONITAG_ASSIGN(bool follows, trusted(*journal, file.info));
     if (!follows) continue;
     SONITAG_ASSIGN(auto record, read_record(*journal));
-    if (record && record->target.device == file.info.device && record->target.inode == file.info.inode &&
-        record->target.matches(file.info)) {
-      return true;
-    }
+    if (!record) continue;
+    SONITAG_ASSIGN(bool waits, is_of(*record, file.file, file.info));
+    if (waits) return true;
   }
   return false;
 }
@@ -100,9 +110,9 @@ fs::IoResult<std::vector<Leftover>> settle_records(const OpenedFile& file) {
     SONITAG_ASSIGN(fs::FileInfo now, fs::info_of(file.file));
     const bool same_file = record && record->target.device == now.device && record->target.inode == now.inode;
     if (record && !same_file && path == places.beside && names_another_file(*record, file.own_path)) continue;
-    bool finishes = same_file && record->target.matches(now);
-    if (finishes && record->kind == JournalRecord::Kind::write) {
-      SONITAG_ASSIGN(finishes, write_fits_file(file.file, *record));
+    bool finishes = false;
+    if (record) {
+      SONITAG_ASSIGN(finishes, is_of(*record, file.file, now));
     }
     if (finishes) {
       MoveOutcome outcome = finish(file.file, now.size, *journal, *record);
