@@ -70,6 +70,6 @@ sonitag --help, sonitag COMMAND --help
 sonitag --version
   Prints the version of sonitag.
 
-A file that fails is reported on stderr as "FILE: message (code)" and the others go on. The exit
+A file that fails is reported on stderr as "FILE: message (reason)" and the others go on. The exit
 status is 0 when every file succeeded, 1 when any file failed and 2 for a wrong command line.
 `;

@@ -60,7 +60,7 @@ Result<std::vector<Span>> changed_parts(const Edit& edit, const Edit::Piece& pie
 }
 
 IoError appended_meanwhile() {
-  return IoError::with_message(IoKind::interrupted, "another program wrote to the end of the file during the save");
+  return IoError::with_message(IoKind::changed_during_save, "another program wrote to the end of the file during the save");
 }
 
 ByteRange range_of(ByteView bytes, uint64_t offset) { return {offset, Bytes(bytes.begin(), bytes.end())}; }

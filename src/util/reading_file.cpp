@@ -15,7 +15,7 @@ bool may_not_write(const IoError& error) {
 }
 
 IoError unfinished_save() {
-  return IoError::with_message(IoKind::permission_denied,
+  return IoError::with_message(IoKind::unfinished_save,
                                "an earlier save of this file did not finish, and only a user who may write the file "
                                "can finish it (sonitag recover)");
 }

@@ -132,6 +132,7 @@ TEST(RacedSaveInPlace, BytesAppendedWhileTheFileIsWrittenStay) {
     ASSERT_TRUE(state.appended) << layout.name;
     ASSERT_FALSE(result.ok()) << layout.name;
     EXPECT_EQ(result.error(), "Failed to write audio to buffer: another program wrote to the end of the file during the save");
+    EXPECT_EQ(result.error().reason, FailureReason::CHANGED_DURING_SAVE);
     const Bytes now = test::read_file(file.path);
     ASSERT_GE(now.size(), kAppended.size());
     EXPECT_TRUE(std::equal(kAppended.begin(), kAppended.end(), now.end() - static_cast<std::ptrdiff_t>(kAppended.size())))

@@ -12,7 +12,7 @@ import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 
-import { mutagenAvailable, mutagenDump } from './mutagen.mjs';
+import { mutagenAvailable, mutagenReads } from './mutagen.mjs';
 import { saveOnBuffer, saveOnPath } from './save_calls.mjs';
 import sonitag from './sonitag.mjs';
 
@@ -146,7 +146,7 @@ export async function killRounds(dir, name, loop, kills, { hardLinked = false } 
   assert.deepEqual(leftovers(dir, name), [], `${loop.name}: a save after the kills left files beside ${name}`);
   // The file the kills leave plays the audio the loop began with, and the oracles read it.
   assert.equal(decodedAudio(path), decodedAudio(join(dir, 'A'), loop.A), `${loop.name}: the audio changed`);
-  if (mutagenAvailable) mutagenDump(path);
+  if (mutagenAvailable) assert.ok(mutagenReads(path), `${loop.name}: mutagen cannot read the file`);
   return seen;
 }
 
