@@ -12,7 +12,7 @@ tar -c --exclude='./build*' --exclude=./node_modules --exclude=./.git --exclude=
   tar -x -C "$work/package"
 ln -s "$root/node_modules" "$work/package/node_modules"
 cd "$work/package"
-npx cmake-js compile --parallel "$(nproc)" --CDCMAKE_BUILD_TYPE=RelWithDebInfo --CDSONITAG_ASAN=ON >"$work/build.log" 2>&1 ||
+node scripts/build.js --jobs "$(nproc)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONITAG_ASAN=ON >"$work/build.log" 2>&1 ||
   { tail -30 "$work/build.log"; exit 1; }
 runtime=$(g++ -print-file-name=libasan.so)
 # Node keeps some memory until exit on purpose, so leaks are not reported; every other error

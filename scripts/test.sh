@@ -10,16 +10,16 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 fuzz_seconds=${SONITAG_FUZZ_SECONDS:-20}
 
-npx cmake-js configure --CDSONITAG_TESTS=ON
-npx cmake-js build --parallel "$jobs"
+node scripts/build.js --jobs "$jobs" -DSONITAG_TESTS=ON
 ctest --test-dir build --output-on-failure --no-tests=error --parallel "$jobs"
 node --test test/js/
 
 echo "== prebuilt add-ons, the package as it is installed on each platform, linux-arm64 under qemu, win32-x64 under Wine"
-scripts/prebuild.sh linux-x64 linux-arm64 win32-x64
+scripts/make_prebuilds.sh linux-x64 linux-arm64 win32-x64
 node --test test/install/
 test/install/run.sh
 test/install/emulated.sh
+test/install/older_glibc.sh
 scripts/test_arm64.sh
 scripts/test_windows.sh
 

@@ -19,7 +19,7 @@ suite=(
   mpeg_files flac_ogg_files mp4_files wav_aiff_files ape_files
 )
 
-scripts/prebuild.sh linux-arm64
+scripts/make_prebuilds.sh linux-arm64
 arm64_node_init
 
 rm -rf "$work/package"
