@@ -56,8 +56,10 @@ function configureMissing(output) {
   return null;
 }
 
+// Run by the package manager as sonitag's install script, or by hand.
 function retryCommand() {
-  if (!process.env.npm_lifecycle_event) return `node ${JSON.stringify(__filename)}`;
+  const { npm_lifecycle_event: event, npm_package_name: name } = process.env;
+  if (event !== 'install' || name !== 'sonitag') return `node ${JSON.stringify(__filename)}`;
   const agent = process.env.npm_config_user_agent || '';
   if (agent.startsWith('pnpm/')) return 'pnpm add sonitag';
   if (agent.startsWith('yarn/')) return 'yarn add sonitag';

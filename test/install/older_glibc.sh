@@ -14,7 +14,6 @@
 # Needs root (chroot). Usage: test/install/older_glibc.sh [linux-x64|linux-arm64...] (default: both)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-root=$PWD
 source scripts/emulated.sh
 platforms=("$@")
 [ ${#platforms[@]} -gt 0 ] || platforms=(linux-x64 linux-arm64)

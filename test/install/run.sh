@@ -77,8 +77,12 @@ installed() {
   local dir=$1/node_modules/sonitag
   [ -f "$dir/prebuilds/$platform/sonitag.node" ] || fail "$1: no prebuild installed"
   [ ! -e "$dir/build" ] || fail "$1: the install built the add-on"
-  [ ! -e "$1/node_modules/cmake-js" ] && [ ! -e "$1/node_modules/.pnpm/node_modules/cmake-js" ] ||
-    fail "$1: cmake-js was installed"
+  # sonitag has no dependencies: nothing else is installed.
+  local others
+  others=$(ls -A "$1/node_modules" | grep -vxE 'sonitag|\.bin|\.package-lock\.json|\.modules\.yaml|\.pnpm|\.pnpm-workspace-state.*\.json' || true)
+  [ -z "$others" ] || fail "$1: the install brought $others"
+  [ ! -d "$1/node_modules/.pnpm" ] || [ "$(ls "$1/node_modules/.pnpm" | grep -v '^lock\.yaml$\|^node_modules$')" = "$(ls "$1/node_modules/.pnpm" | grep '^sonitag@')" ] ||
+    fail "$1: pnpm installed $(ls "$1/node_modules/.pnpm")"
 }
 
 echo "== npm install"
