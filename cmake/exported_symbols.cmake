@@ -22,6 +22,18 @@ if(WIN32)
     target_link_libraries(sonitag PRIVATE ${SONITAG_NODE_IMPORT_LIB})
     # The C++ runtime, libgcc and winpthreads inside the add-on: Windows has none of their DLLs.
     target_link_options(sonitag PRIVATE -static)
+  elseif(MSVC)
+    # Not built or tested here: the same import library from lib.exe, delay-loaded by the linker.
+    set(SONITAG_NODE_API_DEF "${CMAKE_JS_INC}/../def/node_api.def")
+    set(SONITAG_NODE_IMPORT_LIB ${CMAKE_CURRENT_BINARY_DIR}/node_api.lib)
+    add_custom_command(OUTPUT ${SONITAG_NODE_IMPORT_LIB}
+                       COMMAND ${CMAKE_AR} /nologo /def:${SONITAG_NODE_API_DEF} /out:${SONITAG_NODE_IMPORT_LIB}
+                               /machine:${CMAKE_CXX_COMPILER_ARCHITECTURE_ID}
+                       DEPENDS ${SONITAG_NODE_API_DEF})
+    add_custom_target(sonitag_node_import_lib DEPENDS ${SONITAG_NODE_IMPORT_LIB})
+    add_dependencies(sonitag sonitag_node_import_lib)
+    target_link_libraries(sonitag PRIVATE ${SONITAG_NODE_IMPORT_LIB} delayimp)
+    target_link_options(sonitag PRIVATE /DELAYLOAD:NODE.EXE)
   endif()
 elseif(APPLE)
   set(SONITAG_EXPORT_LIST ${SONITAG_EXPORTS_DIR}/sonitag.exp)

@@ -18,4 +18,9 @@ FARPROC WINAPI load_from_running_program(unsigned notification, PDelayLoadInfo i
 
 }  // namespace
 
+// MinGW-w64's header declares the hook writable, Microsoft's read-only.
+#if defined(_MSC_VER)
+extern "C" const PfnDliHook __pfnDliNotifyHook2 = load_from_running_program;
+#else
 extern "C" PfnDliHook __pfnDliNotifyHook2 = load_from_running_program;
+#endif
