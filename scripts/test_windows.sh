@@ -32,7 +32,7 @@ for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-dlltool; do
 done
 
 echo "== win32-x64 add-on"
-scripts/prebuild.sh win32-x64
+scripts/make_prebuilds.sh win32-x64
 win_node_init
 
 # The package as node.exe sees it: its JavaScript, the tests and fixtures, and the Windows prebuild,
