@@ -118,7 +118,7 @@ export interface AudioProperties {
   /** Hz. */
   sampleRate?: number;
   channels?: number;
-  /** Where the format has one (PCM, FLAC, ALAC, WavPack, Monkey's Audio). */
+  /** Where the format has one (PCM, FLAC, ALAC, WavPack, Monkey's Audio, TTA). */
   bitsPerSample?: number;
   lossless: boolean;
   /** False where the duration is an estimate, such as an MP3 without a frame count. */
@@ -233,7 +233,8 @@ export type ContainerName =
   | 'Ogg Vorbis'
   | 'Speex'
   | 'WAV'
-  | 'WavPack';
+  | 'WavPack'
+  | 'True Audio';
 
 /** Everything `readMetadata` reads from one audio file. */
 export interface Metadata {

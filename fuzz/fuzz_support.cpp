@@ -19,6 +19,7 @@
 #include "containers/musepack/musepack_file.h"
 #include "containers/ogg/ogg_headers.h"
 #include "containers/ogg/ogg_page.h"
+#include "containers/true_audio/true_audio_file.h"
 #include "containers/wav/wav_file.h"
 #include "containers/wavpack/wavpack_file.h"
 
@@ -103,6 +104,7 @@ ape::CheckStreamHeader stream_header_check(ContainerKind kind) {
     case ContainerKind::ape: return monkeys_audio::check_stream_header;
     case ContainerKind::musepack: return musepack::check_stream_header;
     case ContainerKind::wavpack: return wavpack::check_stream_header;
+    case ContainerKind::true_audio: return true_audio::check_stream_header;
     case ContainerKind::aac:
     case ContainerKind::aiff:
     case ContainerKind::flac:
@@ -200,6 +202,7 @@ std::optional<Bytes> audio_bytes(ByteView file, ContainerKind kind) {
     case ContainerKind::ape:
     case ContainerKind::wavpack:
     case ContainerKind::musepack:
+    case ContainerKind::true_audio:
     case ContainerKind::aac: return stream_between_tags(file, source, kind);
     case ContainerKind::flac: return flac_frames(file, source);
     case ContainerKind::opus:

@@ -15,6 +15,7 @@
 #include "containers/mpeg/mpeg_file.h"
 #include "containers/musepack/musepack_file.h"
 #include "containers/ogg/ogg_file.h"
+#include "containers/true_audio/true_audio_file.h"
 #include "containers/wav/wav_file.h"
 #include "containers/wavpack/wavpack_file.h"
 
@@ -56,6 +57,7 @@ constexpr CarriedFormat writes(TagFormat format, SaveTag save) { return {format,
 using MonkeysAudioTags = ape::StreamTags<monkeys_audio::check_stream_header>;
 using MpegTags = ape::StreamTags<nullptr>;
 using MusepackTags = ape::StreamTags<musepack::check_stream_header>;
+using TrueAudioTags = ape::StreamTags<true_audio::check_stream_header>;
 using WavPackTags = ape::StreamTags<wavpack::check_stream_header>;
 
 // The row of an Ogg stream of one codec: Vorbis comments in its comment packet, and nothing else.
@@ -116,6 +118,12 @@ constexpr ContainerRow kRows[] = {
      wavpack::read_properties, WavPackTags::read_tags, TagFormat::ape,
      carrying(writes(TagFormat::ape, WavPackTags::save_ape_tag),
               writes(TagFormat::id3v1, WavPackTags::save_id3v1_tag))},
+    {ContainerKind::true_audio, "True Audio", named(".tta"),
+     recognised_by(family("TTA1", 4), after_id3v2("TTA1")),
+     true_audio::read_properties, TrueAudioTags::read_tags, TagFormat::id3v2,
+     carrying(writes(TagFormat::ape, TrueAudioTags::save_ape_tag),
+              writes(TagFormat::id3v1, TrueAudioTags::save_id3v1_tag),
+              writes(TagFormat::id3v2, id3v2::save_leading_tag))},
 };
 
 // Rows are looked up by the number of their kind; every row has its readers, and its primary
