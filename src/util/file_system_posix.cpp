@@ -70,9 +70,9 @@ IoResult<File> open_with(const std::string& path, int flags, mode_t mode = 0) {
   return File(fd);
 }
 
-// Locks of open files (Linux, since 3.15), which threads and processes alike see, on one byte
-// each. Where the system does not know them, flock's lock of the whole file, which belongs to the
-// open file too, stands for the save lock, and the write lock is not taken.
+// Locks of open files (Linux, since 3.15), which threads and processes alike see, on one byte.
+// Where the system does not know them, flock's lock of the whole file, which belongs to the open
+// file too, stands for the save lock.
 bool file_system_has_no_locks(int number) { return number == ENOLCK || number == EOPNOTSUPP || number == ENOSYS; }
 
 #ifdef F_OFD_SETLKW
@@ -238,7 +238,6 @@ IoResult<void> lock(const File& file, LockByte byte, LockMode mode) {
   if (file_system_has_no_locks(errno)) return {};
   if (!byte_locks_missing(errno)) return fail(last_error("fcntl"));
 #endif
-  if (byte != LockByte::save) return {};
   if (retried([&] { return flock(descriptor(file), flock_operation(mode)); }) == 0) return {};
   if (file_system_has_no_locks(errno) || errno == EINVAL) return {};
   return fail(last_error("flock"));
@@ -252,7 +251,6 @@ IoResult<bool> try_lock(const File& file, LockByte byte, LockMode mode) {
   if (file_system_has_no_locks(errno)) return true;
   if (!byte_locks_missing(errno)) return fail(last_error("fcntl"));
 #endif
-  if (byte != LockByte::save) return true;
   if (retried([&] { return flock(descriptor(file), flock_operation(mode) | LOCK_NB); }) == 0) return true;
   if (errno == EWOULDBLOCK) return false;
   if (file_system_has_no_locks(errno) || errno == EINVAL) return true;
@@ -264,7 +262,7 @@ void unlock(const File& file, LockByte byte) {
   struct flock lock = lock_of(byte, F_UNLCK);
   if (retried([&] { return fcntl(descriptor(file), F_OFD_SETLK, &lock); }) == 0 || !byte_locks_missing(errno)) return;
 #endif
-  if (byte == LockByte::save) (void)flock(descriptor(file), LOCK_UN);
+  (void)flock(descriptor(file), LOCK_UN);
 }
 
 IoResult<bool> lock_is_held(const File& file, LockByte byte) {
@@ -275,7 +273,6 @@ IoResult<bool> lock_is_held(const File& file, LockByte byte) {
   if (!byte_locks_missing(errno)) return fail(last_error("fcntl"));
 #endif
   // flock cannot ask: a shared lock it refuses tells that a save holds the file.
-  if (byte != LockByte::save) return false;
   if (retried([&] { return flock(descriptor(file), LOCK_SH | LOCK_NB); }) == 0) {
     (void)flock(descriptor(file), LOCK_UN);
     return false;

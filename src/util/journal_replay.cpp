@@ -34,11 +34,8 @@ fs::IoResult<bool> is_of(const JournalRecord& record, const fs::File& file, cons
   return write_fits_file(file, record);
 }
 
-// Finishes the change of a record, while readers wait.
+// Finishes the change of a record.
 MoveOutcome finish(const fs::File& file, uint64_t size, const fs::File& journal, const JournalRecord& record) {
-  WriteLock write_lock(file);
-  auto locked = write_lock.take();
-  if (!locked.ok()) return {std::move(locked), false};
   MoveOutcome outcome;
   if (record.kind == JournalRecord::Kind::write) {
     auto written = write_ranges(file, record.ranges, size, record.target.new_size);

@@ -88,15 +88,14 @@ OpResult<MetadataRecord> metadata_of(ByteSource& source, const std::string& path
 }  // namespace
 
 OpResult<MetadataRecord> read_metadata(const std::string& path) {
-  auto file = open_for_reading(path);
-  if (!file.ok()) {
-    if (file.error().not_regular) {
-      return fail(OpFailure("Failed to guess file type", FailureReason::sys_EISDIR).refused_by(file.error().io, path));
-    }
-    return fail(OpFailure("Failed to open file: ", file.error().io, path));
-  }
-  FileSource source(file->file, file->info.size);
-  return metadata_of(source, path);
+  auto read = read_settled<MetadataRecord>(path, [&](const OpenedFile& file) {
+    FileSource source(file.file, file.info.size);
+    return metadata_of(source, path);
+  });
+  if (read.ok()) return std::move(read).value();
+  const OpenFailure& refused = read.error();
+  if (refused.not_regular) return fail(OpFailure("Failed to guess file type", FailureReason::sys_EISDIR).refused_by(refused.io, path));
+  return fail(OpFailure("Failed to open file: ", refused.io, path));
 }
 
 OpResult<MetadataRecord> read_metadata_from_buffer(Bytes audio) {

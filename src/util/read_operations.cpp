@@ -36,16 +36,15 @@ std::optional<PictureBytes> cover_of(ApiAudioTags record) {
 }  // namespace
 
 OpResult<ApiAudioTags> read_tags(const std::string& path) {
-  auto file = open_for_reading(path);
-  if (!file.ok()) {
-    // What is not a regular file fails as a directory does, where the first read fails.
-    if (file.error().not_regular) {
-      return fail(OpFailure("Failed to guess file type", FailureReason::sys_EISDIR).refused_by(file.error().io, path));
-    }
-    return fail(OpFailure(kOpenPrefix, file.error().io, path));
-  }
-  FileSource source(file->file, file->info.size);
-  return record_or_failure(source, path);
+  auto read = read_settled<ApiAudioTags>(path, [&](const OpenedFile& file) {
+    FileSource source(file.file, file.info.size);
+    return record_or_failure(source, path);
+  });
+  if (read.ok()) return std::move(read).value();
+  const OpenFailure& refused = read.error();
+  // What is not a regular file fails as a directory does, where the first read fails.
+  if (refused.not_regular) return fail(OpFailure("Failed to guess file type", FailureReason::sys_EISDIR).refused_by(refused.io, path));
+  return fail(OpFailure(kOpenPrefix, refused.io, path));
 }
 
 OpResult<ApiAudioTags> read_tags_from_buffer(Bytes audio) {
@@ -62,16 +61,18 @@ OpResult<std::optional<PictureBytes>> read_cover_image_from_buffer(Bytes audio) 
 // Reads only the tag regions of the file, like readTags, but reports a failure of the file itself
 // the way a whole-file read would: "Failed to read file: " and the system's text.
 OpResult<std::optional<PictureBytes>> read_cover_image_from_file(const std::string& path) {
-  auto file = open_for_reading(path);
-  if (!file.ok()) return fail(OpFailure(kReadFilePrefix, file.error().io, path));
-  FileSource source(file->file, file->info.size);
-  auto record = record_of(source);
-  if (!record.ok()) {
-    const IoError* io = record.error().io();
-    if (io && io->os_error() != 0) return fail(OpFailure(kReadFilePrefix, *io, path));
-    return fail(record.error().failure(path));
-  }
-  return cover_of(std::move(record).value());
+  auto read = read_settled<std::optional<PictureBytes>>(path, [&](const OpenedFile& file) -> OpResult<std::optional<PictureBytes>> {
+    FileSource source(file.file, file.info.size);
+    auto record = record_of(source);
+    if (!record.ok()) {
+      const IoError* io = record.error().io();
+      if (io && io->os_error() != 0) return fail(OpFailure(kReadFilePrefix, *io, path));
+      return fail(record.error().failure(path));
+    }
+    return cover_of(std::move(record).value());
+  });
+  if (!read.ok()) return fail(OpFailure(kReadFilePrefix, read.error().io, path));
+  return std::move(read).value();
 }
 
 }  // namespace sonitag

@@ -168,10 +168,12 @@ OpResult<void> write_cover_image_to_file(const std::string& path, Bytes image) {
   }
   const OpenFailure& refused = locked.error();
   if (refused.not_regular || refused.io.os_error() == EISDIR) return fail(OpFailure(kReadFilePrefix, refused.io, path));
-  auto readable = open_for_reading(path);
-  if (!readable.ok()) return fail(OpFailure(kReadFilePrefix, readable.error().io, path));
-  FileSource source(readable->file, readable->info.size);
-  SONITAG_TRY(cover_edit(source, record, path));
+  auto read = read_settled<Edit>(path, [&](const OpenedFile& file) {
+    FileSource source(file.file, file.info.size);
+    return cover_edit(source, record, path);
+  });
+  if (!read.ok()) return fail(OpFailure(kReadFilePrefix, read.error().io, path));
+  if (!read->ok()) return fail(std::move(*read).error());
   return fail(OpFailure(kWriteFilePrefix, refused.io, path));
 }
 
