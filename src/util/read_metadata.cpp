@@ -69,6 +69,7 @@ void gather_tags(AudioTagSet& set, MetadataRecord& record) {
     stored.primary = &tag == primary;
     take_picture_bytes(tag, stored, image);
     record.tags.push_back(std::move(stored));
+    for (ReadWarning& warning : tag.warnings()) record.warnings.push_back(std::move(warning));
   }
   record.common = common_fields(by_priority);
 }
