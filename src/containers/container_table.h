@@ -13,11 +13,14 @@
 #include "containers/container_kind.h"
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
+#include "containers/read_warning.h"
 
 namespace sonitag {
 
-// Every tag of a file of the kind, in file order, with their stored views when asked.
-using ReadTags = Result<std::vector<GenericTag>> (*)(ByteSource& file, StoredView view);
+// Every tag of a file of the kind, in file order, with their stored views when asked. What a tag's
+// own structure made the read step over is in the tag; what the container's did goes to
+// `warnings`.
+using ReadTags = Result<std::vector<GenericTag>> (*)(ByteSource& file, StoredView view, ReadWarnings& warnings);
 // The audio properties of a file of the kind, from its stream headers.
 using ReadProperties = Result<AudioProperties> (*)(ByteSource& file);
 // One tag saved into a file of the kind, as an edit of the file.

@@ -69,9 +69,9 @@ void gather_tags(AudioTagSet& set, MetadataRecord& record) {
     stored.primary = &tag == primary;
     take_picture_bytes(tag, stored, image);
     record.tags.push_back(std::move(stored));
-    for (ReadWarning& warning : tag.warnings()) record.warnings.push_back(std::move(warning));
   }
   record.common = common_fields(by_priority);
+  record.warnings = std::move(set.warnings);
 }
 
 OpResult<MetadataRecord> metadata_of(ByteSource& source) {

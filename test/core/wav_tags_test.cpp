@@ -249,7 +249,7 @@ TEST(WavTags, SavingTheFileTwiceGivesTheSameBytes) {
   ASSERT_EQ(again.size(), 2u);
   EXPECT_EQ(*again[1].first_text(ItemKey::track_title), "New");
   EXPECT_EQ(items_of(again[0]), (std::vector<Item>{{ItemKey::track_title, "", "Info"}, {ItemKey::unknown, "ISFT", "sox"}}));
-  auto resaved = save_audio(AudioTagSet{ContainerKind::wav, again}, *saved);
+  auto resaved = save_audio(AudioTagSet{ContainerKind::wav, again, {}}, *saved);
   ASSERT_TRUE(resaved.ok());
   EXPECT_EQ(*resaved, *saved);
 }
@@ -270,7 +270,7 @@ TEST(WavTags, RealFilesKeepTheirInfoListAndMoveTheirId3Chunk) {
   EXPECT_EQ(*tags[1].first_text(ItemKey::track_title), "Mutagen Title \u00E9");
   EXPECT_EQ(tags[1].pictures().size(), 1u);
 
-  auto saved = save_audio(AudioTagSet{ContainerKind::wav, tags}, file);
+  auto saved = save_audio(AudioTagSet{ContainerKind::wav, tags, {}}, file);
   ASSERT_TRUE(saved.ok()) << saved.error().text();
   EXPECT_EQ(test::chunk_ids(*saved, wav::kForm), (std::vector<std::string>{"fmt ", "LIST", "data", "ID3 "}));
   EXPECT_EQ(test::chunk_data(*saved, wav::kForm, "data"), test::chunk_data(file, wav::kForm, "data"));
