@@ -69,7 +69,7 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view, R
                                       block.header_offset()));
       }
       has_comment_block = true;
-      if (auto parts = vorbis::split_comment_block(body)) vorbis::add_fields(*parts, comments, view);
+      vorbis::add_block(body, comments, view, {block.body_offset});
       continue;
     }
     // The stored view shares the bytes of a picture the generic tag decodes too; its place is

@@ -105,7 +105,7 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, const Codec& codec
   if (!block_bytes.ok()) return tags;
   GenericTag tag(TagFormat::vorbis_comments);
   // A comment block whose vendor string runs past its end yields no fields.
-  if (auto block = vorbis::split_comment_block(*block_bytes)) vorbis::add_fields(*block, tag, view);
+  vorbis::add_block(*block_bytes, tag, view, {scan.pages[scan.packets[1].first_page].offset, false});
   tags.push_back(std::move(tag));
   return tags;
 }
