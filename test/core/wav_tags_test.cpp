@@ -61,14 +61,26 @@ TEST(RiffInfo, ReadsTheLastItemWithoutItsPadByteAndIgnoresZeroFill) {
   }
 }
 
-TEST(RiffInfo, RefusesDamagedLists) {
-  const std::pair<Bytes, const char*> rows[] = {
-      {bytes_of("INF"), "Wav: Invalid LIST chunk size"},
-      {bytes_of("INFO", "INAM", {9, 0, 0, 0}, "abc"), "Wav: Failed to read RIFF INFO item value"},
-      {bytes_of("INFO", "INAM", {0xFF, 0xFF, 0xFF, 0xFF}, "abc"), "Wav: Failed to read RIFF INFO item value"},
-      {bytes_of("INFO", {'I', 0, 'A', 'M'}, {1, 0, 0, 0}, "a", {0}), "Wav: RIFF INFO item key contains invalid characters"},
+TEST(RiffInfo, RefusesAListTooShortForItsType) { EXPECT_EQ(error_text(wav::parse_info_list(bytes_of("INF"))), "Wav: Invalid LIST chunk size"); }
+
+// An item whose identifier is junk is skipped by its size; one whose value runs past the list ends
+// the items. Each is a warning at the item, counted from where the list lies.
+TEST(RiffInfo, StepsOverDamagedItems) {
+  const Bytes before = bytes_of("IART", {2, 0, 0, 0}, "a", {0});
+  const std::tuple<Bytes, std::vector<Item>, const char*> rows[] = {
+      {bytes_of("INAM", {9, 0, 0, 0}, "abc"), {{ItemKey::track_artist, "", "a"}}, "Wav: Failed to read RIFF INFO item value"},
+      {bytes_of("INAM", {0xFF, 0xFF, 0xFF, 0xFF}, "abc"), {{ItemKey::track_artist, "", "a"}},
+       "Wav: Failed to read RIFF INFO item value"},
+      {bytes_of({'I', 0, 'A', 'M'}, {1, 0, 0, 0}, "a", {0}, "INAM", {2, 0, 0, 0}, "t", {0}),
+       {{ItemKey::track_artist, "", "a"}, {ItemKey::track_title, "", "t"}}, "Wav: RIFF INFO item key contains invalid characters"},
   };
-  for (const auto& [list, text] : rows) EXPECT_EQ(error_text(wav::parse_info_list(list)), text);
+  for (const auto& [items, expected, text] : rows) {
+    SCOPED_TRACE(text);
+    auto tag = wav::parse_info_list(bytes_of("INFO", before, items), 100);
+    ASSERT_TRUE(tag.ok());
+    EXPECT_EQ(items_of(*tag), expected);
+    EXPECT_EQ(tag->warnings(), (std::vector<ReadWarning>{{text, 100 + 4 + before.size()}}));
+  }
 }
 
 TEST(RiffInfo, BuildsEvenItemsUnderTheirIdentifiers) {
