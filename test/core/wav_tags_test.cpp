@@ -1,6 +1,7 @@
 // WAV tags: the RIFF INFO list (reading, building, its place in the file) and the ID3v2 chunk.
 #include <gtest/gtest.h>
 
+#include "containers/container_table.h"
 #include "containers/id3v2/leading_tag.h"
 #include "containers/id3v2/tag_reader.h"
 #include "containers/id3v2/tag_writer.h"
@@ -199,6 +200,50 @@ std::vector<GenericTag> read_wav(const Bytes& file) {
   if (!set.ok()) return {};
   EXPECT_EQ(set->kind, ContainerKind::wav);
   return set->tags;
+}
+
+// A recorder or a pipe leaves the sizes of the data chunk and of the RIFF container at 0 or
+// 0xFFFFFFFF: the samples run to the end of the file, as players play them. A save that appends a
+// chunk after them first gives the data chunk the size of its samples.
+TEST(WavStreamed, TheDataChunkRunsToTheEndAndASaveGivesItItsSize) {
+  const Bytes samples = test::audio(1001);
+  const Bytes tag = test::id3_tag_bytes("Streamed");
+  for (uint32_t data_size : {0u, 0xFFFFFFFFu}) {
+    for (std::optional<uint32_t> riff_size : {std::optional<uint32_t>(0), std::optional<uint32_t>(0xFFFFFFFF), std::optional<uint32_t>()}) {
+      SCOPED_TRACE(std::to_string(data_size) + " " + std::to_string(riff_size.value_or(1)));
+      Bytes file = test::wav({test::fmt_chunk(), le_chunk("ID3 ", tag), test::chunk("data", samples, false, data_size, false)},
+                             riff_size);
+      SpanSource source(file);
+      auto layout = iff::read_layout(source, wav::kForm);
+      ASSERT_TRUE(layout.ok());
+      const iff::Chunk* data = layout->first("data");
+      ASSERT_NE(data, nullptr);
+      EXPECT_TRUE(data->open);
+      EXPECT_EQ(data->data_size, samples.size());
+      auto audio = read_audio_properties(source, ContainerKind::wav);
+      ASSERT_TRUE(audio.ok());
+      EXPECT_EQ(audio->duration_ms, std::optional<double>(500.0 / 8000 * 1000));  // 500 whole 2-byte frames
+      ASSERT_EQ(read_wav(file).size(), 1u);
+
+      const Bytes new_tag = test::id3_tag_bytes("New");
+      auto saved = iff::put_id3v2_chunk(new_tag, file, wav::kForm);
+      ASSERT_TRUE(saved.ok()) << saved.error().text();
+      EXPECT_EQ(*saved, test::wav({test::fmt_chunk(), le_chunk("data", samples), le_chunk("ID3 ", new_tag)}));
+
+      // Without a chunk after them, the samples stay as they were, size and all.
+      auto cleared = iff::put_id3v2_chunk({}, file, wav::kForm);
+      ASSERT_TRUE(cleared.ok());
+      EXPECT_EQ(Bytes(cleared->begin() + 12, cleared->end()), bytes_of(test::fmt_chunk(), test::chunk("data", samples, false, data_size, false)));
+    }
+  }
+  // An empty data chunk before another chunk is empty.
+  Bytes empty = test::wav({test::fmt_chunk(), le_chunk("data", {}), le_chunk("LIST", bytes_of("INFO"))});
+  SpanSource source(empty);
+  auto layout = iff::read_layout(source, wav::kForm);
+  ASSERT_TRUE(layout.ok());
+  EXPECT_EQ(layout->first("data")->data_size, 0u);
+  EXPECT_FALSE(layout->first("data")->open);
+  EXPECT_NE(layout->first("LIST"), nullptr);
 }
 
 TEST(WavTags, ReadsBothTagsInFileOrder) {
