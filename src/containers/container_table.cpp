@@ -191,7 +191,8 @@ constexpr bool signatures_fit() {
           if (signature.text.empty() || end > kAfterId3v2Size) return false;
           break;
         case Signature::Test::multiplexed:
-          if (signature.magic.empty() || signature.text.empty() || end > kStreamHeadSize || !signature.streams) return false;
+          if (signature.magic.empty() || signature.text.empty() || end > kStreamHeadSize || !signature.streams)
+            return false;
           break;
       }
       if (signature.window > kSignatureWindow) return false;
@@ -201,8 +202,8 @@ constexpr bool signatures_fit() {
                              kin.magic == signature.magic;
           if (same_family && kin.window != signature.window) return false;
           // One family's streams are found one way.
-          bool same_streams = signature.test == Signature::Test::multiplexed && kin.test == Signature::Test::multiplexed &&
-                              kin.magic == signature.magic;
+          bool same_streams = signature.test == Signature::Test::multiplexed &&
+                              kin.test == Signature::Test::multiplexed && kin.magic == signature.magic;
           if (same_streams && kin.streams != signature.streams) return false;
         }
       }

@@ -1,7 +1,5 @@
 #include "containers/read_tag_set.h"
 
-#include <algorithm>
-
 #include "containers/container_table.h"
 
 namespace sonitag {
@@ -19,8 +17,7 @@ Result<AudioTagSet> read_tag_set(ByteSource& source, ContainerKind kind, StoredV
     tag.warnings().clear();
     set.tags.push_back(std::move(tag));
   }
-  std::stable_sort(set.warnings.begin(), set.warnings.end(),
-                   [](const ReadWarning& a, const ReadWarning& b) { return a.offset < b.offset; });
+  sort_by_offset(set.warnings);
   return set;
 }
 

@@ -2,6 +2,7 @@
 // the rest of its tag was read. readMetadata lists them; the ten functions read past them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,13 @@ struct ReadWarning {
 using ReadWarnings = std::vector<ReadWarning>;
 
 inline ReadWarning warning_of(const LibError& error, uint64_t offset) { return {error.text(), offset}; }
+
+// Sorts warnings gathered from several walks by where they are, keeping the order of those at one
+// place.
+inline void sort_by_offset(ReadWarnings& warnings) {
+  std::stable_sort(warnings.begin(), warnings.end(),
+                   [](const ReadWarning& a, const ReadWarning& b) { return a.offset < b.offset; });
+}
 
 // Warnings found at offsets counted from the start of a region, moved to count from the file's.
 inline void move_warnings(ReadWarnings& from, uint64_t region_offset, ReadWarnings& into) {

@@ -57,7 +57,8 @@ Result<ItemRead> parse_item(ByteReader& reader, bool v1) {
   if (type == kReservedType) return skip_item("APE tag item contains an invalid item type");
   RawItem item{std::move(key), static_cast<ValueType>(type), !v1 && (*flags & kReadOnly) != 0,
                Bytes(value->begin(), value->end())};
-  if (item.type == ValueType::text && !is_valid_utf8(item.value)) return skip_item("Failed to convert text item into a UTF-8 string");
+  if (item.type == ValueType::text && !is_valid_utf8(item.value))
+    return skip_item("Failed to convert text item into a UTF-8 string");
   if (item.type == ValueType::locator && !is_valid_utf8(item.value))
     return skip_item("Failed to convert locator item into a UTF-8 string");
   return ItemRead{std::move(item), std::nullopt};

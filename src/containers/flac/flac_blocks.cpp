@@ -159,7 +159,8 @@ Result<StreamLayout> walk_blocks(ByteSource& source, uint64_t marker) {
     SONITAG_ASSIGN(std::optional<uint64_t> end, block_end(source, headers, block, header.last, layout.warnings));
     if (!end) {
       bool past_file = block.length > source.size() - block.body_offset;
-      stop(past_file ? LibError::io(IoError::unexpected_eof()) : flac_error("Found a metadata block of an invalid length"));
+      stop(past_file ? LibError::io(IoError::unexpected_eof())
+                     : flac_error("Found a metadata block of an invalid length"));
       break;
     }
     block.length = *end - block.body_offset;

@@ -55,7 +55,8 @@ bool ends_well(ByteView frames, uint64_t next, HeaderLayout layout = header_layo
   if (next == frames.size()) return true;
   if (next > frames.size()) return false;
   if (frames[next] == 0) return true;
-  return frames.size() - next >= layout.size && is_frame_id(text_of(frames.subspan(next, layout.id_size)), layout.id_size);
+  return frames.size() - next >= layout.size &&
+         is_frame_id(text_of(frames.subspan(next, layout.id_size)), layout.id_size);
 }
 
 // The size of the version 2.4 frame whose header starts at `pos`. Some writers store plain 32-bit

@@ -1,8 +1,6 @@
 // Reading a whole tag: header checks, the frame walk, and the mapping of frames to items.
 #include "containers/id3v2/tag_reader.h"
 
-#include <algorithm>
-
 #include "containers/id3v2/frame_mapping.h"
 #include "containers/id3v2/frame_walk.h"
 #include "containers/id3v2/stored_frames.h"
@@ -19,7 +17,7 @@ void gather_warnings(FrameSet& frames, GenericTag& tag, uint64_t offset) {
   tag.warnings().clear();
   ReadWarnings& walked = frames.warnings;
   walked.insert(walked.end(), std::make_move_iterator(mapped.begin()), std::make_move_iterator(mapped.end()));
-  std::stable_sort(walked.begin(), walked.end(), [](const ReadWarning& a, const ReadWarning& b) { return a.offset < b.offset; });
+  sort_by_offset(walked);
   move_warnings(walked, offset, tag.warnings());
 }
 

@@ -21,7 +21,8 @@ Result<std::vector<StreamStart>> stream_starts(ByteSource& source, size_t head_s
     SONITAG_ASSIGN(std::optional<PageHeader> page, unless_damaged(read_page_header(source, offset)));
     if (!page || !(page->flags & kFirstPageOfStream)) break;
     // A first page begins its stream's first packet: no packet can go on from before it.
-    SONITAG_ASSIGN(Bytes head, source.read_at(page->body_offset(), static_cast<size_t>(std::min<uint64_t>(page->body_size, head_size))));
+    size_t head_length = static_cast<size_t>(std::min<uint64_t>(page->body_size, head_size));
+    SONITAG_ASSIGN(Bytes head, source.read_at(page->body_offset(), head_length));
     starts.push_back({page->serial, std::move(head)});
     offset = page->end();
   }

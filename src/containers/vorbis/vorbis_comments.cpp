@@ -166,7 +166,8 @@ void add_fields(const CommentBlock& block, GenericTag& tag, StoredView view, Blo
 
 void add_block(ByteView bytes, GenericTag& tag, StoredView view, BlockPlace place) {
   if (auto block = split_comment_block(bytes)) return add_fields(*block, tag, view, place);
-  tag.warnings().push_back(warning_of(LibError::decode(std::nullopt, "OGG: File has an invalid vendor string"), place.of(0)));
+  LibError bad_vendor = LibError::decode(std::nullopt, "OGG: File has an invalid vendor string");
+  tag.warnings().push_back(warning_of(bad_vendor, place.of(0)));
 }
 
 bool has_fields(const GenericTag& tag) {
