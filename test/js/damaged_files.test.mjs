@@ -1,6 +1,6 @@
 // Files that players play though their tags or containers are damaged or unusual (make_damaged.sh):
-// each reads as mutagen reads it, readMetadata says what the read stepped over, and a write and a
-// clear keep the decoded audio as ffmpeg decodes it and leave a file that mutagen reads.
+// each reads as mutagen and ffprobe read it, readMetadata says what the read stepped over, and a
+// write and a clear keep the decoded audio as ffmpeg decodes it and leave a file that mutagen reads.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
@@ -18,6 +18,18 @@ function mutagenTitle(path, copyTo) {
   const run = spawnSync('/usr/bin/python3', [titleScript, path, ...(copyTo ? [copyTo] : [])], { encoding: 'utf8' });
   if (run.status !== 0) throw new Error(`mutagen failed on ${path}: ${run.stderr}`);
   return JSON.parse(run.stdout);
+}
+
+// The title and artist ffprobe reads, from the container or from any stream (an Ogg file's audio
+// stream), or null when ffprobe cannot read the file.
+function ffprobeTitle(path) {
+  const run = spawnSync('ffprobe', ['-v', 'quiet', '-show_entries', 'format_tags:stream_tags', '-of', 'json', path],
+    { encoding: 'utf8' });
+  const info = run.status === 0 ? JSON.parse(run.stdout) : {};
+  if (!info.format) return null;
+  const tags = [info.format.tags ?? {}, ...(info.streams ?? []).map((stream) => stream.tags ?? {})];
+  const field = (key) => tags.map((t) => Object.entries(t).find(([k]) => k.toLowerCase() === key)?.[1]).find(Boolean);
+  return { title: field('title'), artist: field('artist') };
 }
 
 // The MD5 of a stream of the file as ffmpeg decodes it, or null when ffmpeg cannot.
@@ -46,6 +58,12 @@ describe('files that play though damaged', needsFfmpegAndMutagen, () => {
       const tags = await sonitag.readTags(fixturePath(name));
       assert.equal(tags.title, oracle.title);
       for (const artist of oracle.artists) assert.ok(tags.artists.includes(artist), artist);
+      // Where mutagen misses a field (the second comment block of a FLAC file), ffprobe reads it.
+      const probed = ffprobeTitle(fixturePath(name));
+      if (probed) {
+        assert.equal(tags.title, probed.title);
+        assert.ok(tags.artists.includes(probed.artist), `ffprobe's ${probed.artist}`);
+      }
       const { warnings } = await sonitag.readMetadata(fixturePath(name));
       assert.deepEqual(warnings.map((warning) => warning.text), stepped);
       assert.deepEqual(await sonitag.readTagsFromBuffer(fixture(name)), tags);
