@@ -236,6 +236,20 @@ export type ContainerName =
   | 'WavPack'
   | 'True Audio';
 
+/**
+ * A frame, block, item or atom that the read stepped over because it could not be decoded; the
+ * rest of its tag was read. A save writes what was read and drops what was stepped over.
+ */
+export interface ReadWarning {
+  /** What was wrong, such as "ID3v2: Frame `TALB` is empty". */
+  text: string;
+  /**
+   * Where the skipped piece begins in the file; in bytes the file holds rearranged (an ID3v2 tag
+   * unsynchronised as a whole, an Ogg packet over several pages), where that tag or packet begins.
+   */
+  offset: number;
+}
+
 /** Everything `readMetadata` reads from one audio file. */
 export interface Metadata {
   container: ContainerName;
@@ -245,6 +259,8 @@ export interface Metadata {
   /** Every tag of the file, in file order. */
   tags: StoredTag[];
   common: CommonFields;
+  /** What the read stepped over, tag by tag in file order; empty for an undamaged file. */
+  warnings: ReadWarning[];
 }
 
 /** Reads the audio properties, every tag and every picture of the audio file at `path`. */

@@ -71,6 +71,7 @@ void gather_tags(AudioTagSet& set, MetadataRecord& record) {
     record.tags.push_back(std::move(stored));
   }
   record.common = common_fields(by_priority);
+  record.warnings = std::move(set.warnings);
 }
 
 OpResult<MetadataRecord> metadata_of(ByteSource& source, const std::string& path = {}) {

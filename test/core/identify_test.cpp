@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "containers/identify.h"
+#include "containers/ogg/ogg_page.h"
 #include "test_support.h"
 
 namespace sonitag {
@@ -26,6 +27,18 @@ Bytes ogg_page(std::string_view codec_at_28) {
   Bytes page = bytes_of("OggS", repeated(24, 0), codec_at_28);
   page.resize(std::max<size_t>(page.size(), 40), 0);
   return page;
+}
+
+// A page of `serial` with `flags` that holds one packet.
+Bytes ogg_page_of(uint32_t serial, uint8_t flags, std::string_view packet) {
+  ogg::PageHeader header;
+  header.flags = flags;
+  header.serial = serial;
+  header.lacing = {static_cast<uint8_t>(packet.size())};
+  return ogg::build_page(header, bytes_of(packet));
+}
+Bytes first_page_of(uint32_t serial, std::string_view packet) {
+  return ogg_page_of(serial, ogg::kFirstPageOfStream, std::string(packet) + std::string(30, '\0'));
 }
 
 struct Case {
@@ -70,6 +83,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"speex", ogg_page("Speex   "), ContainerKind::speex},
         Case{"ogg_flac", ogg_page("\x7F" "FLAC"), std::nullopt},
         Case{"ogg_too_short", bytes_of("OggS", repeated(24, 0), "Opus"), std::nullopt},
+        Case{"ogg_audio_beside_video", bytes_of(first_page_of(1, "\x80theora"), first_page_of(2, "\x01vorbis")), ContainerKind::vorbis},
+        Case{"ogg_first_audio_stream_decides", bytes_of(first_page_of(1, "fishead"), first_page_of(2, "Speex   "),
+                                                        first_page_of(3, "OpusHead")), ContainerKind::speex},
+        Case{"ogg_video_alone", bytes_of(first_page_of(1, "\x80theora"), first_page_of(2, "\x80theora")), std::nullopt},
+        // Only the pages that begin streams, which come before every other page, are looked at.
+        Case{"ogg_audio_after_a_page_of_data", bytes_of(first_page_of(1, "\x80theora"), ogg_page_of(1, 0, "data"),
+                                                        first_page_of(2, "OpusHead")), std::nullopt},
         Case{"png", bytes_of({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}), std::nullopt},
         Case{"text", bytes_of("hello world"), std::nullopt},
         Case{"id3_then_flac", bytes_of(kTag, "fLaC"), ContainerKind::flac},

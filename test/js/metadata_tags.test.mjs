@@ -10,7 +10,11 @@ import { ffprobe, needsFfmpegAndMutagen } from './helpers/mp4_tools.mjs';
 import { mutagenCommonKeys, mutagenStoredTags, needsMutagen } from './helpers/mutagen.mjs';
 import { sonitag } from './helpers/sonitag.mjs';
 
-const audioFixtures = readdirSync(fixturesDir).filter((name) => /\.(aac|aifc|aiff|flac|m4a|mp3|mp4|mpc|ogg|opus|spx|tta|wav|wv)$/.test(name));
+// The fixtures damaged on purpose read otherwise than mutagen where mutagen keeps what does not
+// decode (a frame cut by the end of its tag, a cut picture) or misses a tag's second block;
+// damaged_files.test.mjs holds them to mutagen's title and artist.
+const audioFixtures = readdirSync(fixturesDir).filter((name) =>
+  /\.(aac|aifc|aiff|flac|m4a|mp3|mp4|mpc|ogg|opus|spx|tta|wav|wv)$/.test(name) && !name.startsWith('damaged_'));
 
 // The tag family of a format, as the mutagen helper keys its tags.
 const familyOf = (format) => (format.startsWith('ID3v2') ? 'ID3v2' : format.startsWith('APE') ? 'APE' : format);
