@@ -25,6 +25,8 @@ js_concurrency=()
 node --test-concurrency=1 -e '' 2>/dev/null && js_concurrency=(--test-concurrency="$jobs")
 LD_PRELOAD=$runtime node --test "${js_concurrency[@]}" test/js/ >"$work/test.log" 2>&1 || status=$?
 tail -9 "$work/test.log"
+# Each failed test with what it reported, so that a failure in CI can be read from its log.
+if [ "$status" -ne 0 ]; then grep -E -A40 '^ *not ok' "$work/test.log" | head -400 || true; fi
 # Read whole, not through a pipe that grep may close early (nm would then fail with SIGPIPE).
 symbols=$(nm -D build/Release/sonitag.node)
 [[ $symbols == *__asan_report* ]] || { echo "the add-on was built without AddressSanitizer"; exit 1; }
