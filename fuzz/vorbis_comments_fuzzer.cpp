@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vorbis::add_fields(*block, tag, StoredView::keep);
   }
   SpanSource source(bytes);
-  (void)flac::read_tags(source, StoredView::keep);
+  ReadWarnings warnings;
+  (void)flac::read_tags(source, StoredView::keep, warnings);
   for (const ogg::Codec* codec : {&ogg::kVorbis, &ogg::kOpus, &ogg::kSpeex}) {
     (void)ogg::read_tags(source, *codec, StoredView::keep);
   }

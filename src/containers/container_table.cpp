@@ -15,6 +15,8 @@
 #include "containers/mpeg/mpeg_file.h"
 #include "containers/musepack/musepack_file.h"
 #include "containers/ogg/ogg_file.h"
+#include "containers/ogg/ogg_streams.h"
+#include "containers/true_audio/true_audio_file.h"
 #include "containers/wav/wav_file.h"
 #include "containers/wavpack/wavpack_file.h"
 
@@ -43,6 +45,9 @@ constexpr Signature general(size_t at, std::string_view text, size_t window = 0)
   return {Signature::Test::general, {}, window, at, text};
 }
 constexpr Signature after_id3v2(std::string_view text) { return {Signature::Test::after_id3v2, {}, 0, 0, text}; }
+constexpr Signature multiplexed(std::string_view magic, std::string_view text, StreamHeads streams) {
+  return {Signature::Test::multiplexed, magic, 0, 0, text, nullptr, streams};
+}
 
 template <class... Formats>
 constexpr FixedList<CarriedFormat, 3> carrying(Formats... formats) {
@@ -51,19 +56,32 @@ constexpr FixedList<CarriedFormat, 3> carrying(Formats... formats) {
 }
 constexpr CarriedFormat writes(TagFormat format, SaveTag save) { return {format, save}; }
 
+// The reader of a container whose own structure the read never steps over: whatever it steps over
+// is inside a tag.
+using ReadTagsOnly = Result<std::vector<GenericTag>> (*)(ByteSource& file, StoredView view);
+template <ReadTagsOnly read>
+Result<std::vector<GenericTag>> tags_only(ByteSource& file, StoredView view, ReadWarnings&) {
+  return read(file, view);
+}
+
 // The tags of the streams that end with APE and ID3v1 tags, bound to the check of each kind's own
 // stream header: the tags at the end may not begin inside it. MPEG frames have no such header.
 using MonkeysAudioTags = ape::StreamTags<monkeys_audio::check_stream_header>;
 using MpegTags = ape::StreamTags<nullptr>;
 using MusepackTags = ape::StreamTags<musepack::check_stream_header>;
+using TrueAudioTags = ape::StreamTags<true_audio::check_stream_header>;
 using WavPackTags = ape::StreamTags<wavpack::check_stream_header>;
 
 // The row of an Ogg stream of one codec: Vorbis comments in its comment packet, and nothing else.
+// A file whose first stream is of the codec shows it in its first page; one that carries the
+// codec's stream beside others (after a video or Skeleton stream) shows it in a later first page.
 template <const ogg::Codec& codec>
 constexpr ContainerRow ogg_stream(std::string_view name, FixedList<std::string_view, 4> extensions,
-                                  Signature signature) {
+                                  Signature first_page) {
   using Stream = ogg::CodecStream<codec>;
-  return {codec.kind, name, extensions, recognised_by(signature), Stream::read_properties, Stream::read_tags,
+  return {codec.kind, name, extensions,
+          recognised_by(first_page, multiplexed(first_page.magic, codec.identification, ogg::stream_heads)),
+          Stream::read_properties, tags_only<Stream::read_tags>,
           TagFormat::vorbis_comments, carrying(writes(TagFormat::vorbis_comments, Stream::save_tag))};
 }
 
@@ -73,15 +91,15 @@ constexpr ContainerRow ogg_stream(std::string_view name, FixedList<std::string_v
 constexpr ContainerRow kRows[] = {
     {ContainerKind::aac, "AAC", named(".aac"),
      recognised_by(frame_sync(mpeg::is_adts_sync)),
-     aac::read_properties, aac::read_tags, TagFormat::id3v2,
+     aac::read_properties, tags_only<aac::read_tags>, TagFormat::id3v2,
      carrying(writes(TagFormat::id3v1, id3v1::save_tag), writes(TagFormat::id3v2, id3v2::save_leading_tag))},
     {ContainerKind::aiff, "AIFF", named(".aif", ".aifc", ".aiff"),
      recognised_by(family("FORM", 12, 8, "AIFF"), family("FORM", 12, 8, "AIFC")),
-     aiff::read_properties, aiff::read_tags, TagFormat::id3v2,
+     aiff::read_properties, tags_only<aiff::read_tags>, TagFormat::id3v2,
      carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk<aiff::kForm>), writes(TagFormat::aiff_text, aiff::save_tag))},
     {ContainerKind::ape, "Monkey's Audio", named(".ape"),
      recognised_by(family("MAC", 3), after_id3v2("MAC")),
-     monkeys_audio::read_properties, MonkeysAudioTags::read_tags, TagFormat::ape,
+     monkeys_audio::read_properties, tags_only<MonkeysAudioTags::read_tags>, TagFormat::ape,
      carrying(writes(TagFormat::ape, MonkeysAudioTags::save_ape_tag),
               writes(TagFormat::id3v1, MonkeysAudioTags::save_id3v1_tag),
               writes(TagFormat::id3v2, id3v2::strip_leading_tag))},
@@ -91,16 +109,16 @@ constexpr ContainerRow kRows[] = {
      carrying(writes(TagFormat::id3v2, id3v2::strip_leading_tag), writes(TagFormat::vorbis_comments, flac::save_tag))},
     {ContainerKind::mpeg, "MP3", named(".mp3", ".mp2"),
      recognised_by(frame_sync(mpeg::is_mpeg_audio_sync)),
-     mpeg::read_properties, MpegTags::read_tags, TagFormat::id3v2,
+     mpeg::read_properties, tags_only<MpegTags::read_tags>, TagFormat::id3v2,
      carrying(writes(TagFormat::ape, MpegTags::save_ape_tag), writes(TagFormat::id3v1, id3v1::save_tag),
               writes(TagFormat::id3v2, id3v2::save_leading_tag))},
     {ContainerKind::mp4, "MP4", named(".m4a", ".m4b", ".m4v", ".mp4"),
      recognised_by(general(4, "ftyp", 8)),
-     mp4::read_properties, mp4::read_tags, TagFormat::mp4_ilst,
+     mp4::read_properties, tags_only<mp4::read_tags>, TagFormat::mp4_ilst,
      carrying(writes(TagFormat::mp4_ilst, mp4::save_tag))},
     {ContainerKind::musepack, "Musepack", named(".mpc", ".mp+"),
      recognised_by(general(0, "MPCK"), general(0, "MP+"), after_id3v2("MPCK"), after_id3v2("MP+")),
-     musepack::read_properties, MusepackTags::read_tags, TagFormat::ape,
+     musepack::read_properties, tags_only<MusepackTags::read_tags>, TagFormat::ape,
      carrying(writes(TagFormat::ape, MusepackTags::save_ape_tag),
               writes(TagFormat::id3v1, MusepackTags::save_id3v1_tag),
               writes(TagFormat::id3v2, id3v2::strip_empty_leading_tag))},
@@ -109,13 +127,19 @@ constexpr ContainerRow kRows[] = {
     ogg_stream<ogg::kSpeex>("Speex", named(".spx"), family("OggS", 36, 28, "Speex   ")),
     {ContainerKind::wav, "WAV", named(".wav", ".wave"),
      recognised_by(family("RIFF", 12, 8, "WAVE")),
-     wav::read_properties, wav::read_tags, TagFormat::id3v2,
+     wav::read_properties, tags_only<wav::read_tags>, TagFormat::id3v2,
      carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk<wav::kForm>), writes(TagFormat::riff_info, wav::save_tag))},
     {ContainerKind::wavpack, "WavPack", named(".wv"),
      recognised_by(family("wvpk", 4)),
-     wavpack::read_properties, WavPackTags::read_tags, TagFormat::ape,
+     wavpack::read_properties, tags_only<WavPackTags::read_tags>, TagFormat::ape,
      carrying(writes(TagFormat::ape, WavPackTags::save_ape_tag),
               writes(TagFormat::id3v1, WavPackTags::save_id3v1_tag))},
+    {ContainerKind::true_audio, "True Audio", named(".tta"),
+     recognised_by(family("TTA1", 4), after_id3v2("TTA1")),
+     true_audio::read_properties, tags_only<TrueAudioTags::read_tags>, TagFormat::id3v2,
+     carrying(writes(TagFormat::ape, TrueAudioTags::save_ape_tag),
+              writes(TagFormat::id3v1, TrueAudioTags::save_id3v1_tag),
+              writes(TagFormat::id3v2, id3v2::save_leading_tag))},
 };
 
 // Rows are looked up by the number of their kind; every row has its readers, and its primary
@@ -174,6 +198,10 @@ constexpr bool signatures_fit() {
         case Signature::Test::after_id3v2:
           if (signature.text.empty() || end > kAfterId3v2Size) return false;
           break;
+        case Signature::Test::multiplexed:
+          if (signature.magic.empty() || signature.text.empty() || end > kStreamHeadSize || !signature.streams)
+            return false;
+          break;
       }
       if (signature.window > kSignatureWindow) return false;
       for (const ContainerRow& other : kRows) {
@@ -181,6 +209,10 @@ constexpr bool signatures_fit() {
           bool same_family = signature.test == Signature::Test::family && kin.test == Signature::Test::family &&
                              kin.magic == signature.magic;
           if (same_family && kin.window != signature.window) return false;
+          // One family's streams are found one way.
+          bool same_streams = signature.test == Signature::Test::multiplexed &&
+                              kin.test == Signature::Test::multiplexed && kin.magic == signature.magic;
+          if (same_streams && kin.streams != signature.streams) return false;
         }
       }
     }

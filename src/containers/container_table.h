@@ -13,12 +13,15 @@
 #include "containers/container_kind.h"
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
+#include "containers/read_warning.h"
 #include "containers/save_options.h"
 
 namespace sonitag {
 
-// Every tag of a file of the kind, in file order, with their stored views when asked.
-using ReadTags = Result<std::vector<GenericTag>> (*)(ByteSource& file, StoredView view);
+// Every tag of a file of the kind, in file order, with their stored views when asked. What a tag's
+// own structure made the read step over is in the tag; what the container's did goes to
+// `warnings`.
+using ReadTags = Result<std::vector<GenericTag>> (*)(ByteSource& file, StoredView view, ReadWarnings& warnings);
 // The audio properties of a file of the kind, from its stream headers.
 using ReadProperties = Result<AudioProperties> (*)(ByteSource& file);
 // One tag saved into a file of the kind, as an edit of the file.
@@ -36,6 +39,12 @@ struct FixedList {
 inline constexpr size_t kSignatureWindow = 36;
 // How many bytes after a leading ID3v2 tag an after_id3v2 signature may take.
 inline constexpr size_t kAfterId3v2Size = 4;
+// How many bytes of the first packet of a stream a multiplexed signature may take.
+inline constexpr size_t kStreamHeadSize = 16;
+
+// The first bytes, up to `head_size`, of the first packet of each logical stream of a file that
+// carries several side by side, in file order.
+using StreamHeads = Result<std::vector<Bytes>> (*)(ByteSource& file, size_t head_size);
 
 // One way identification (identify.cpp) recognises a kind.
 struct Signature {
@@ -52,6 +61,10 @@ struct Signature {
     general,
     // `text` starts the bytes right after a leading ID3v2 tag.
     after_id3v2,
+    // Where the family of `magic` claims the file but none of its kinds does by the window: `text`
+    // begins one of the streams that `streams` finds in the file (an Ogg file whose first stream
+    // is video). The first stream, in file order, that a kind claims decides.
+    multiplexed,
   };
   Test test;
   // Bytes that hold a NUL (a GUID) go in as a std::string_view of their full length ("..."sv).
@@ -60,6 +73,7 @@ struct Signature {
   size_t at = 0;
   std::string_view text;
   bool (*sync)(uint8_t second) = nullptr;
+  StreamHeads streams = nullptr;
 };
 
 struct CarriedFormat {

@@ -5,15 +5,19 @@
 namespace sonitag {
 
 Result<AudioTagSet> read_tag_set(ByteSource& source, ContainerKind kind, StoredView view) {
-  SONITAG_ASSIGN(std::vector<GenericTag> tags, container_row(kind).read_tags(source, view));
-  AudioTagSet set{kind, {}};
+  AudioTagSet set{kind, {}, {}};
+  SONITAG_ASSIGN(std::vector<GenericTag> tags, container_row(kind).read_tags(source, view, set.warnings));
   // A container reads each tag format at most once; the first tag of a format wins.
   for (GenericTag& tag : tags) {
     if (!supports(kind, tag.format()) || set.find(tag.format())) continue;
     // The formats that lose nothing on the way to a generic tag give their stored view from it.
     if (view == StoredView::keep && !tag.stored()) tag.stored() = stored_from_generic(tag);
+    set.warnings.insert(set.warnings.end(), std::make_move_iterator(tag.warnings().begin()),
+                        std::make_move_iterator(tag.warnings().end()));
+    tag.warnings().clear();
     set.tags.push_back(std::move(tag));
   }
+  sort_by_offset(set.warnings);
   return set;
 }
 

@@ -71,15 +71,16 @@ void gather_tags(AudioTagSet& set, MetadataRecord& record) {
     record.tags.push_back(std::move(stored));
   }
   record.common = common_fields(by_priority);
+  record.warnings = std::move(set.warnings);
 }
 
-OpResult<MetadataRecord> metadata_of(ByteSource& source) {
+OpResult<MetadataRecord> metadata_of(ByteSource& source, const std::string& path = {}) {
   auto set = read_audio(source, StoredView::keep);
-  if (!set.ok()) return fail(set.error().message());
+  if (!set.ok()) return fail(set.error().failure(path));
   MetadataRecord record;
   record.container = std::string(container_row(set->kind).display_name);
   auto audio = read_audio_properties(source, set->kind);
-  if (!audio.ok()) return fail(std::string("Failed to read audio file"));
+  if (!audio.ok()) return fail(ReadAudioFailure{ReadAudioFailure::Step::read, audio.error()}.failure(path));
   record.audio = std::move(audio).value();
   gather_tags(*set, record);
   return record;
@@ -88,13 +89,14 @@ OpResult<MetadataRecord> metadata_of(ByteSource& source) {
 }  // namespace
 
 OpResult<MetadataRecord> read_metadata(const std::string& path) {
-  auto file = open_for_reading(path);
-  if (!file.ok()) {
-    if (file.error().not_regular) return fail(std::string("Failed to guess file type"));
-    return fail("Failed to open file: " + file.error().io.text());
-  }
-  FileSource source(file->file, file->info.size);
-  return metadata_of(source);
+  auto read = read_settled<MetadataRecord>(path, [&](const OpenedFile& file) {
+    FileSource source(file.file, file.info.size);
+    return metadata_of(source, path);
+  });
+  if (read.ok()) return std::move(read).value();
+  const OpenFailure& refused = read.error();
+  if (refused.not_regular) return fail(OpFailure("Failed to guess file type", FailureReason::sys_EISDIR).refused_by(refused.io, path));
+  return fail(OpFailure("Failed to open file: ", refused.io, path));
 }
 
 OpResult<MetadataRecord> read_metadata_from_buffer(Bytes audio) {

@@ -37,7 +37,8 @@ inline Result<Bytes> saved_in(ContainerKind kind, const GenericTag& tag, const B
 // The tags of a file of `kind`, as the container table reads them.
 inline Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind,
                                                  StoredView view = StoredView::skip) {
-  return container_row(kind).read_tags(source, view);
+  ReadWarnings warnings;
+  return container_row(kind).read_tags(source, view, warnings);
 }
 
 // The tags of a file, to change and save; a file that does not read fails the test and gives none.
@@ -45,7 +46,7 @@ inline AudioTagSet read_set(const Bytes& file) {
   SpanSource source(file);
   auto set = read_audio(source);
   EXPECT_TRUE(set.ok()) << (set.ok() ? "" : set.error().message());
-  return set.ok() ? std::move(set).value() : AudioTagSet{ContainerKind::mpeg, {}};
+  return set.ok() ? std::move(set).value() : AudioTagSet{ContainerKind::mpeg, {}, {}};
 }
 
 }  // namespace test

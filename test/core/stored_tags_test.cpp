@@ -138,10 +138,8 @@ TEST(StoredApe, TextValuesOneByOneBinaryAsBytesAndTheVersion) {
 }
 
 StoredTag stored_ilst(const Bytes& items) {
-  auto tag = mp4::parse_ilst(items, StoredView::keep);
-  EXPECT_TRUE(tag.ok());
-  if (!tag.ok() || !tag->stored()) return {};
-  return *tag->stored();
+  GenericTag tag = mp4::parse_ilst(items, StoredView::keep);
+  return tag.stored() ? *tag.stored() : StoredTag{};
 }
 
 TEST(StoredMp4, AtomsByTheirIdentifiersWithNumbersAsText) {
@@ -201,7 +199,8 @@ TEST(StoredVorbisComments, FieldsAsStoredAndPicturesWithTheirRecordedSize) {
   Bytes block_picture = picture_block(4, "image/png", "", 16, 16, kPng);
   Bytes file = test::flac_stream({test::stream_info(), {flac::kVorbisComment, comments}, {flac::kPicture, block_picture}}, repeated(16, 0));
   SpanSource source(file);
-  auto tags = flac::read_tags(source, StoredView::keep);
+  ReadWarnings warnings;
+  auto tags = flac::read_tags(source, StoredView::keep, warnings);
   ASSERT_TRUE(tags.ok());
   ASSERT_EQ(tags->size(), 1u);
   const StoredTag& stored = *tags->front().stored();

@@ -11,12 +11,16 @@ import { mutagenCommonKeys, mutagenStoredTags, needsMutagen } from './helpers/mu
 import { sonitag } from './helpers/sonitag.mjs';
 import { familyOf, storedBesideMutagen, unreadByMutagen } from './helpers/stored_tags.mjs';
 
-const audioFixtures = readdirSync(fixturesDir).filter((name) => /\.(aac|aifc|aiff|flac|m4a|mp3|mp4|mpc|ogg|opus|spx|wav|wv)$/.test(name));
+// The fixtures damaged on purpose read otherwise than mutagen where mutagen keeps what does not
+// decode (a frame cut by the end of its tag, a cut picture) or misses a tag's second block;
+// damaged_files.test.mjs holds them to mutagen's title and artist.
+const audioFixtures = readdirSync(fixturesDir).filter((name) =>
+  /\.(aac|aifc|aiff|flac|m4a|mp3|mp4|mpc|ogg|opus|spx|tta|wav|wv)$/.test(name) && !name.startsWith('damaged_'));
 
 const primaryFamily = {
   MP3: 'ID3v2', AAC: 'ID3v2', WAV: 'ID3v2', AIFF: 'ID3v2', FLAC: 'Vorbis comments', 'Ogg Vorbis': 'Vorbis comments',
   Opus: 'Vorbis comments', Speex: 'Vorbis comments', MP4: 'MP4 item list', WavPack: 'APE', Musepack: 'APE',
-  "Monkey's Audio": 'APE',
+  "Monkey's Audio": 'APE', 'True Audio': 'ID3v2',
 };
 
 describe('every tag of every fixture, as mutagen reads it', needsMutagen, () => {

@@ -11,6 +11,8 @@ namespace sonitag::flac {
 
 namespace {
 
+LibError flac_error(std::string description) { return LibError::decode(ContainerKind::flac, std::move(description)); }
+
 // The PADDING block added to a stream whose metadata does not end with one.
 constexpr size_t kAddedPadding = 1024;
 
@@ -79,7 +81,7 @@ Status add_reused_padding(std::vector<OutBlock>& blocks, const StreamLayout& lay
 
 }  // namespace
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view, ReadWarnings& container_warnings) {
   std::vector<GenericTag> tags;
   // The "fLaC" marker follows a leading ID3v2 tag, when there is one.
   SONITAG_ASSIGN(uint64_t marker, id3v2::leading_tag_end(source));
@@ -87,16 +89,22 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
   SONITAG_ASSIGN(StreamLayout layout, walk_blocks(source, marker));
 
   GenericTag comments(TagFormat::vorbis_comments);
+  ReadWarnings& warnings = comments.warnings();
   bool has_comment_block = false;
   std::vector<EmbeddedPicture> block_pictures;
   std::vector<StoredPicture> stored_block_pictures;
   for (const BlockRef& block : layout.blocks) {
     if (block.type != kVorbisComment && block.type != kPicture) continue;
-    SONITAG_ASSIGN(Lent lent, source.lend(block.body_offset, block.length));
+    SONITAG_ASSIGN(Lent lent, source.lend(block.body_offset, static_cast<size_t>(block.length)));
     ByteView body = lent.bytes();
     if (block.type == kVorbisComment) {
+      // Several comment blocks read as one tag, fields in block order; a save writes one.
+      if (has_comment_block) {
+        warnings.push_back(warning_of(flac_error("Streams are only allowed one Vorbis Comments block per stream"),
+                                      block.header_offset()));
+      }
       has_comment_block = true;
-      if (auto parts = vorbis::split_comment_block(body)) vorbis::add_fields(*parts, comments, view);
+      vorbis::add_block(body, comments, view, {block.body_offset});
       continue;
     }
     // The stored view shares the bytes of a picture the generic tag decodes too; its place is
@@ -105,6 +113,8 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
     if (auto picture = decode_picture_block(body)) {
       generic_at = block_pictures.size();
       block_pictures.push_back(std::move(*picture));
+    } else {
+      warnings.push_back(warning_of(LibError::of(LibErrorKind::bad_picture), block.header_offset()));
     }
     if (view == StoredView::keep) {
       if (auto picture = stored_picture_block(body, generic_at)) stored_block_pictures.push_back(std::move(*picture));
@@ -119,6 +129,7 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
       comments.stored_view().pictures.push_back(std::move(picture));
     }
   }
+  container_warnings.insert(container_warnings.end(), layout.warnings.begin(), layout.warnings.end());
   if (has_comment_block || !comments.pictures().empty()) tags.push_back(std::move(comments));
   return tags;
 }
@@ -126,6 +137,8 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options) {
   SONITAG_ASSIGN(uint64_t marker, id3v2::leading_tag_end(file));
   SONITAG_ASSIGN(StreamLayout layout, walk_blocks(file, marker));
+  // Without the end of the metadata, the audio could not be told from what goes.
+  if (layout.stopped) return fail(*layout.stopped);
   const bool reuse = options.padding == Padding::reuse;
 
   // Comment and picture blocks go, and so does every PADDING block but a last one (every one when
@@ -138,7 +151,7 @@ Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions
     bool is_last = i + 1 == layout.blocks.size();
     if (block.type == kVorbisComment || block.type == kPicture || (block.type == kPadding && (!is_last || reuse))) {
       if (!insert_at) insert_at = blocks.size();
-      if (block.type == kVorbisComment) old_comments = block;
+      if (block.type == kVorbisComment && !old_comments) old_comments = block;
       continue;
     }
     blocks.push_back({block.type, block, {}});
@@ -149,7 +162,7 @@ Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions
   if (vorbis::has_fields(tag)) {
     std::optional<Lent> old_body;
     if (old_comments) {
-      SONITAG_ASSIGN(old_body, file.lend(old_comments->body_offset, old_comments->length));
+      SONITAG_ASSIGN(old_body, file.lend(old_comments->body_offset, static_cast<size_t>(old_comments->length)));
     }
     Bytes vendor = vendor_for(tag, old_body ? std::optional(old_body->bytes()) : std::nullopt);
     std::optional<vorbis::CommentBlock> stored;

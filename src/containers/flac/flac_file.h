@@ -11,8 +11,9 @@
 
 namespace sonitag::flac {
 
-// The tags of a FLAC file: a leading ID3v2 tag, and the Vorbis comments with the pictures.
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view = StoredView::skip);
+// The tags of a FLAC file: a leading ID3v2 tag, and the Vorbis comments with the pictures. The
+// metadata blocks the walk could not place (flac_blocks.h) go to `warnings`.
+Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view, ReadWarnings& warnings);
 
 // The file with its VORBIS_COMMENT and PICTURE blocks rebuilt from the tag; a leading ID3v2 tag
 // goes with the old blocks.

@@ -37,6 +37,7 @@ Result<AudioProperties> read_properties(ByteSource& source) {
   uint64_t samples = *packed & 0xFFFFFFFFFull;
   if (samples == 0) return audio;  // not known to the encoder
   set_duration(audio, samples, sample_rate);
+  if (layout->stopped) return audio;  // where the audio begins is not known
   SONITAG_ASSIGN(uint64_t end, ape::trailing_tags_start(source, layout->audio_start));
   if (end > layout->audio_start) audio.bitrate = average_bitrate(end - layout->audio_start, audio.duration_ms);
   return audio;

@@ -11,6 +11,8 @@ namespace sonitag::id3v2 {
 
 // The generic tag of a walked tag. Frames that the field mapping does not know are kept as items
 // of their own identifier (text, locator or the raw body) so that writing the tag back keeps them.
+// Frames whose texts or picture do not decode are left out, each with a warning at its offset
+// counted from the start of the tag.
 // With `picture_of_frame`, the place of each frame's picture among the tag's pictures, by frame.
 // The item key a "TXXX" frame of `description` gives its values: the keys written as a "TXXX"
 // description ("ARTISTS"), in any letter case; ItemKey::unknown for any other, a description that

@@ -99,13 +99,22 @@ void read_item(GenericTag& tag, uint32_t id, ByteView body, StoredView view) {
 
 }  // namespace
 
-Result<GenericTag> parse_ilst(ByteView body, StoredView view) {
+GenericTag parse_ilst(ByteView body, StoredView view, uint64_t offset) {
   GenericTag tag(TagFormat::mp4_ilst);
   if (view == StoredView::keep) tag.stored_view();
-  SONITAG_ASSIGN(auto items, children_of(body));
-  for (uint32_t entry = 0; entry < items.size(); ++entry) {
+  SpanSource source(body);
+  AtomCursor items(source, 0, body.size());
+  for (uint32_t entry = 0;; ++entry) {
+    const uint64_t at = items.position();
+    auto atom = items.next();
+    // Nothing says where the item after one of an impossible size would begin.
+    if (!atom.ok()) {
+      tag.warnings().push_back(warning_of(atom.error(), offset + at));
+      break;
+    }
+    if (!*atom) break;
     const size_t before = tag.items().size();
-    read_item(tag, items[entry].first.id, items[entry].second, view);
+    read_item(tag, (*atom)->id, body.subspan((*atom)->body_offset(), (*atom)->body_size()), view);
     const uint32_t made = static_cast<uint32_t>(tag.items().size() - before);
     for (size_t i = before; i < tag.items().size(); ++i) tag.items()[i].source = ItemSource{entry, made};
   }

@@ -125,8 +125,7 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
   if (!path.ilst) return tags;
   // The walk has checked the list against its parents and the file, so this is no blind allocation.
   SONITAG_ASSIGN(Lent body, source.lend(path.ilst->body_offset(), static_cast<size_t>(path.ilst->body_size())));
-  SONITAG_ASSIGN(GenericTag tag, parse_ilst(body.bytes(), view));
-  tags.push_back(std::move(tag));
+  tags.push_back(parse_ilst(body.bytes(), view, path.ilst->body_offset()));
   return tags;
 }
 

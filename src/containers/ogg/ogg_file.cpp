@@ -109,7 +109,7 @@ Status keep_renumbered(ByteSource& source, uint64_t position, uint32_t serial, u
 }  // namespace
 
 Result<std::vector<GenericTag>> read_tags(ByteSource& source, const Codec& codec, StoredView view) {
-  SONITAG_ASSIGN(HeaderScan scan, scan_headers(source, ScanUntil::comment_packet));
+  SONITAG_ASSIGN(HeaderScan scan, scan_headers(source, ScanUntil::comment_packet, codec.identification));
   std::vector<GenericTag> tags;
   // A stream whose packets are not the codec's headers, or whose second packet lacks the comment
   // signature, holds no comments; saving will refuse it.
@@ -118,13 +118,13 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, const Codec& codec
   if (!block_bytes.ok()) return tags;
   GenericTag tag(TagFormat::vorbis_comments);
   // A comment block whose vendor string runs past its end yields no fields.
-  if (auto block = vorbis::split_comment_block(*block_bytes)) vorbis::add_fields(*block, tag, view);
+  vorbis::add_block(*block_bytes, tag, view, {scan.pages[scan.packets[1].first_page].offset, false});
   tags.push_back(std::move(tag));
   return tags;
 }
 
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const Codec& codec, const SaveOptions& options) {
-  SONITAG_ASSIGN(HeaderScan scan, scan_headers(file, ScanUntil::clean_page_end));
+  SONITAG_ASSIGN(HeaderScan scan, scan_headers(file, ScanUntil::clean_page_end, codec.identification));
   SONITAG_TRY(check_identification_packet(scan.packets[0].data.bytes(), codec));
   SONITAG_ASSIGN(ByteView block_bytes, comment_block_bytes(scan.packets[1].data.bytes(), codec));
   auto old_block = vorbis::split_comment_block(block_bytes);

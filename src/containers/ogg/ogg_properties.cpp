@@ -56,7 +56,7 @@ Result<std::optional<LastPage>> find_last_page(ByteSource& source, uint64_t not_
 
 Status fill_ogg(ByteSource& source, const Codec& codec, AudioProperties& audio) {
   audio.codec = codec.name;
-  SONITAG_ASSIGN(ogg::HeaderScan scan, ogg::scan_headers(source, ogg::ScanUntil::comment_packet));
+  SONITAG_ASSIGN(ogg::HeaderScan scan, ogg::scan_headers(source, ogg::ScanUntil::comment_packet, codec.identification));
   if (scan.packets.size() < 2) return {};
   ByteView packet = scan.packets.front().data.bytes();
   if (!starts_with(packet, codec.identification)) return {};
