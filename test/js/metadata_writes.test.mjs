@@ -8,7 +8,7 @@ import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 
 import { fixture, flacAudio, mpegAudio, scratch } from './helpers/files.mjs';
-import { ffprobe, needsFfmpegAndMutagen } from './helpers/mp4_tools.mjs';
+import { audioMd5, ffprobe, needsFfmpegAndMutagen } from './helpers/mp4_tools.mjs';
 import { mutagenCommonKeys, needsMutagen } from './helpers/mutagen.mjs';
 import { sonitag } from './helpers/sonitag.mjs';
 import { storedBesideMutagen } from './helpers/stored_tags.mjs';
@@ -108,6 +108,7 @@ const formats = [
   { name: 'WavPack', file: 'plain.wv', family: 'ape' },
   { name: 'Musepack', file: 'plain.mpc', family: 'ape' },
   { name: "Monkey's Audio", file: 'properties/built.ape', family: 'ape' },
+  { name: 'True Audio', file: 'plain.tta', family: 'id3', stored: 'ID3v2.4' },
 ];
 
 // What readMetadata gives back for a field written: the value, or what the format keeps of it.
@@ -172,7 +173,13 @@ function audioOf(path) {
   const bytes = readFileSync(path);
   if (path.endsWith('.mp3')) return mpegAudio(bytes);
   if (path.endsWith('.flac')) return flacAudio(bytes);
-  return null;
+  // The built Monkey's Audio file does not decode: its bytes before the APE tag at its end.
+  if (path.endsWith('.ape')) {
+    const tag = bytes.indexOf('APETAGEX');
+    return tag < 0 ? bytes : bytes.subarray(0, tag);
+  }
+  // Elsewhere the samples ffmpeg decodes, which a change of the stream's bytes would change.
+  return Buffer.from(audioMd5(path));
 }
 
 test('the table covers every common field the library exports', () => {
@@ -200,7 +207,7 @@ describe('every common field in every format, as readMetadata, readTags, mutagen
       const probed = ffprobeTags(path);
       assert.deepEqual([probed.title, probed.album, probed.genre], ['Title', 'Album', 'Funk'], 'ffprobe');
       assertStoredAsMutagenReads(record, path);
-      if (audio) assert.ok(audioOf(path).equals(audio), 'the audio is as it was');
+      assert.ok(audioOf(path).equals(audio), 'the audio is as it was');
 
       // readTags, within its rules: the artists are whole values, the album artists split at commas.
       const tags = await sonitag.readTags(path);
@@ -228,7 +235,7 @@ describe('every common field in every format, as readMetadata, readTags, mutagen
       }
       assertMutagenReads(format, path, [], gone);
       assertStoredAsMutagenReads(record, path);
-      if (audio) assert.ok(audioOf(path).equals(audio), 'the audio is as it was');
+      assert.ok(audioOf(path).equals(audio), 'the audio is as it was');
     });
   }
 });
@@ -348,7 +355,7 @@ describe('the version of an ID3v2 tag', () => {
 // Files of other taggers keep, byte for byte, every item and picture a write does not name.
 describe('every item the changes do not name is kept', needsMutagen, () => {
   for (const file of ['mutagen_itunes.mp3', 'kid3_artist.mp3', 'ffmpeg_v23.mp3', 'flac_metaflac.flac', 'kid3_pairs.flac',
-    'opus_opusenc.opus', 'common.m4a', 'alac_mutagen.m4a', 'kid3_cover.wv', 'common_v24.mp3']) {
+    'opus_opusenc.opus', 'common.m4a', 'alac_mutagen.m4a', 'kid3_cover.wv', 'common_v24.mp3', 'mutagen.tta', 'ffmpeg.tta']) {
     test(file, async (t) => {
       const path = scratch(t).copy(file);
       const before = (await sonitag.readMetadata(path)).tags;
