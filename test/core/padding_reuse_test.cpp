@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ReusedRoom,
                          ::testing::Values("mutagen_v24.mp3", "plain.mp3", "mutagen_v23.mp3", "flac_mutagen.flac",
                                            "flac_no_padding.flac", "m4a_faststart.m4a", "m4a_moov_end.m4a",
                                            "no_udta.m4a", "opus_opusenc.opus", "opus_mutagen.opus",
-                                           "mutagen_id3_before_data.wav", "plain.aiff"),
+                                           "mutagen_id3_before_data.wav", "plain.aiff", "plain.tta", "mutagen.tta"),
                          [](const auto& info) {
                            std::string name = info.param;
                            for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
