@@ -1,0 +1,26 @@
+// ASF headers: the walk of the Header Object and its extension, the attributes of each tag object
+// as a bare body, and the tag read from a whole file and written back into it.
+#include "containers/asf/asf_attributes.h"
+#include "containers/asf/asf_file.h"
+#include "containers/asf/asf_objects.h"
+#include "containers/byte_source.h"
+
+using namespace sonitag;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ByteView bytes(data, size);
+  std::vector<asf::Attribute> attributes;
+  ReadWarnings warnings;
+  for (asf::Home home : {asf::Home::content_description, asf::Home::extended, asf::Home::metadata, asf::Home::library}) {
+    asf::read_attributes(home, bytes, 0, attributes, warnings);
+  }
+  SpanSource source(bytes);
+  (void)asf::read_header(source);
+  (void)asf::read_properties(source);
+  auto tags = asf::read_tags(source, StoredView::keep);
+  if (tags.ok() && !tags->empty()) {
+    auto edit = asf::save_tag(tags->front(), source);
+    if (edit.ok() && !edit->valid()) __builtin_trap();
+  }
+  return 0;
+}
