@@ -29,8 +29,8 @@ constexpr KeyRow kKeys[] = {
     {ItemKey::track_artists, in_formats("Artists", "", "ARTISTS", "----:com.apple.iTunes:ARTISTS", "ARTISTS", "", "", "WM/ARTISTS")},
     {ItemKey::album_title, in_formats("Album", "album", "TALB", "\xA9" "alb", "ALBUM", "IPRD", "", "WM/AlbumTitle")},
     {ItemKey::album_artist, in_formats("Album Artist", "", "TPE2", "aART", "ALBUMARTIST", "", "", "WM/AlbumArtist")},
-    {ItemKey::year, in_formats("Year", "year", "", "", "YEAR", "", "", "WM/Year")},
-    {ItemKey::recording_date, in_formats("", "", "TDRC", "\xA9" "day", "DATE", "ICRD", "", "")},
+    {ItemKey::year, in_formats("Year", "year", "", "", "YEAR", "", "", "")},
+    {ItemKey::recording_date, in_formats("", "", "TDRC", "\xA9" "day", "DATE", "ICRD", "", "WM/Year")},
     {ItemKey::genre, in_formats("Genre", "genre", "TCON", "\xA9gen", "GENRE", "IGNR", "", "WM/Genre")},
     {ItemKey::track_number, in_formats("Track", "track", "TRCK", "trkn", "TRACKNUMBER", "IPRT", "", "WM/TrackNumber")},
     {ItemKey::track_total, in_formats("Track", "", "TRCK", "trkn", "TRACKTOTAL", "IFRM", "", "WM/TrackNumber")},
@@ -64,7 +64,7 @@ constexpr AliasRow kAliases[] = {
     {TagFormat::vorbis_comments, "TOTALTRACKS", ItemKey::track_total},
     {TagFormat::vorbis_comments, "TOTALDISCS", ItemKey::disc_total},
     {TagFormat::riff_info, "ITRK", ItemKey::track_number},
-    {TagFormat::asf, "date", ItemKey::year},  // ffmpeg's name of the year
+    {TagFormat::asf, "date", ItemKey::recording_date},  // ffmpeg's name of the year
 };
 
 }  // namespace

@@ -175,7 +175,8 @@ TEST(Asf, ReadsFfmpegsRepeatedAuthorAsOneArtist) {
   EXPECT_EQ(artists, 1u);
   EXPECT_EQ(*tags[0].first_text(ItemKey::track_number), "2");
   EXPECT_EQ(*tags[0].first_text(ItemKey::track_total), "5");
-  EXPECT_EQ(*tags[0].first_text(ItemKey::year), "2010");  // ffmpeg's "date"
+  ASSERT_NE(tags[0].first_text(ItemKey::recording_date), nullptr);
+  EXPECT_EQ(*tags[0].first_text(ItemKey::recording_date), "2010");  // ffmpeg's "date"
 }
 
 TEST(Asf, SavesEveryAttributeBackAndKeepsTheRestOfTheFile) {
