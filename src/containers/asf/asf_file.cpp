@@ -116,11 +116,12 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& file, StoredView view) {
   bool any = false;
   for (ObjectId id : {ObjectId::content_description, ObjectId::extended_content_description, ObjectId::metadata,
                       ObjectId::metadata_library}) {
-    const Object* object = layout.first(id);
-    if (!object) continue;
-    any = true;
-    SONITAG_ASSIGN(Lent body, file.lend(object->body_offset(), static_cast<size_t>(object->size - kObjectHeaderSize)));
-    read_attributes(*home_of(id), body.bytes(), object->body_offset(), attributes, warnings);
+    // A writer that left two objects of one kind stored both; a save writes their attributes in one.
+    for (const Object& object : layout.all(id)) {
+      any = true;
+      SONITAG_ASSIGN(Lent body, file.lend(object.body_offset(), static_cast<size_t>(object.size - kObjectHeaderSize)));
+      read_attributes(*home_of(id), body.bytes(), object.body_offset(), attributes, warnings);
+    }
   }
   std::vector<GenericTag> tags;
   if (!any) return tags;

@@ -79,7 +79,6 @@ consteval bool one_guid_per_id_in_order() {
   return true;
 }
 static_assert(one_guid_per_id_in_order(), "one GUID per object id, in the order of the enumeration");
-static_assert(kGuids[0].guid[0] == 0x30 && kGuids[0].guid[3] == 0x75 && kGuids[0].guid[15] == 0x6C);
 
 constexpr const Guid& guid_of(ObjectId id) { return kGuids[static_cast<size_t>(id)].guid; }
 
@@ -88,5 +87,12 @@ ObjectId object_id(ByteView bytes);
 
 // The header object's GUID as the file's first bytes, for identification.
 inline constexpr std::string_view kHeaderSignature{"0&\xB2u\x8E" "f\xCF\x11\xA6\xD9\x00\xAA\x00" "b\xCE" "l", 16};
+consteval bool signature_is_header_guid() {
+  for (size_t i = 0; i < 16; ++i) {
+    if (static_cast<uint8_t>(kHeaderSignature[i]) != guid_of(ObjectId::header)[i]) return false;
+  }
+  return kHeaderSignature.size() == 16;
+}
+static_assert(signature_is_header_guid(), "the signature is the Header Object's GUID");
 
 }  // namespace sonitag::asf

@@ -43,6 +43,16 @@ const Object* HeaderLayout::first(ObjectId id) const {
   return nullptr;
 }
 
+std::vector<Object> HeaderLayout::all(ObjectId id) const {
+  std::vector<Object> found;
+  for (const std::vector<Object>* list : {&children, &extension_children}) {
+    for (const Object& object : *list) {
+      if (object.id == id) found.push_back(object);
+    }
+  }
+  return found;
+}
+
 Result<HeaderLayout> read_header(ByteSource& file) {
   SONITAG_ASSIGN(Bytes head, file.read_at(0, kHeaderObjectSize));
   if (head.size() < kHeaderObjectSize || object_id(head) != ObjectId::header) {

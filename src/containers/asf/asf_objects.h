@@ -37,6 +37,8 @@ struct HeaderLayout {
   std::vector<Object> extension_children;
 
   const Object* first(ObjectId id) const;
+  // Every object of `id`, the header's children first, then the extension's.
+  std::vector<Object> all(ObjectId id) const;
 };
 
 // The header of an ASF file: the Header Object at its start and the objects in it. Fails when the
