@@ -329,6 +329,14 @@ TEST(Asf, DamagedHeadersFailOrStopWhereTheirSizesLead) {
   ASSERT_TRUE(layout.ok());
   EXPECT_EQ(layout->children.size(), 1u);
   EXPECT_FALSE(saved(GenericTag(TagFormat::asf), past).ok());
+  // Past a tag object, the read gives the tag and says where the walk stopped.
+  const Bytes tagged = extended("WM/AlbumTitle", 0, utf16z("Album"));
+  Bytes after_tag = asf_file({tagged, stream_properties(0x0161, 1, 8000, 4000, 16)});
+  after_tag[30 + 104 + tagged.size() + 16] = 0xF0;
+  std::vector<GenericTag> stepped = tags_of(after_tag);
+  ASSERT_EQ(stepped.size(), 1u);
+  EXPECT_EQ(*stepped[0].first_text(ItemKey::album_title), "Album");
+  EXPECT_EQ(stepped[0].warnings(), (ReadWarnings{{"Asf: Invalid header object size", 30 + 104 + tagged.size()}}));
   // Children of size zero never loop.
   Bytes zero = good;
   for (size_t i = 0; i < 8; ++i) zero[30 + 104 + 16 + i] = 0;

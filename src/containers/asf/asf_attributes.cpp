@@ -15,7 +15,6 @@ constexpr size_t kU16Max = std::numeric_limits<uint16_t>::max();
 
 LibError asf_error(const char* description) { return LibError::decode(ContainerKind::asf, description); }
 
-
 std::string text_of_utf16(ByteView bytes) {
   std::string text = utf16_to_utf8(bytes, Utf16Order::little_endian);
   // Writers end the texts with a NUL, some with more than one.

@@ -26,6 +26,13 @@ std::optional<Home> home_of(ObjectId id) {
 
 LibError asf_error(const char* description) { return LibError::encode(ContainerKind::asf, description); }
 
+// Where the walk of the header's children stopped short of its end, if it did.
+std::optional<uint64_t> walk_stopped_at(const HeaderLayout& layout) {
+  const uint64_t walked_to = layout.children.empty() ? kHeaderObjectSize : layout.children.back().end();
+  if (walked_to == layout.size) return std::nullopt;
+  return walked_to;
+}
+
 // The new objects of the four homes, by the number of their home.
 struct NewObjects {
   std::optional<Bytes> of[4];
@@ -40,10 +47,10 @@ struct NewObjects {
   }
 };
 
-Result<size_t> copy_object(ByteSource& file, const Object& object, Bytes& out) {
+Status copy_object(ByteSource& file, const Object& object, Bytes& out) {
   SONITAG_ASSIGN(Lent bytes, file.lend(object.offset, static_cast<size_t>(object.size)));
   out.insert(out.end(), bytes.bytes().begin(), bytes.bytes().end());
-  return size_t{1};
+  return {};
 }
 
 // The Header Extension Object with its Metadata and Metadata Library Objects replaced (or added
@@ -113,6 +120,9 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& file, StoredView view) {
   SONITAG_ASSIGN(HeaderLayout layout, read_header(file));
   std::vector<Attribute> attributes;
   ReadWarnings warnings;
+  if (auto stopped = walk_stopped_at(layout)) {
+    warnings.push_back(warning_of(LibError::decode(ContainerKind::asf, "Invalid header object size"), *stopped));
+  }
   bool any = false;
   for (ObjectId id : {ObjectId::content_description, ObjectId::extended_content_description, ObjectId::metadata,
                       ObjectId::metadata_library}) {
@@ -132,8 +142,7 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& file, StoredView view) {
 
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options) {
   SONITAG_ASSIGN(HeaderLayout layout, read_header(file));
-  const uint64_t walked_to = layout.children.empty() ? kHeaderObjectSize : layout.children.back().end();
-  if (walked_to != layout.size) return fail(asf_error("Cannot rebuild a header whose objects do not walk to its end"));
+  if (walk_stopped_at(layout)) return fail(asf_error("Cannot rebuild a header whose objects do not walk to its end"));
 
   NewObjects objects;
   const std::vector<Attribute> attributes = attributes_of(tag);
