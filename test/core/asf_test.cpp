@@ -298,6 +298,22 @@ TEST(Asf, ReadsDurationCodecAndLayout) {
   EXPECT_EQ(lossless_audio->codec, "WMA Lossless");
   EXPECT_EQ(lossless_audio->bits_per_sample, 24u);
 
+  // A stream whose properties are inside an Extended Stream Properties Object of the header
+  // extension, after a stream name and a payload extension system.
+  const Bytes extended_stream = object(
+      ObjectId::extended_stream_properties,
+      bytes_of(repeated(60, 0), le16(1), le16(1), bytes_of(le16(0), le16(4), "name"),
+               bytes_of(repeated(16, 0x77), le16(2), le32(3), "abc"), stream_properties(0x0163, 2, 96000, 500000, 24)));
+  const asf::Guid& reserved = asf::guid_of(ObjectId::header_extension_reserved);
+  const Bytes in_extension = asf_file({object(ObjectId::header_extension,
+                                              bytes_of(Bytes(reserved.begin(), reserved.end()), le16(6),
+                                                       le32(static_cast<uint32_t>(extended_stream.size())), extended_stream))});
+  SpanSource extension_source(in_extension);
+  auto extension_audio = read_audio_properties(extension_source, ContainerKind::asf);
+  EXPECT_EQ(extension_audio->codec, "WMA Lossless");
+  EXPECT_EQ(extension_audio->sample_rate, 96000u);
+  EXPECT_EQ(extension_audio->bits_per_sample, 24u);
+
   // A broadcast's durations are not known.
   const Bytes broadcast = asf_file({stream_properties(0x0161, 2, 44100, 16000, 16)}, 35'000'000, 1500, 1);
   SpanSource broadcast_source(broadcast);

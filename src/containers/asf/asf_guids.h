@@ -26,6 +26,7 @@ enum class ObjectId {
   padding,
   audio_media,
   header_extension_reserved,
+  extended_stream_properties,
   unknown,
 };
 
@@ -68,6 +69,7 @@ inline constexpr GuidRow kGuids[] = {
     {ObjectId::padding, guid("1806D474-CADF-4509-A4BA-9AABCB96AAE8")},
     {ObjectId::audio_media, guid("F8699E40-5B4D-11CF-A8FD-00805F5C442B")},
     {ObjectId::header_extension_reserved, guid("ABD3D211-A9BA-11CF-8EE6-00C00C205365")},
+    {ObjectId::extended_stream_properties, guid("14E6A5CB-C672-4332-8399-A96952065B5A")},
 };
 
 // The rows are in the order of the enumeration, so that a GUID is found by its id.

@@ -1,5 +1,6 @@
 // ASF: the duration of the File Properties Object (the play duration less the preroll), and the
-// codec, layout and bitrate of the first audio stream's WAVEFORMATEX in its Stream Properties Object.
+// codec, layout and bitrate of the first audio stream's WAVEFORMATEX in its Stream Properties Object,
+// in the header or inside an Extended Stream Properties Object of the header extension.
 #include "containers/asf/asf_file.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@ constexpr size_t kFilePropertiesBody = 80;
 constexpr size_t kStreamPropertiesBody = 54;
 constexpr size_t kWaveFormatSize = 16;
 constexpr uint32_t kBroadcast = 1;  // the durations are not known
+constexpr size_t kExtendedStreamFixed = 64;
 
 struct CodecRow {
   uint16_t id;
@@ -66,14 +68,50 @@ Result<bool> read_audio_stream(ByteSource& file, const Object& object, AudioProp
   return true;
 }
 
+// The Stream Properties Object that an Extended Stream Properties Object ends with, if it has one:
+// after its fixed fields, its stream names and its payload extension systems.
+Result<std::optional<Object>> embedded_stream(ByteSource& file, const Object& object) {
+  if (object.size < kObjectHeaderSize + kExtendedStreamFixed) return std::optional<Object>();
+  SONITAG_ASSIGN(Lent body, file.lend(object.body_offset(), static_cast<size_t>(object.size - kObjectHeaderSize)));
+  ByteReader reader(body.bytes());
+  reader.skip(kExtendedStreamFixed - 4);
+  const uint16_t names = *reader.read_u16_le();
+  const uint16_t systems = *reader.read_u16_le();
+  for (uint16_t i = 0; i < names; ++i) {
+    auto length = reader.skip(2) ? reader.read_u16_le() : std::nullopt;
+    if (!length || !reader.skip(*length)) return std::optional<Object>();
+  }
+  for (uint16_t i = 0; i < systems; ++i) {
+    auto length = reader.skip(18) ? reader.read_u32_le() : std::nullopt;
+    if (!length || !reader.skip(*length)) return std::optional<Object>();
+  }
+  if (reader.remaining() < kObjectHeaderSize || object_id(reader.rest()) != ObjectId::stream_properties) {
+    return std::optional<Object>();
+  }
+  const uint64_t offset = object.body_offset() + reader.position();
+  const uint64_t size = *ByteReader(reader.rest().subspan(16)).read_u64_le();
+  if (size < kObjectHeaderSize || size > reader.remaining()) return std::optional<Object>();
+  return std::optional<Object>(Object{ObjectId::stream_properties, offset, size});
+}
+
+// The header's Stream Properties Objects, then those inside Extended Stream Properties Objects.
+Result<std::vector<Object>> stream_objects(ByteSource& file, const HeaderLayout& layout) {
+  std::vector<Object> streams = layout.all(ObjectId::stream_properties);
+  for (const Object& extended : layout.all(ObjectId::extended_stream_properties)) {
+    SONITAG_ASSIGN(std::optional<Object> embedded, embedded_stream(file, extended));
+    if (embedded) streams.push_back(*embedded);
+  }
+  return streams;
+}
+
 }  // namespace
 
 Result<AudioProperties> read_properties(ByteSource& file) {
   return filled([&](AudioProperties& audio) -> Status {
     SONITAG_ASSIGN(HeaderLayout layout, read_header(file));
     if (const Object* object = layout.first(ObjectId::file_properties)) SONITAG_TRY(read_file_properties(file, *object, audio));
-    for (const Object& object : layout.children) {
-      if (object.id != ObjectId::stream_properties) continue;
+    SONITAG_ASSIGN(std::vector<Object> streams, stream_objects(file, layout));
+    for (const Object& object : streams) {
       SONITAG_ASSIGN(bool audio_stream, read_audio_stream(file, object, audio));
       if (audio_stream) break;
     }
