@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 #include "containers/asf/asf_guids.h"
 #include "containers/asf/asf_objects.h"
@@ -158,10 +159,9 @@ void read_attributes(Home home, ByteView body, uint64_t offset, std::vector<Attr
 }
 
 void place_attributes(std::vector<Attribute>& attributes) {
-  std::vector<std::string_view> described, extended;
-  auto seen = [](const std::vector<std::string_view>& names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-  };
+  // Sets, not lists: a tag may hold as many attributes as its objects can count.
+  std::set<std::string_view> described, extended;
+  auto seen = [](const std::set<std::string_view>& names, std::string_view name) { return names.contains(name); };
   for (Attribute& attribute : attributes) {
     const bool of_file = attribute.stream == 0 && attribute.language == 0;
     const bool descriptive = std::find(std::begin(kDescriptionNames), std::end(kDescriptionNames), attribute.name) !=
@@ -169,12 +169,12 @@ void place_attributes(std::vector<Attribute>& attributes) {
     if (descriptive && of_file && attribute.type == ValueType::unicode && !seen(described, attribute.name) &&
         utf16_of(attribute.text).size() <= kU16Max) {
       attribute.home = Home::content_description;
-      described.push_back(attribute.name);
+      described.insert(attribute.name);
     } else if (!fits_u16_sizes(attribute)) {
       attribute.home = Home::library;
     } else if (of_file && !seen(extended, attribute.name)) {
       attribute.home = Home::extended;
-      extended.push_back(attribute.name);
+      extended.insert(attribute.name);
     } else {
       attribute.home = attribute.home == Home::metadata && attribute.stream != 0 ? Home::metadata : Home::library;
     }

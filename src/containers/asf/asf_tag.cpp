@@ -1,6 +1,7 @@
 #include "containers/asf/asf_tag.h"
 
 #include <algorithm>
+#include <array>
 
 #include "containers/asf/asf_objects.h"
 #include "containers/number_pair.h"
@@ -89,13 +90,26 @@ TagItem unknown_item(const Attribute& attribute) {
   return item;
 }
 
+// The first Content Description text of each of its names.
+using DescribedTexts = std::array<const std::string*, std::size(kDescriptionNames)>;
+
+DescribedTexts described_texts(const std::vector<Attribute>& attributes) {
+  DescribedTexts texts{};
+  for (const Attribute& attribute : attributes) {
+    if (attribute.home != Home::content_description) continue;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (!texts[i] && attribute.name == kDescriptionNames[i]) texts[i] = &attribute.text;
+    }
+  }
+  return texts;
+}
+
 // True for a text that repeats one of the Content Description's under its name, as ffmpeg writes
 // the author and the description into the Extended Content Description Object too: one value.
-bool repeats_description(const std::vector<Attribute>& attributes, const Attribute& attribute) {
+bool repeats_description(const DescribedTexts& described, const Attribute& attribute) {
   if (attribute.home == Home::content_description || attribute.type != ValueType::unicode) return false;
-  for (const Attribute& described : attributes) {
-    if (described.home == Home::content_description && described.text == attribute.text &&
-        equals_ignoring_ascii_case(described.name, attribute.name)) {
+  for (size_t i = 0; i < described.size(); ++i) {
+    if (described[i] && *described[i] == attribute.text && equals_ignoring_ascii_case(kDescriptionNames[i], attribute.name)) {
       return true;
     }
   }
@@ -175,6 +189,7 @@ GenericTag tag_of(const std::vector<Attribute>& attributes, StoredView view) {
   GenericTag tag(TagFormat::asf);
   const bool keep = view == StoredView::keep;
   if (keep) tag.stored_view();
+  const DescribedTexts described = described_texts(attributes);
   for (const Attribute& attribute : attributes) {
     if (attribute.name == kPictureName && attribute.type == ValueType::bytes) {
       if (auto picture = picture_of(attribute.bytes)) {
@@ -191,7 +206,7 @@ GenericTag tag_of(const std::vector<Attribute>& attributes, StoredView view) {
       }
     }
     if (keep) tag.stored()->items.push_back(stored_item_of(attribute));
-    if (repeats_description(attributes, attribute)) continue;
+    if (repeats_description(described, attribute)) continue;
     const ItemKey key = item_key(TagFormat::asf, attribute.name);
     const std::optional<std::string> text = key == ItemKey::unknown ? std::nullopt : mapped_text(attribute);
     if (!text) {
