@@ -6,14 +6,14 @@
 // order rotating), so that the load of a shared machine falls on all of them alike; the fastest
 // round of each counts, and the ratio of every round's pair shows the noise.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 import { buildFloor } from './support/floor_addon.mjs';
 import { makeRecord, planOf } from './support/floor_plans.mjs';
-import { benchDir, manifestPath } from './support/paths.mjs';
+import { benchDir, manifestPath, resultsDir } from './support/paths.mjs';
 import { readTags, readTagsFromBuffer } from './support/sonitag.mjs';
 
 const rounds = Number(process.argv[2] ?? 5);
@@ -147,4 +147,5 @@ lines.push('', `Processor time per call against the floor's, median of the round
 lines.push('', `C tag-bytes reader: ${us(min(cTimes))} per file (fastest of 3)`);
 lines.push(`readTagsFromBuffer on ${mp3.path.split('/').pop()} (${(mp3.size / 1e6).toFixed(1)} MB, in memory): ${(bufferCall * 1e6).toFixed(1)} µs per call, ${(bufferCall / pathCall).toFixed(2)}× readTags on the same file (${(pathCall * 1e6).toFixed(1)} µs)`);
 process.stdout.write(`${lines.join('\n')}\n`);
-writeFileSync(join(benchDir, 'results', 'reads.json'), JSON.stringify({ results, cpuResults, cTimes, pathCall, bufferCall }, null, 1));
+mkdirSync(resultsDir, { recursive: true });
+writeFileSync(join(resultsDir, 'reads.json'), JSON.stringify({ results, cpuResults, cTimes, pathCall, bufferCall }, null, 1));

@@ -64,6 +64,9 @@ class CallTask final : public Task {
   void run() noexcept override {
     try {
       call_->outcome = std::apply([](auto&... held) { return Operation(Kinds::take(held)...); }, arguments_);
+      if constexpr (!std::is_void_v<T>) {
+        if (call_->outcome->ok()) hold_pictures_alone(call_->outcome->value());
+      }
     } catch (const InternalFault& fault) {
       call_->fault = fault.what();
     } catch (...) {

@@ -323,6 +323,34 @@ PictureBytes* shared_image_of(Record& record) {
   return nullptr;
 }
 
+// Calls `visit(bytes)` for the bytes of every picture `record` holds, in the records within it
+// too: each PictureBytes that becomes a Buffer (a stored picture that is the image has none of
+// its own).
+template <class Record, class Visit>
+void for_each_picture(Record& record, Visit&& visit) {
+  auto each = [&](auto& value) {
+    using Value = std::remove_cvref_t<decltype(value)>;
+    constexpr Shape shape = shape_of<Value>();
+    if constexpr (std::is_same_v<Value, PictureBytes>) {
+      visit(value);
+    } else if constexpr (std::is_same_v<Value, PictureOrImage>) {
+      visit(value.data);
+    } else if constexpr (shape == Shape::record) {
+      for_each_picture(value, visit);
+    } else if constexpr (shape == Shape::records) {
+      for (auto& element : value) for_each_picture(element, visit);
+    }
+  };
+  for_each_field<Record>([&](const auto& row) {
+    using Row = std::remove_cvref_t<decltype(row)>;
+    if constexpr (Row::presence == Presence::merged) {
+      for_each_picture(std::invoke(row.where, record), visit);
+    } else {
+      use_if_present(row, record, each);
+    }
+  });
+}
+
 // Each row names a property, but for a merged record; an optional value is a std::optional and
 // nothing else is; every record reached is described.
 template <class Record>
