@@ -5,7 +5,8 @@
 // package directory, that build is measured beside this one, the two taking turns. Prints a table
 // and keeps it in results/memory.md and .json. argv: [ROUNDS] (3): the median of the rounds counts.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { dirname } from 'node:path';
 import { join } from 'node:path';
 
 import { manyPictureFiles } from './support/many_pictures.mjs';
@@ -79,6 +80,11 @@ const report = [
   markdownTable(['files', 'loop', 'build', 'bytes kept', 'RSS growth (÷ kept)', 'second half: RSS growth ÷ kept', 'external growth (÷ kept)', 'peak RSS above the start'], rows),
   '',
 ].join('\n');
+// The files of many pictures (some 2 GB) go, so that they push no library file out of the page cache
+// for the runs that follow.
+for (const [shape, paths] of Object.entries(shapes)) {
+  if (!shape.startsWith('the library')) rmSync(dirname(paths[0]), { recursive: true, force: true });
+}
 writeFileSync(join(resultsDir, 'memory.json'), JSON.stringify({ when: new Date().toISOString(), node: process.version, results }, null, 1));
 writeFileSync(join(resultsDir, 'memory.md'), report);
 process.stdout.write(report);

@@ -34,20 +34,28 @@ class WorkerPool {
   }
 
   void submit(std::unique_ptr<Task> task) {
-    std::lock_guard lock(mutex_);
-    if (stopping_) {
-      // Never run and never destroyed: its state may hold handles of an environment that is
-      // being torn down.
-      task.release();
-      return;
+    Idle* worker = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) {
+        // Never run and never destroyed: its state may hold handles of an environment that is
+        // being torn down.
+        task.release();
+        return;
+      }
+      if (idle_.empty()) {
+        queue_.push_back(task.release());
+        return;
+      }
+      worker = idle_.back();
+      idle_.pop_back();
+      worker->task = task.release();
     }
-    if (idle_.empty()) {
-      queue_.push_back(task.release());
-      return;
-    }
-    Idle* worker = idle_.back();
-    idle_.pop_back();
-    worker->task = task.release();
+    // Woken once the lock is free: a worker woken while this thread holds it would only go back to
+    // sleep on the lock, and this thread would have to wake it a second time when it lets the lock
+    // go (a tenth of the JavaScript thread's time with 16 calls in flight went to those wake-ups).
+    // The worker's signal lives as long as the process, and a worker that finds its task before
+    // the signal comes takes the signal for a spurious one.
     worker->wake.notify_one();
   }
 
