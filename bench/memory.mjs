@@ -6,8 +6,7 @@
 // and keeps it in results/memory.md and .json. argv: [ROUNDS] (3): the median of the rounds counts.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { dirname } from 'node:path';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 
 import { manyPictureFiles } from './support/many_pictures.mjs';
 import { benchDir, manifestPath, resultsDir, scratchDir } from './support/paths.mjs';
