@@ -51,20 +51,21 @@ constexpr FixedList<CarriedFormat, 3> carrying(Formats... formats) {
 }
 constexpr CarriedFormat writes(TagFormat format, SaveTag save) { return {format, save}; }
 
-// The tags of the streams that end with APE and ID3v1 tags, bound to the check of each kind's own
-// stream header: the tags at the end may not begin inside it. MPEG frames have no such header.
-using MonkeysAudioTags = ape::StreamTags<monkeys_audio::check_stream_header>;
-using MpegTags = ape::StreamTags<nullptr>;
-using MusepackTags = ape::StreamTags<musepack::check_stream_header>;
-using WavPackTags = ape::StreamTags<wavpack::check_stream_header>;
+// The streams that end with APE and ID3v1 tags, bound to the check of each kind's own stream
+// header (the tags at the end may not begin inside it; MPEG frames have no such header) and to
+// the reader of its properties between those tags.
+using MonkeysAudioFile = ape::StreamFile<monkeys_audio::check_stream_header, monkeys_audio::read_properties>;
+using MpegFile = ape::StreamFile<nullptr, mpeg::read_properties>;
+using MusepackFile = ape::StreamFile<musepack::check_stream_header, musepack::read_properties>;
+using WavPackFile = ape::StreamFile<wavpack::check_stream_header, wavpack::read_properties>;
 
 // The row of an Ogg stream of one codec: Vorbis comments in its comment packet, and nothing else.
 template <const ogg::Codec& codec>
 constexpr ContainerRow ogg_stream(std::string_view name, FixedList<std::string_view, 4> extensions,
                                   Signature signature) {
   using Stream = ogg::CodecStream<codec>;
-  return {codec.kind, name, extensions, recognised_by(signature), Stream::read_properties, Stream::read_tags,
-          TagFormat::vorbis_comments, carrying(writes(TagFormat::vorbis_comments, Stream::save_tag))};
+  return {codec.kind, name, extensions, recognised_by(signature), Stream::read, TagFormat::vorbis_comments,
+          carrying(writes(TagFormat::vorbis_comments, Stream::save_tag))};
 }
 
 // A leading ID3v2 tag is removed by every save of an APE or FLAC file, and only an empty one by
@@ -73,49 +74,49 @@ constexpr ContainerRow ogg_stream(std::string_view name, FixedList<std::string_v
 constexpr ContainerRow kRows[] = {
     {ContainerKind::aac, "AAC", named(".aac"),
      recognised_by(frame_sync(mpeg::is_adts_sync)),
-     aac::read_properties, aac::read_tags, TagFormat::id3v2,
+     aac::read, TagFormat::id3v2,
      carrying(writes(TagFormat::id3v1, id3v1::save_tag), writes(TagFormat::id3v2, id3v2::save_leading_tag))},
     {ContainerKind::aiff, "AIFF", named(".aif", ".aifc", ".aiff"),
      recognised_by(family("FORM", 12, 8, "AIFF"), family("FORM", 12, 8, "AIFC")),
-     aiff::read_properties, aiff::read_tags, TagFormat::id3v2,
+     aiff::read, TagFormat::id3v2,
      carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk<aiff::kForm>), writes(TagFormat::aiff_text, aiff::save_tag))},
     {ContainerKind::ape, "Monkey's Audio", named(".ape"),
      recognised_by(family("MAC", 3), after_id3v2("MAC")),
-     monkeys_audio::read_properties, MonkeysAudioTags::read_tags, TagFormat::ape,
-     carrying(writes(TagFormat::ape, MonkeysAudioTags::save_ape_tag),
-              writes(TagFormat::id3v1, MonkeysAudioTags::save_id3v1_tag),
+     MonkeysAudioFile::read, TagFormat::ape,
+     carrying(writes(TagFormat::ape, MonkeysAudioFile::save_ape_tag),
+              writes(TagFormat::id3v1, MonkeysAudioFile::save_id3v1_tag),
               writes(TagFormat::id3v2, id3v2::strip_leading_tag))},
     {ContainerKind::flac, "FLAC", named(".flac"),
      recognised_by(family("fLaC", 4), after_id3v2("fLaC")),
-     flac::read_properties, flac::read_tags, TagFormat::vorbis_comments,
+     flac::read, TagFormat::vorbis_comments,
      carrying(writes(TagFormat::id3v2, id3v2::strip_leading_tag), writes(TagFormat::vorbis_comments, flac::save_tag))},
     {ContainerKind::mpeg, "MP3", named(".mp3", ".mp2"),
      recognised_by(frame_sync(mpeg::is_mpeg_audio_sync)),
-     mpeg::read_properties, MpegTags::read_tags, TagFormat::id3v2,
-     carrying(writes(TagFormat::ape, MpegTags::save_ape_tag), writes(TagFormat::id3v1, id3v1::save_tag),
+     MpegFile::read, TagFormat::id3v2,
+     carrying(writes(TagFormat::ape, MpegFile::save_ape_tag), writes(TagFormat::id3v1, id3v1::save_tag),
               writes(TagFormat::id3v2, id3v2::save_leading_tag))},
     {ContainerKind::mp4, "MP4", named(".m4a", ".m4b", ".m4v", ".mp4"),
      recognised_by(general(4, "ftyp", 8)),
-     mp4::read_properties, mp4::read_tags, TagFormat::mp4_ilst,
+     mp4::read, TagFormat::mp4_ilst,
      carrying(writes(TagFormat::mp4_ilst, mp4::save_tag))},
     {ContainerKind::musepack, "Musepack", named(".mpc", ".mp+"),
      recognised_by(general(0, "MPCK"), general(0, "MP+"), after_id3v2("MPCK"), after_id3v2("MP+")),
-     musepack::read_properties, MusepackTags::read_tags, TagFormat::ape,
-     carrying(writes(TagFormat::ape, MusepackTags::save_ape_tag),
-              writes(TagFormat::id3v1, MusepackTags::save_id3v1_tag),
+     MusepackFile::read, TagFormat::ape,
+     carrying(writes(TagFormat::ape, MusepackFile::save_ape_tag),
+              writes(TagFormat::id3v1, MusepackFile::save_id3v1_tag),
               writes(TagFormat::id3v2, id3v2::strip_empty_leading_tag))},
     ogg_stream<ogg::kOpus>("Opus", named(".opus"), family("OggS", 36, 28, "OpusHead")),
     ogg_stream<ogg::kVorbis>("Ogg Vorbis", named(".ogg", ".oga"), family("OggS", 36, 29, "vorbis")),
     ogg_stream<ogg::kSpeex>("Speex", named(".spx"), family("OggS", 36, 28, "Speex   ")),
     {ContainerKind::wav, "WAV", named(".wav", ".wave"),
      recognised_by(family("RIFF", 12, 8, "WAVE")),
-     wav::read_properties, wav::read_tags, TagFormat::id3v2,
+     wav::read, TagFormat::id3v2,
      carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk<wav::kForm>), writes(TagFormat::riff_info, wav::save_tag))},
     {ContainerKind::wavpack, "WavPack", named(".wv"),
      recognised_by(family("wvpk", 4)),
-     wavpack::read_properties, WavPackTags::read_tags, TagFormat::ape,
-     carrying(writes(TagFormat::ape, WavPackTags::save_ape_tag),
-              writes(TagFormat::id3v1, WavPackTags::save_id3v1_tag))},
+     WavPackFile::read, TagFormat::ape,
+     carrying(writes(TagFormat::ape, WavPackFile::save_ape_tag),
+              writes(TagFormat::id3v1, WavPackFile::save_id3v1_tag))},
 };
 
 // Rows are looked up by the number of their kind; every row has its readers, and its primary
@@ -124,8 +125,7 @@ constexpr bool one_row_per_kind_in_order() {
   if (std::size(kRows) != kContainerKindCount) return false;
   for (size_t i = 0; i < std::size(kRows); ++i) {
     const ContainerRow& row = kRows[i];
-    if (row.kind != static_cast<ContainerKind>(i) || row.display_name.empty() || !row.read_tags || !row.read_properties)
-      return false;
+    if (row.kind != static_cast<ContainerKind>(i) || row.display_name.empty() || !row.read) return false;
     bool carried = false;
     for (const CarriedFormat& format : row.carries.list()) carried = carried || format.format == row.primary;
     if (!carried) return false;
@@ -206,8 +206,13 @@ SaveTag writer_of(ContainerKind kind, TagFormat format) {
 
 bool supports(ContainerKind kind, TagFormat format) { return writer_of(kind, format) != nullptr; }
 
-Result<AudioProperties> read_audio_properties(ByteSource& source, ContainerKind kind) {
-  return container_row(kind).read_properties(source);
+Result<AudioProperties> read_audio_properties(ByteSource& source, ContainerKind kind, DurationScan duration) {
+  ReadRequest request;
+  request.tags = false;
+  request.properties = true;
+  request.duration = duration;
+  SONITAG_ASSIGN(FileRead read, container_row(kind).read(source, request));
+  return std::move(read.audio);
 }
 
 }  // namespace sonitag

@@ -4,14 +4,14 @@
 
 namespace sonitag {
 
-Result<AudioTagSet> read_tag_set(ByteSource& source, ContainerKind kind, StoredView view) {
-  SONITAG_ASSIGN(std::vector<GenericTag> tags, container_row(kind).read_tags(source, view));
-  AudioTagSet set{kind, {}};
+Result<AudioTagSet> read_tag_set(ByteSource& source, ContainerKind kind, const ReadRequest& request) {
+  SONITAG_ASSIGN(FileRead read, container_row(kind).read(source, request));
+  AudioTagSet set{kind, {}, std::move(read.audio)};
   // A container reads each tag format at most once; the first tag of a format wins.
-  for (GenericTag& tag : tags) {
+  for (GenericTag& tag : read.tags) {
     if (!supports(kind, tag.format()) || set.find(tag.format())) continue;
     // The formats that lose nothing on the way to a generic tag give their stored view from it.
-    if (view == StoredView::keep && !tag.stored()) tag.stored() = stored_from_generic(tag);
+    if (request.reading.keeps_stored() && !tag.stored()) tag.stored() = stored_from_generic(tag);
     set.tags.push_back(std::move(tag));
   }
   return set;

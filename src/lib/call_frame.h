@@ -45,6 +45,12 @@ struct TagsArgument {
   static ApiAudioTags take(Held& held) { return std::move(held); }
 };
 
+struct MetadataOptionsArgument {
+  using Held = MetadataOptions;
+  static NapiResult<Held> from_js(napi_env env, napi_value value) { return metadata_options_from_js(env, value); }
+  static const MetadataOptions& take(Held& held) { return held; }
+};
+
 template <class R>
 struct OutcomeValue;
 template <class T>

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -53,6 +54,7 @@ auto from_js() {
   if constexpr (std::is_same_v<T, std::string>) return string_from_js;
   else if constexpr (std::is_same_v<T, std::vector<std::string>>) return string_list_from_js;
   else if constexpr (std::is_same_v<T, uint32_t>) return uint32_from_js;
+  else if constexpr (std::is_same_v<T, bool>) return bool_from_js;
   else if constexpr (std::is_same_v<T, PictureBytes>) return buffer_copy_from_js;
   else if constexpr (DescribedRecord<T>) return record_from_js<T>;
   else static_assert(sizeof(T) == 0, "a caller's record holds no such value");
@@ -64,16 +66,40 @@ NapiResult<Record> record_from_js(napi_env env, napi_value object) {
   SONITAG_TRY(each_field<Record>([&](const auto& row) -> NapiStatus {
     using Row = std::remove_cvref_t<decltype(row)>;
     using Value = PropertyValue<FieldValue<Record, decltype(row.where)>>;
-    static_assert(Row::presence == Presence::optional || Row::presence == Presence::always);
+    static_assert(held_optional(Row::presence) || Row::presence == Presence::always);
+    if constexpr (Row::presence == Presence::read_only) return {};
     SONITAG_ASSIGN(auto read, read_field(env, object, RecordFields<Record>::name, row.key, from_js<Value>()));
     if (read.has_value()) {
       std::invoke(row.where, record) = Value(std::move(*read));
-    } else if (Row::presence == Presence::always) {
+    } else if (Row::presence == Presence::always || Row::presence == Presence::required) {
       return host_error(napi_invalid_arg, std::string("Missing field `") + row.key + "`");
     }
     return {};
   }));
   return record;
+}
+
+// Fails for the first own enumerable property of `object` that no row of `Record` names: options
+// that are misspelt or that this version does not know are refused, not silently ignored.
+template <class Record>
+NapiStatus no_unknown_fields(napi_env env, napi_value object) {
+  napi_value names = nullptr;
+  SONITAG_TRY(check(napi_get_all_property_names(env, object, napi_key_own_only,
+                                                static_cast<napi_key_filter>(napi_key_enumerable | napi_key_skip_symbols),
+                                                napi_key_numbers_to_strings, &names),
+                    "Failed to get the property names"));
+  uint32_t count = 0;
+  SONITAG_TRY(check(napi_get_array_length(env, names, &count), "Failed to get Array length"));
+  for (uint32_t i = 0; i < count; ++i) {
+    napi_value name = nullptr;
+    SONITAG_TRY(check(napi_get_element(env, names, i, &name), "Failed to get element with index `" + std::to_string(i) + "`"));
+    auto key = string_from_js(env, name);
+    if (!key.ok()) return fail(std::move(key).error());
+    bool known = false;
+    for_each_field<Record>([&](const auto& row) { known = known || std::string_view(*key) == row.key; });
+    if (!known) return host_error(napi_invalid_arg, "Unknown field `" + *key + "` on " + RecordFields<Record>::name);
+  }
+  return {};
 }
 
 // Builds objects property by property, each key made once per call.
@@ -157,6 +183,22 @@ NapiResult<napi_value> by_property(napi_env env, Record& record) {
 }  // namespace
 
 NapiResult<ApiAudioTags> tags_from_js(napi_env env, napi_value value) { return record_from_js<ApiAudioTags>(env, value); }
+
+NapiResult<MetadataOptions> metadata_options_from_js(napi_env env, napi_value value) {
+  napi_valuetype type = napi_undefined;
+  SONITAG_TRY(check(napi_typeof(env, value, &type), "Failed to convert JavaScript value into an object"));
+  if (type == napi_undefined) return MetadataOptions{};
+  SONITAG_ASSIGN(napi_value object, object_from_js(env, value));
+  using Options = ApiMetadataOptions;
+  SONITAG_TRY(no_unknown_fields<Options>(env, object));
+  SONITAG_ASSIGN(Options given, record_from_js<Options>(env, object));
+  std::optional<MetadataOptions> options = metadata_options(given);
+  if (!options) {
+    return host_error(napi_invalid_arg, "Expected `" + std::string(kDurationTexts[0]) + "` or `" + kDurationTexts[1] +
+                                            "`, not `" + *given.duration + "` on " + RecordFields<Options>::name + ".duration");
+  }
+  return *options;
+}
 
 NapiResult<napi_value> tags_to_js(napi_env env, ApiAudioTags tags) {
   if (auto made = make_object(env, tags)) return std::move(*made);

@@ -31,9 +31,9 @@ const bool kRegistered[] = {
                      call_entry<read_cover_image_from_file, PathArgument>}),
     register_export({"writeCoverImageToFile", "write_cover_image_to_file",
                      call_entry<write_cover_image_to_file, PathArgument, BufferArgument>}),
-    register_export({"readMetadata", "read_metadata", call_entry<read_metadata, PathArgument>}),
+    register_export({"readMetadata", "read_metadata", call_entry<read_metadata, PathArgument, MetadataOptionsArgument>}),
     register_export({"readMetadataFromBuffer", "read_metadata_from_buffer",
-                     call_entry<read_metadata_from_buffer, BufferArgument>}),
+                     call_entry<read_metadata_from_buffer, BufferArgument, MetadataOptionsArgument>}),
     register_export({"recover", "recover", call_entry<recover, PathArgument>}),
 };
 

@@ -125,7 +125,6 @@ std::string full_description(napi_env env, napi_value value) {
   }
 }
 
-std::string describe(napi_env env, napi_value value) { return cut(full_description(env, value)); }
 
 // True for a number that is an integer from 0 to 2^32 - 1: what napi_get_value_uint32 would
 // otherwise wrap (-1), truncate (1.5) or turn into 0 (NaN, Infinity) without a word.
@@ -136,6 +135,8 @@ bool is_uint32_value(napi_env env, napi_value value) {
 }
 
 }  // namespace
+
+std::string describe(napi_env env, napi_value value) { return cut(full_description(env, value)); }
 
 const char* type_name(napi_env env, napi_value value) {
   napi_valuetype type = napi_undefined;
@@ -162,6 +163,20 @@ NapiResult<uint32_t> uint32_from_js(napi_env env, napi_value value) {
     return host_error(napi_number_expected, message + type_name(env, value) + " " + coerced_text(env, value));
   }
   return number;
+}
+
+NapiResult<bool> bool_from_js(napi_env env, napi_value value) {
+  bool flag = false;
+  napi_status status = napi_get_value_bool(env, value, &flag);
+  if (status == napi_ok) return flag;
+  return host_error(status, "Failed to convert JavaScript value into a boolean: " + describe(env, value));
+}
+
+NapiResult<napi_value> object_from_js(napi_env env, napi_value value) {
+  napi_valuetype type = napi_undefined;
+  SONITAG_TRY(check(napi_typeof(env, value, &type), "Failed to convert JavaScript value into an object"));
+  if (type == napi_object) return value;
+  return host_error(napi_object_expected, "Failed to convert JavaScript value into an object: " + describe(env, value));
 }
 
 NapiResult<napi_value> string_to_js(napi_env env, const std::string& text) {

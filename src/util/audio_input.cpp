@@ -19,11 +19,11 @@ std::string ReadAudioFailure::message() const {
   return step == Step::identify ? "Failed to guess file type" : "Failed to read audio file";
 }
 
-Expected<AudioTagSet, ReadAudioFailure> read_audio(ByteSource& source, StoredView view) {
+Expected<AudioTagSet, ReadAudioFailure> read_audio(ByteSource& source, const ReadRequest& request) {
   auto kind = identify(source);
   if (!kind.ok()) return fail(ReadAudioFailure{ReadAudioFailure::Step::identify, io_error_of(kind.error())});
   if (!kind.value()) return fail(ReadAudioFailure{ReadAudioFailure::Step::read, std::nullopt});
-  auto set = read_tag_set(source, **kind, view);
+  auto set = read_tag_set(source, **kind, request);
   if (!set.ok()) return fail(ReadAudioFailure{ReadAudioFailure::Step::read, io_error_of(set.error())});
   return std::move(set).value();
 }

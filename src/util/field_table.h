@@ -1,6 +1,7 @@
 // The fields of the objects the read functions give and writeTags takes: for each record, one row
 // per property in property order, with the JavaScript name, where the value lives in the record
-// and when the property is there: `field` (a std::optional, there when set), `always`,
+// and when the property is there: `field` (a std::optional, there when set; `required` when a
+// caller's record must have it all the same, `read_only` when a caller's is not read), `always`,
 // `unless_empty`, or `merged` (a record whose fields are spread into this one). The value's C++
 // type is its shape in JavaScript:
 //
@@ -10,7 +11,7 @@
 //   std::vector<record>         an array of objects std::optional<T>           T, or no property
 //
 // src/lib makes every object from these rows, in both of the ways it makes them, and reads a
-// caller's ApiAudioTags by them; test/core/field_table_types_test.cpp checks index.d.ts against them.
+// caller's ApiAudioTags and MetadataOptions by them; test/core/field_table_types_test.cpp checks index.d.ts against them.
 // A new field is a row here and its member in the record.
 #pragma once
 
@@ -34,10 +35,17 @@ namespace sonitag {
 
 enum class Presence : uint8_t {
   optional,      // a std::optional: no property when it is empty
+  required,      // the same, but a caller's record must have it: only a read may leave it out
+  read_only,     // the same, but only a read fills it: a caller's value for it is not read
   always,        // always there; a caller's record must have it
   unless_empty,  // no property when the value equals an empty one: "" or a group with no field set
   merged,        // a record whose fields are this record's own, in this place
 };
+
+// The presences held in a std::optional.
+constexpr bool held_optional(Presence presence) {
+  return presence == Presence::optional || presence == Presence::required || presence == Presence::read_only;
+}
 
 template <class Where, Presence P>
 struct Field {
@@ -48,6 +56,14 @@ struct Field {
 
 template <class Where>
 constexpr Field<Where, Presence::optional> field(const char* key, Where where) {
+  return {key, where};
+}
+template <class Where>
+constexpr Field<Where, Presence::required> required(const char* key, Where where) {
+  return {key, where};
+}
+template <class Where>
+constexpr Field<Where, Presence::read_only> read_only(const char* key, Where where) {
   return {key, where};
 }
 template <class Where>
@@ -140,9 +156,10 @@ template <>
 struct RecordFields<ApiImage> {
   static constexpr const char* name = "ApiImage";
   static constexpr auto fields = std::tuple{
-      always("data", &ApiImage::data),
+      required("data", &ApiImage::data),
       field("mimeType", &ApiImage::mime_type),
       field("description", &ApiImage::description),
+      read_only("size", &ApiImage::size),
   };
 };
 
@@ -253,9 +270,14 @@ struct RecordFields<StoredPicture> {
       always("kind", &StoredPicture::kind),
       always("mimeType", &StoredPicture::mime_type),
       always("description", &StoredPicture::description),
+      field("size", &StoredPicture::size),
       field("width", &StoredPicture::width),
       field("height", &StoredPicture::height),
-      always("data", [](StoredPicture& p) { return PictureOrImage{p.data, p.data_is_image}; }),
+      // None where the read described the picture without its bytes.
+      field("data", [](StoredPicture& p) -> std::optional<PictureOrImage> {
+        if (p.size) return std::nullopt;
+        return PictureOrImage{p.data, p.data_is_image};
+      }),
   };
 };
 
@@ -283,8 +305,17 @@ struct RecordFields<MetadataRecord> {
   };
   // The bytes that a stored picture marked as the image shares (PictureOrImage).
   static PictureBytes* shared_image(MetadataRecord& r) {
-    return r.common.tags.image ? &r.common.tags.image->data : nullptr;
+    return r.common.tags.image && r.common.tags.image->data ? &*r.common.tags.image->data : nullptr;
   }
+};
+
+template <>
+struct RecordFields<ApiMetadataOptions> {
+  static constexpr const char* name = "MetadataOptions";
+  static constexpr auto fields = std::tuple{
+      field("pictures", &ApiMetadataOptions::pictures),
+      field("duration", &ApiMetadataOptions::duration),
+  };
 };
 
 template <>
@@ -304,7 +335,7 @@ bool use_if_present(const Row& row, Record& record, Use&& use) {
   static_assert(Row::presence != Presence::merged);
   auto&& value = std::invoke(row.where, record);
   using Value = std::remove_cvref_t<decltype(value)>;
-  if constexpr (Row::presence == Presence::optional) {
+  if constexpr (held_optional(Row::presence)) {
     if (!value) return false;
     use(*value);
   } else if constexpr (Row::presence == Presence::unless_empty) {
@@ -361,7 +392,7 @@ consteval bool well_formed() {
     using Value = FieldValue<Record, decltype(row.where)>;
     constexpr Shape shape = shape_of<PropertyValue<Value>>();
     ok = ok && (Row::presence == Presence::merged) == (row.key == nullptr);
-    ok = ok && (Row::presence == Presence::optional) == Unwrapped<Value>::optional;
+    ok = ok && held_optional(Row::presence) == Unwrapped<Value>::optional;
     if constexpr (shape == Shape::record) {
       ok = ok && well_formed<PropertyValue<Value>>();
     } else if constexpr (shape == Shape::records) {
@@ -372,6 +403,6 @@ consteval bool well_formed() {
   });
   return ok;
 }
-static_assert(well_formed<ApiAudioTags>() && well_formed<MetadataRecord>());
+static_assert(well_formed<ApiAudioTags>() && well_formed<MetadataRecord>() && well_formed<ApiMetadataOptions>());
 
 }  // namespace sonitag

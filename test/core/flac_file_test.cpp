@@ -27,7 +27,7 @@ const Bytes kAudio = bytes_of({0xFF, 0xF8, 0x69, 0x08}, repeated(300, 0x5A));
 
 GenericTag read_comments(const Bytes& stream) {
   SpanSource source(stream);
-  auto tags = flac::read_tags(source);
+  auto tags = test::read_tags(source, ContainerKind::flac);
   EXPECT_TRUE(tags.ok()) << (tags.ok() ? "" : tags.error().text());
   if (!tags.ok()) return GenericTag(TagFormat::vorbis_comments);
   for (GenericTag& tag : *tags) {
@@ -100,7 +100,7 @@ TEST(FlacRead, PictureBlocksWithoutACommentBlockStillMakeATag) {
 
   const Bytes bare_stream = flac_stream({stream_info()}, kAudio);
   SpanSource bare_source(bare_stream);
-  auto bare = flac::read_tags(bare_source);
+  auto bare = test::read_tags(bare_source, ContainerKind::flac);
   ASSERT_TRUE(bare.ok());
   EXPECT_TRUE(bare->empty()) << "neither comments nor pictures: no tag";
 }
@@ -133,7 +133,7 @@ class FlacBroken : public testing::TestWithParam<BrokenStream> {};
 TEST_P(FlacBroken, IsRefusedByReadingAndSaving) {
   const BrokenStream& c = GetParam();
   SpanSource source(c.stream);
-  auto read = flac::read_tags(source);
+  auto read = test::read_tags(source, ContainerKind::flac);
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(read.error().text(), c.text);
   EXPECT_EQ(text_of(flac::save_tag(titled("T"), c.stream)), c.text);
@@ -241,7 +241,7 @@ TEST(FlacSave, AnEmptiedTagLeavesNoCommentBlockAndNoPictures) {
   Bytes cleared = save_checked(GenericTag(TagFormat::vorbis_comments), fixture);
   EXPECT_EQ(layout_of(cleared).types, (std::vector<uint8_t>{0, 3, 1}));
   SpanSource source(cleared);
-  EXPECT_TRUE(flac::read_tags(source)->empty());
+  EXPECT_TRUE(test::read_tags(source, ContainerKind::flac)->empty());
 
   // Binary items make no field, so they alone make no comment block either.
   GenericTag binary(TagFormat::vorbis_comments);
@@ -287,7 +287,7 @@ TEST(FlacRead, OnlyTheMetadataBlocksAreRead) {
                              repeated(4 << 20, 0x5A));
   SpanSource memory(stream);
   test::CountingSource source(memory);
-  auto tags = flac::read_tags(source);
+  auto tags = test::read_tags(source, ContainerKind::flac);
   ASSERT_TRUE(tags.ok());
   // A look for an ID3v2 header, the marker, five block headers and the comment block; skipped
   // blocks are not read.

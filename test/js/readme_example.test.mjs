@@ -28,7 +28,7 @@ test('the usage example of the README runs on a copy of the shipped sample', (t)
 
 test('the readMetadata example of the README', (t) => {
   const readme = readFileSync(new URL('../../README.md', import.meta.url), 'utf8');
-  const example = readme.split('### readMetadata(path)')[1].match(/```js\n([\s\S]*?)```/)[1];
+  const example = readme.split('### readMetadata(path')[1].match(/```js\n([\s\S]*?)```/)[1];
   const dir = scratch(t);
   dir.copy('mutagen_v24.mp3', 'song.mp3');
   const packagePath = fileURLToPath(new URL('../../index.js', import.meta.url));

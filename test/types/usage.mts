@@ -11,6 +11,8 @@ import sonitag, {
   type AudioProperties,
   type CommonFields,
   type Metadata,
+  type MetadataOptions,
+  type MetadataWithoutPictureBytes,
   type StoredItem,
   type StoredPicture,
   type StoredTag,
@@ -80,6 +82,21 @@ const asTags: ApiAudioTags = common;
 const trackGain: string | undefined = common.replayGain?.trackGain;
 const artistIds: string[] | undefined = common.musicBrainz?.artistIds;
 console.log(metadata.container, metadata.codec, duration, lossless, stored?.primary, value, kind, asTags, trackGain, artistIds);
+
+// Options: pictures described by their size, an exact duration.
+const options: MetadataOptions = { pictures: false, duration: 'exact' };
+const described: MetadataWithoutPictureBytes = await readMetadata('song.mp3', { pictures: false });
+const imageSize: number | undefined = described.common.image?.size;
+const pictureSize: number | undefined = described.tags[0]?.pictures[0]?.size;
+const withBytes: Metadata = await readMetadataFromBuffer(bytes, { duration: 'exact' });
+const storedBytes: Buffer | undefined = withBytes.tags[0]?.pictures[0]?.data;
+console.log(options, imageSize, pictureSize, storedBytes, await readMetadata('song.mp3', options));
+// @ts-expect-error a picture described without its bytes has none
+console.log(described.common.image?.data);
+// @ts-expect-error the duration is "headers" or "exact"
+await readMetadata('song.mp3', { duration: 'fast' });
+// @ts-expect-error an option the function does not know
+await readMetadata('song.mp3', { skipCovers: true });
 
 const listed: readonly Container[] = containers;
 const firstName: ContainerName | undefined = listed[0]?.name;

@@ -49,9 +49,8 @@ std::optional<size_t> find_first_header(ByteView head) {
 
 }  // namespace
 
-Result<AudioProperties> read_properties(ByteSource& source) {
+Result<AudioProperties> read_properties(ByteSource& source, ape::StreamRegion region, DurationScan) {
   AudioProperties audio;
-  SONITAG_ASSIGN(ape::StreamRegion region, ape::frame_region(source));
   if (region.size() == 0) return audio;
   SONITAG_ASSIGN(Bytes window, source.read_at(region.start, static_cast<size_t>(std::min<uint64_t>(
                                                                 region.size(), mpeg::kJunkSearchLimit + kCountedWindow))));

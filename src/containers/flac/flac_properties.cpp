@@ -4,7 +4,6 @@
 
 #include "containers/ape/stream_bounds.h"
 #include "containers/flac/flac_blocks.h"
-#include "containers/id3v2/leading_tag.h"
 #include "containers/property_support.h"
 
 namespace sonitag::flac {
@@ -15,13 +14,11 @@ constexpr size_t kStreamInfoFields = 18;
 
 }  // namespace
 
-Result<AudioProperties> read_properties(ByteSource& source) {
+Result<AudioProperties> read_properties(ByteSource& source, const StreamLayout* layout, DurationScan) {
   AudioProperties audio;
   audio.codec = "FLAC";
   audio.lossless = true;
-  SONITAG_ASSIGN(uint64_t marker, id3v2::leading_tag_end(source));
-  SONITAG_ASSIGN(std::optional<flac::StreamLayout> layout, unless_damaged(flac::walk_blocks(source, marker)));
-  if (!layout) return audio;
+  if (layout == nullptr) return audio;
   // walk_blocks makes sure the first block is a STREAMINFO of at least 18 bytes, all in the file.
   SONITAG_ASSIGN(Bytes info, source.read_at(layout->blocks.front().body_offset, kStreamInfoFields));
   ByteReader reader(info);

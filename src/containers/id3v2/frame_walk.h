@@ -22,6 +22,7 @@ struct Frame {
 
 struct FrameSet {
   uint8_t major = 4;
+  PictureData pictures = PictureData::bytes;  // what the read keeps of the pictures' bytes
   std::vector<Frame> frames;
   // Bodies that had to be decoded; frames point into them or into the tag bytes. A deque never
   // moves its elements, and moving the set keeps them where they are.
@@ -32,6 +33,6 @@ struct FrameSet {
 // `body`. The walk ends at padding, at an identifier that is not well formed, at a frame that runs
 // past the end of the tag, or at the end; frames of size 0 and encrypted frames are skipped, and so
 // are frames without a version 2.4 form unless the stored view is kept.
-Result<FrameSet> read_frames(const TagHeader& header, ByteView body, StoredView view = StoredView::skip);
+Result<FrameSet> read_frames(const TagHeader& header, ByteView body, TagReading reading = {});
 
 }  // namespace sonitag::id3v2

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "containers/byte_pool.h"
 #include "containers/genre_list.h"
 #include "containers/mp4/atom.h"
 #include "containers/mp4/cover_types.h"
 #include "containers/mp4/item_atom.h"
 #include "containers/mp4/stored_items.h"
+#include "containers/picture_data.h"
 #include "containers/text_encoding.h"
 
 namespace sonitag::mp4 {
@@ -56,22 +56,24 @@ std::optional<std::string> genre_of(const ParsedItem& item) {
 
 // Every data atom of a "covr" atom is one picture; a type code that is no cover type drops the
 // whole atom.
-void read_covers(GenericTag& tag, const ParsedItem& item) {
+void read_covers(GenericTag& tag, const ParsedItem& item, PictureData pictures) {
   std::vector<EmbeddedPicture> covers;
   for (const DataAtom& data : item.data) {
     auto format = cover_format(data.type);
     if (!format) return;
-    covers.push_back(EmbeddedPicture{picture_bytes(data.payload), std::nullopt, *format,
-                                     kPictureOther});
+    EmbeddedPicture cover;
+    cover.format = *format;
+    keep_picture_data(cover, data.payload, pictures);
+    covers.push_back(std::move(cover));
   }
   for (EmbeddedPicture& cover : covers) tag.pictures().push_back(std::move(cover));
 }
 
-void read_item(GenericTag& tag, uint32_t id, ByteView body, StoredView view) {
+void read_item(GenericTag& tag, uint32_t id, ByteView body, TagReading reading) {
   auto parsed = parse_item(id, body);
-  if (view == StoredView::keep) add_stored_item(tag.stored_view(), id, body, parsed, tag.pictures().size());
+  if (reading.keeps_stored()) add_stored_item(tag.stored_view(), id, body, parsed, tag.pictures().size(), reading.pictures);
   if (id == fourcc("covr")) {
-    if (parsed.ok()) read_covers(tag, *parsed);
+    if (parsed.ok()) read_covers(tag, *parsed, reading.pictures);
     return;
   }
   if (id == fourcc("trkn") || id == fourcc("disk")) {
@@ -99,11 +101,11 @@ void read_item(GenericTag& tag, uint32_t id, ByteView body, StoredView view) {
 
 }  // namespace
 
-Result<GenericTag> parse_ilst(ByteView body, StoredView view) {
+Result<GenericTag> parse_ilst(ByteView body, TagReading reading) {
   GenericTag tag(TagFormat::mp4_ilst);
-  if (view == StoredView::keep) tag.stored_view();
+  if (reading.keeps_stored()) tag.stored_view();
   SONITAG_ASSIGN(auto items, children_of(body));
-  for (const auto& [atom, item_body] : items) read_item(tag, atom.id, item_body, view);
+  for (const auto& [atom, item_body] : items) read_item(tag, atom.id, item_body, reading);
   // The first stored picture is the file's cover; the others have no role that MP4 records.
   if (!tag.pictures().empty()) tag.pictures().front().kind = kPictureFrontCover;
   return tag;

@@ -6,6 +6,7 @@
 #include "containers/mp4/ilst_reader.h"
 #include "containers/mp4/ilst_writer.h"
 #include "containers/mp4/item_list_path.h"
+#include "containers/property_support.h"
 
 namespace sonitag::mp4 {
 
@@ -81,17 +82,28 @@ Result<Bytes> rebuilt_moov(ByteSource& file, const ItemListPath& path, const Byt
 
 }  // namespace
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
+Result<FileRead> read(ByteSource& source, const ReadRequest& request) {
+  if (!request.tags) {
+    // Properties alone: top-level atoms that do not walk leave the fields absent.
+    SONITAG_ASSIGN(std::optional<std::optional<Atom>> moov, unless_damaged(find_moov(source)));
+    if (!moov || !*moov) return FileRead{};
+    return properties_alone(read_properties(source, **moov));
+  }
   SONITAG_ASSIGN(std::optional<Atom> moov, find_moov(source));
   if (!moov) return fail(LibError::decode(ContainerKind::mp4, "No \"moov\" atom found"));
+  FileRead read;
   SONITAG_ASSIGN(ItemListPath path, locate_item_list(source, *moov));
-  std::vector<GenericTag> tags;
-  if (!path.ilst) return tags;
-  // The walk has checked the list against its parents and the file, so this is no blind allocation.
-  SONITAG_ASSIGN(Lent body, source.lend(path.ilst->body_offset(), static_cast<size_t>(path.ilst->body_size())));
-  SONITAG_ASSIGN(GenericTag tag, parse_ilst(body.bytes(), view));
-  tags.push_back(std::move(tag));
-  return tags;
+  if (path.ilst) {
+    // The walk has checked the list against its parents and the file, so this is no blind
+    // allocation.
+    SONITAG_ASSIGN(Lent body, source.lend(path.ilst->body_offset(), static_cast<size_t>(path.ilst->body_size())));
+    SONITAG_ASSIGN(GenericTag tag, parse_ilst(body.bytes(), request.reading));
+    read.tags.push_back(std::move(tag));
+  }
+  if (request.properties) {
+    SONITAG_ASSIGN(read.audio, read_properties(source, *moov));
+  }
+  return read;
 }
 
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file) {

@@ -130,9 +130,8 @@ void from_counted_frames(AudioProperties& audio, const MpegFrame& first, ByteVie
 
 }  // namespace
 
-Result<AudioProperties> read_properties(ByteSource& source) {
+Result<AudioProperties> read_properties(ByteSource& source, ape::StreamRegion region, DurationScan) {
   AudioProperties audio;
-  SONITAG_ASSIGN(ape::StreamRegion region, ape::frame_region(source));
   if (region.size() == 0) return audio;
   const uint64_t start = region.start, end = region.end;
   SONITAG_ASSIGN(Bytes head, source.read_at(start, static_cast<size_t>(std::min<uint64_t>(region.size(), kHeadWindow))));

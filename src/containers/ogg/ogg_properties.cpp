@@ -54,9 +54,10 @@ Result<std::optional<LastPage>> find_last_page(ByteSource& source, uint64_t not_
   return std::optional<LastPage>();
 }
 
-Status fill_ogg(ByteSource& source, const Codec& codec, AudioProperties& audio) {
+Status fill_ogg(ByteSource& source, const Codec& codec, const HeaderScan* scanned, AudioProperties& audio) {
   audio.codec = codec.name;
-  SONITAG_ASSIGN(ogg::HeaderScan scan, ogg::scan_headers(source, ogg::ScanUntil::comment_packet));
+  if (scanned == nullptr) return {};
+  const HeaderScan& scan = *scanned;
   if (scan.packets.size() < 2) return {};
   ByteView packet = scan.packets.front().data.bytes();
   if (!starts_with(packet, codec.identification)) return {};
@@ -113,8 +114,8 @@ std::optional<Identification> read_speex_identification(ByteView packet) {
   return Identification{*rate, *channels, 0, static_cast<int32_t>(bitrate.value_or(0))};
 }
 
-Result<AudioProperties> read_properties(ByteSource& source, const Codec& codec) {
-  return filled([&](AudioProperties& audio) { return fill_ogg(source, codec, audio); });
+Result<AudioProperties> read_properties(ByteSource& source, const Codec& codec, const HeaderScan* scan, DurationScan) {
+  return filled([&](AudioProperties& audio) { return fill_ogg(source, codec, scan, audio); });
 }
 
 }  // namespace sonitag::ogg

@@ -29,7 +29,7 @@ std::optional<CommentBlock> split_comment_block(ByteView block);
 // do not decode, are dropped. A number field holding "3/12" gives the number 3 and, when the tag
 // has no total field, the total 12. With StoredView::keep the tag's stored view gets every field
 // under its name as stored, and the pictures (a picture field that does not decode stays a field).
-void add_fields(const CommentBlock& block, GenericTag& tag, StoredView view = StoredView::skip);
+void add_fields(const CommentBlock& block, GenericTag& tag, TagReading reading = {});
 
 // True when some item would become a field: it holds text or a locator and has a Vorbis key.
 bool has_fields(const GenericTag& tag);
