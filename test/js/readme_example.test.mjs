@@ -40,3 +40,18 @@ test('the readMetadata example of the README', (t) => {
   assert.match(tag, /^ID3v2\.4 true TIT2,TPE1,TRCK,TALB,.*,UFID,GEOB 2$/);
   assert.equal(common, 'Mutagen Title \u00e9 1999-04-12 undefined undefined');
 });
+
+test('the example of readMetadata\'s options', (t) => {
+  const readme = readFileSync(new URL('../../README.md', import.meta.url), 'utf8');
+  const example = readme.split('### readMetadata(path')[1].match(/```js\n[\s\S]*?```[\s\S]*?```js\n([\s\S]*?)```/)[1];
+  const dir = scratch(t);
+  dir.copy('mutagen_v24.mp3', 'song.mp3');
+  dir.copy('durations/ffmpeg_adts.aac', 'stream.aac');
+  const packagePath = fileURLToPath(new URL('../../index.js', import.meta.url));
+  const script = example.replace("require('sonitag')", `require(${JSON.stringify(packagePath)})`);
+  const run = spawnSync(process.execPath, ['-e', script], { cwd: dir.path(''), encoding: 'utf8' });
+  assert.equal(run.status, 0, run.stderr);
+  // Each line as the comment beside its console.log says.
+  const said = [...example.matchAll(/console\.log\(.*\); \/\/ (.*)/g)].map((match) => match[1]);
+  assert.deepEqual(run.stdout.trimEnd().split('\n'), said);
+});
