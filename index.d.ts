@@ -43,6 +43,37 @@ export interface ApiAudioTags<Data extends Uint8Array = Buffer> {
 export type ApiAudioTagsInput = ApiAudioTags<Buffer | Uint8Array>;
 
 /**
+ * Why an operation failed: the name of the system's error where the operating system refused,
+ * else the library's own reason.
+ */
+export type FailureReason =
+  | 'ENOENT' | 'EACCES' | 'EPERM' | 'EISDIR' | 'ENOTDIR' | 'ELOOP' | 'ENAMETOOLONG' | 'EROFS'
+  | 'ENOSPC' | 'EIO' | 'EBUSY' | 'EAGAIN' | 'EMFILE' | 'ENFILE' | 'EFBIG' | 'EINVAL' | 'EXDEV'
+  | 'EEXIST' | 'ENXIO' | 'ENODEV' | 'ENOMEM' | 'ENOLCK' | 'ENOSYS'
+  /** Another error of the operating system. */
+  | 'OS_ERROR'
+  /** A path holding a NUL character. */
+  | 'INVALID_PATH'
+  /** Content of no container kind sonitag knows. */
+  | 'UNKNOWN_FORMAT'
+  /** Tags or headers that cannot be read. */
+  | 'DAMAGED'
+  /** A tag, value or file larger than its format can hold. */
+  | 'TOO_LARGE'
+  /** What the format cannot store, or the file system cannot do. */
+  | 'UNSUPPORTED'
+  /** Another program changed the file while it was saved. */
+  | 'CHANGED_DURING_SAVE'
+  /** A killed save's change waits to be finished, and this user may not write the file. */
+  | 'UNFINISHED_SAVE'
+  /** No directory may hold the record that a write in place needs. */
+  | 'NO_PLACE_FOR_RECORD'
+  /** The process is exiting. */
+  | 'EXITING'
+  /** A fault inside sonitag. */
+  | 'INTERNAL';
+
+/**
  * What every function throws for a wrong argument and rejects with when its operation fails: an
  * Error whose `code` names the Node-API status (`StringExpected`, `InvalidArg`, `NumberExpected`,
  * `GenericFailure`, ...) and whose `message` says what failed.
@@ -52,6 +83,14 @@ export interface SonitagError extends Error {
   message: string;
   /** The error that led to this one, where there was one. */
   cause?: SonitagError | undefined;
+  /** Why the operation failed: on every rejection, never on an argument error. */
+  reason?: FailureReason | undefined;
+  /** Where the operating system refused: the negative of its error number, as Node's own errors. */
+  errno?: number | undefined;
+  /** Where the operating system refused: the call, such as "open", "pwrite" or "rename". */
+  syscall?: string | undefined;
+  /** Where the operating system refused: the path the operation was given. */
+  path?: string | undefined;
 }
 
 /** Reads the tags of the audio file at `path`. */
@@ -84,7 +123,7 @@ export interface AudioProperties {
   /** Hz. */
   sampleRate?: number;
   channels?: number;
-  /** Where the format has one (PCM, FLAC, ALAC, WavPack, Monkey's Audio). */
+  /** Where the format has one (PCM, FLAC, ALAC, WavPack, Monkey's Audio, TTA). */
   bitsPerSample?: number;
   lossless: boolean;
   /** False where the duration is an estimate, such as an MP3 without a frame count. */
@@ -202,7 +241,22 @@ export type ContainerName =
   | 'Ogg Vorbis'
   | 'Speex'
   | 'WAV'
-  | 'WavPack';
+  | 'WavPack'
+  | 'True Audio';
+
+/**
+ * A frame, block, item or atom that the read stepped over because it could not be decoded; the
+ * rest of its tag was read. A save writes what was read and drops what was stepped over.
+ */
+export interface ReadWarning {
+  /** What was wrong, such as "ID3v2: Frame `TALB` is empty". */
+  text: string;
+  /**
+   * Where the skipped piece begins in the file; in bytes the file holds rearranged (an ID3v2 tag
+   * unsynchronised as a whole, an Ogg packet over several pages), where that tag or packet begins.
+   */
+  offset: number;
+}
 
 /** Everything `readMetadata` reads from one audio file. */
 export interface Metadata {
@@ -213,6 +267,8 @@ export interface Metadata {
   /** Every tag of the file, in file order. */
   tags: StoredTag[];
   common: CommonFields;
+  /** What the read stepped over, tag by tag in file order; empty for an undamaged file. */
+  warnings: ReadWarning[];
 }
 
 /** What `readMetadata` is asked for besides what it always reads. A name it does not know throws. */

@@ -17,8 +17,10 @@
 #include "containers/monkeys_audio/monkeys_audio_file.h"
 #include "containers/mp4/atom.h"
 #include "containers/musepack/musepack_file.h"
+#include "containers/ogg/ogg_codecs.h"
 #include "containers/ogg/ogg_headers.h"
 #include "containers/ogg/ogg_page.h"
+#include "containers/true_audio/true_audio_file.h"
 #include "containers/wav/wav_file.h"
 #include "containers/wavpack/wavpack_file.h"
 
@@ -103,6 +105,7 @@ ape::CheckStreamHeader stream_header_check(ContainerKind kind) {
     case ContainerKind::ape: return monkeys_audio::check_stream_header;
     case ContainerKind::musepack: return musepack::check_stream_header;
     case ContainerKind::wavpack: return wavpack::check_stream_header;
+    case ContainerKind::true_audio: return true_audio::check_stream_header;
     case ContainerKind::aac:
     case ContainerKind::aiff:
     case ContainerKind::flac:
@@ -138,10 +141,11 @@ std::optional<Bytes> flac_frames(ByteView file, ByteSource& source) {
   return Bytes(file.begin() + static_cast<std::ptrdiff_t>(layout->audio_start), file.end());
 }
 
-// The lacing and bodies of the pages after the header packets, and the bytes between pages;
-// the numbers and checksums of those pages change when the headers are laid out anew.
-std::optional<Bytes> ogg_audio_pages(ByteView file, ByteSource& source) {
-  auto headers = ogg::scan_headers(source, ogg::ScanUntil::clean_page_end);
+// The lacing and bodies of the codec's pages after its header packets, and the bytes between
+// pages; the numbers and checksums of those pages change when the headers are laid out anew, and
+// pages of other streams among the header pages move after the new ones.
+std::optional<Bytes> ogg_audio_pages(ByteView file, ByteSource& source, const ogg::Codec& codec) {
+  auto headers = ogg::scan_headers(source, ogg::ScanUntil::clean_page_end, codec.identification);
   if (!headers.ok() || headers->pages.empty()) return std::nullopt;
   Bytes out;
   uint64_t offset = headers->pages.back().end();
@@ -151,9 +155,11 @@ std::optional<Bytes> ogg_audio_pages(ByteView file, ByteSource& source) {
       out.push_back(file[offset++]);
       continue;
     }
-    append(out, page->lacing);
-    out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(page->body_offset()),
-               file.begin() + static_cast<std::ptrdiff_t>(page->end()));
+    if (page->serial == headers->serial) {
+      append(out, page->lacing);
+      out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(page->body_offset()),
+                 file.begin() + static_cast<std::ptrdiff_t>(page->end()));
+    }
     offset = page->end();
   }
   return out;
@@ -200,11 +206,12 @@ std::optional<Bytes> audio_bytes(ByteView file, ContainerKind kind) {
     case ContainerKind::ape:
     case ContainerKind::wavpack:
     case ContainerKind::musepack:
+    case ContainerKind::true_audio:
     case ContainerKind::aac: return stream_between_tags(file, source, kind);
     case ContainerKind::flac: return flac_frames(file, source);
-    case ContainerKind::opus:
-    case ContainerKind::vorbis:
-    case ContainerKind::speex: return ogg_audio_pages(file, source);
+    case ContainerKind::opus: return ogg_audio_pages(file, source, ogg::kOpus);
+    case ContainerKind::vorbis: return ogg_audio_pages(file, source, ogg::kVorbis);
+    case ContainerKind::speex: return ogg_audio_pages(file, source, ogg::kSpeex);
     case ContainerKind::mp4: return mp4_media_data(file, source);
     case ContainerKind::wav: return sound_chunk(source, wav::kForm);
     case ContainerKind::aiff: return sound_chunk(source, aiff::kForm);

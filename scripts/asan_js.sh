@@ -12,15 +12,21 @@ tar -c --exclude='./build*' --exclude=./node_modules --exclude=./.git --exclude=
   tar -x -C "$work/package"
 ln -s "$root/node_modules" "$work/package/node_modules"
 cd "$work/package"
-npx cmake-js compile --parallel "$(nproc)" --CDCMAKE_BUILD_TYPE=RelWithDebInfo --CDSONITAG_ASAN=ON >"$work/build.log" 2>&1 ||
+jobs=$(nproc)
+node scripts/build.js --jobs "$jobs" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONITAG_ASAN=ON >"$work/build.log" 2>&1 ||
   { tail -30 "$work/build.log"; exit 1; }
 runtime=$(g++ -print-file-name=libasan.so)
 # Node keeps some memory until exit on purpose, so leaks are not reported; every other error
 # (overflows, use after free, double frees) ends the run.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1:detect_odr_violation=0
 status=0
-LD_PRELOAD=$runtime node --test test/js/ >"$work/test.log" 2>&1 || status=$?
+# A test file a core, as scripts/test.sh runs them.
+js_concurrency=()
+node --test-concurrency=1 -e '' 2>/dev/null && js_concurrency=(--test-concurrency="$jobs")
+LD_PRELOAD=$runtime node --test "${js_concurrency[@]}" test/js/ >"$work/test.log" 2>&1 || status=$?
 tail -9 "$work/test.log"
+# Each failed test with what it reported, so that a failure in CI can be read from its log.
+if [ "$status" -ne 0 ]; then grep -E -A40 '^ *not ok' "$work/test.log" | head -400 || true; fi
 # Read whole, not through a pipe that grep may close early (nm would then fail with SIGPIPE).
 symbols=$(nm -D build/Release/sonitag.node)
 [[ $symbols == *__asan_report* ]] || { echo "the add-on was built without AddressSanitizer"; exit 1; }

@@ -8,18 +8,28 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-fuzz_seconds=${SONITAG_FUZZ_SECONDS:-20}
+# The fuzz targets run $jobs at a time: 20 s each, less where they would queue for more than two
+# minutes on few cores, 5 s at least. Each starts from a fixed seed, so a shorter run tries a
+# prefix of the inputs a longer one tries.
+fuzz_targets=$(find fuzz -maxdepth 1 -name '*_fuzzer.cpp' | wc -l)
+fuzz_rounds=$(( (fuzz_targets + jobs - 1) / jobs ))
+fuzz_default=$(( 120 / fuzz_rounds ))
+fuzz_seconds=${SONITAG_FUZZ_SECONDS:-$(( fuzz_default > 20 ? 20 : fuzz_default < 5 ? 5 : fuzz_default ))}
+# A test file a core: node's default leaves one core out, which on two is one file at a time
+# while most of them wait on child processes. (Node before 20.10 has no such option.)
+js_concurrency=()
+node --test-concurrency=1 -e '' 2>/dev/null && js_concurrency=(--test-concurrency="$jobs")
 
-npx cmake-js configure --CDSONITAG_TESTS=ON
-npx cmake-js build --parallel "$jobs"
+node scripts/build.js --jobs "$jobs" -DSONITAG_TESTS=ON
 ctest --test-dir build --output-on-failure --no-tests=error --parallel "$jobs"
-node --test test/js/
+node --test "${js_concurrency[@]}" test/js/
 
 echo "== prebuilt add-ons, the package as it is installed on each platform, linux-arm64 under qemu, win32-x64 under Wine"
-scripts/prebuild.sh linux-x64 linux-arm64 win32-x64
+scripts/make_prebuilds.sh linux-x64 linux-arm64 win32-x64
 node --test test/install/
 test/install/run.sh
 test/install/emulated.sh
+test/install/older_glibc.sh
 scripts/test_arm64.sh
 scripts/test_windows.sh
 

@@ -6,8 +6,8 @@
 # the suite is the tests that run in one process, each file run directly by the arm64 node: the
 # argument conversions and Buffers, the add-on in worker threads, every container's reads, saves
 # (each kind of commit) and clears, the path kinds, and saves of one file from calls in flight
-# and from worker threads (the file lock). Needs qemu-user, g++-aarch64-linux-gnu and
-# zlib1g-dev:arm64.
+# and from worker threads (the file lock). Needs qemu-user, g++-aarch64-linux-gnu and debootstrap
+# (the Debian 11 arm64 root whose libraries the arm64 node runs with).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$PWD/build-arm64
@@ -19,7 +19,7 @@ suite=(
   mpeg_files flac_ogg_files mp4_files wav_aiff_files ape_files
 )
 
-scripts/prebuild.sh linux-arm64
+scripts/make_prebuilds.sh linux-arm64
 arm64_node_init
 
 rm -rf "$work/package"

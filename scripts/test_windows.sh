@@ -18,6 +18,7 @@ subset=(
   test/js/path_kinds.test.mjs         # directories (FIFOs are skipped on Windows)
   test/js/operation_errors.test.mjs   # the error texts, mapped from Windows errors
   test/js/saves_concurrent.test.mjs   # the commit and its locking, from calls, threads, processes
+  test/js/saves_recovered.test.mjs    # what killed saves leave, removed by saves and by recover
   test/js/boundary_arguments.test.mjs # argument conversion, strings and Buffers
   test/js/boundary_calls.test.mjs     # calls in flight, process exit, Buffers released
   test/js/boundary_workers.test.mjs   # worker threads
@@ -32,7 +33,7 @@ for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-dlltool; do
 done
 
 echo "== win32-x64 add-on"
-scripts/prebuild.sh win32-x64
+scripts/make_prebuilds.sh win32-x64
 win_node_init
 
 # The package as node.exe sees it: its JavaScript, the tests and fixtures, and the Windows prebuild,
@@ -40,7 +41,7 @@ win_node_init
 stage=$build/stage
 rm -rf "$stage"
 mkdir -p "$stage/prebuilds/win32-x64" "$stage/test"
-cp index.js index.mjs index.d.ts addon.js package.json "$stage/"
+cp -r index.js index.mjs index.d.ts addon.js package.json bin "$stage/"
 cp -r test/js test/fixtures "$stage/test/"
 cp prebuilds/win32-x64/sonitag.node "$stage/prebuilds/win32-x64/"
 

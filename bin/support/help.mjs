@@ -24,8 +24,9 @@ export const commandHelp = {
   Prints the tags of each FILE as JSON. With one FILE the output is its record; with several, an
   object that maps each FILE to its record. The cover is shown as its mime type and size.
   --all             prints everything the file says instead: its container and codec, its audio
-                    properties, every tag with every item and picture as stored, and the common
-                    fields; pictures and binary values are shown as their size.
+                    properties, every tag with every item and picture as stored, the common
+                    fields, and what the read stepped over because it did not decode; pictures
+                    and binary values are shown as their size.
   --cover-out PATH  also writes the cover out: to PATH for one FILE (into PATH when PATH is a
                     folder); for several FILEs into the folder PATH, named after each FILE.`,
   write: `sonitag write FILE... [options]
@@ -70,6 +71,6 @@ sonitag --help, sonitag COMMAND --help
 sonitag --version
   Prints the version of sonitag.
 
-A file that fails is reported on stderr as "FILE: message (code)" and the others go on. The exit
+A file that fails is reported on stderr as "FILE: message (reason)" and the others go on. The exit
 status is 0 when every file succeeded, 1 when any file failed and 2 for a wrong command line.
 `;

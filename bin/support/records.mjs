@@ -62,7 +62,7 @@ export function csvRow(file, record) {
   return csvColumns.map(([, fill]) => csvField(fill(file, record))).join(',');
 }
 
-// A file that failed: its name, empty fields and the error as "message (code)".
+// A file that failed: its name, empty fields and the error as "message (why)".
 export function csvFailureRow(file, error) {
   return csvColumns.map(([name]) => csvField(name === 'file' ? file : name === 'error' ? failureText(error) : '')).join(',');
 }
@@ -71,10 +71,12 @@ export function csvFailureRow(file, error) {
 export function failureRecord(file, error) {
   const failure = { message: error?.message ?? String(error) };
   if (error?.code) failure.code = error.code;
+  if (error?.reason) failure.reason = error.reason;
   return { file, error: failure };
 }
 
 function failureText(error) {
-  const { message, code } = failureRecord('', error).error;
-  return code === undefined ? message : `${message} (${code})`;
+  const { message, code, reason } = failureRecord('', error).error;
+  const why = reason ?? code;
+  return why === undefined ? message : `${message} (${why})`;
 }

@@ -7,12 +7,12 @@ export const EXIT_USAGE = 2;
 // A wrong command line: said once, with a pointer to the help, and the tool stops.
 export class UsageError extends Error {}
 
-// "FILE: message (code)". Errors from the library carry a Node-API status as their code, errors
-// from Node's file system calls an errno name; an error without a code shows only its message.
+// "FILE: message (why)". A failure of the library says why in its reason ("ENOENT",
+// "UNKNOWN_FORMAT"), one of Node's own file calls in its code; otherwise only the message shows.
 export function fileFailure(file, error) {
   const message = error?.message ?? String(error);
-  const code = error?.code ? ` (${error.code})` : '';
-  return `${file}: ${message}${code}`;
+  const why = error?.reason ?? error?.code;
+  return `${file}: ${message}${why ? ` (${why})` : ''}`;
 }
 
 export function reportFailure(file, error) {

@@ -15,7 +15,8 @@ namespace sonitag {
 // comes with its name in the texts of decoding and encoding errors ("Mpc: Found incomplete APE tag").
 #define SONITAG_CONTAINER_KINDS(X)                                                                        \
   X(aac, "Aac") X(aiff, "Aiff") X(ape, "Ape") X(flac, "Flac") X(mpeg, "Mpeg") X(mp4, "Mp4") X(musepack, "Mpc") \
-  X(opus, "Opus") X(vorbis, "Vorbis") X(speex, "Speex") X(wav, "Wav") X(wavpack, "WavPack")
+  X(opus, "Opus") X(vorbis, "Vorbis") X(speex, "Speex") X(wav, "Wav") X(wavpack, "WavPack")                   \
+  X(true_audio, "Tta")
 // Numbered in this order wherever a tag format is stored as a number. Each format comes with the
 // name readMetadata gives a tag of it where the tag itself does not tell its version.
 #define SONITAG_TAG_FORMATS(X)                                                                      \

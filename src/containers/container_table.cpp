@@ -15,6 +15,8 @@
 #include "containers/mpeg/mpeg_file.h"
 #include "containers/musepack/musepack_file.h"
 #include "containers/ogg/ogg_file.h"
+#include "containers/ogg/ogg_streams.h"
+#include "containers/true_audio/true_audio_file.h"
 #include "containers/wav/wav_file.h"
 #include "containers/wavpack/wavpack_file.h"
 
@@ -43,6 +45,9 @@ constexpr Signature general(size_t at, std::string_view text, size_t window = 0)
   return {Signature::Test::general, {}, window, at, text};
 }
 constexpr Signature after_id3v2(std::string_view text) { return {Signature::Test::after_id3v2, {}, 0, 0, text}; }
+constexpr Signature multiplexed(std::string_view magic, std::string_view text, StreamHeads streams) {
+  return {Signature::Test::multiplexed, magic, 0, 0, text, nullptr, streams};
+}
 
 template <class... Formats>
 constexpr FixedList<CarriedFormat, 3> carrying(Formats... formats) {
@@ -57,15 +62,19 @@ constexpr CarriedFormat writes(TagFormat format, SaveTag save) { return {format,
 using MonkeysAudioFile = ape::StreamFile<monkeys_audio::check_stream_header, monkeys_audio::read_properties>;
 using MpegFile = ape::StreamFile<nullptr, mpeg::read_properties>;
 using MusepackFile = ape::StreamFile<musepack::check_stream_header, musepack::read_properties>;
+using TrueAudioFile = ape::StreamFile<true_audio::check_stream_header, true_audio::read_properties>;
 using WavPackFile = ape::StreamFile<wavpack::check_stream_header, wavpack::read_properties>;
 
 // The row of an Ogg stream of one codec: Vorbis comments in its comment packet, and nothing else.
+// A file whose first stream is of the codec shows it in its first page; one that carries the
+// codec's stream beside others (after a video or Skeleton stream) shows it in a later first page.
 template <const ogg::Codec& codec>
 constexpr ContainerRow ogg_stream(std::string_view name, FixedList<std::string_view, 4> extensions,
-                                  Signature signature) {
+                                  Signature first_page) {
   using Stream = ogg::CodecStream<codec>;
-  return {codec.kind, name, extensions, recognised_by(signature), Stream::read, TagFormat::vorbis_comments,
-          carrying(writes(TagFormat::vorbis_comments, Stream::save_tag))};
+  return {codec.kind, name, extensions,
+          recognised_by(first_page, multiplexed(first_page.magic, codec.identification, ogg::stream_heads)),
+          Stream::read, TagFormat::vorbis_comments, carrying(writes(TagFormat::vorbis_comments, Stream::save_tag))};
 }
 
 // A leading ID3v2 tag is removed by every save of an APE or FLAC file, and only an empty one by
@@ -117,6 +126,12 @@ constexpr ContainerRow kRows[] = {
      WavPackFile::read, TagFormat::ape,
      carrying(writes(TagFormat::ape, WavPackFile::save_ape_tag),
               writes(TagFormat::id3v1, WavPackFile::save_id3v1_tag))},
+    {ContainerKind::true_audio, "True Audio", named(".tta"),
+     recognised_by(family("TTA1", 4), after_id3v2("TTA1")),
+     TrueAudioFile::read, TagFormat::id3v2,
+     carrying(writes(TagFormat::ape, TrueAudioFile::save_ape_tag),
+              writes(TagFormat::id3v1, TrueAudioFile::save_id3v1_tag),
+              writes(TagFormat::id3v2, id3v2::save_leading_tag))},
 };
 
 // Rows are looked up by the number of their kind; every row has its readers, and its primary
@@ -174,6 +189,10 @@ constexpr bool signatures_fit() {
         case Signature::Test::after_id3v2:
           if (signature.text.empty() || end > kAfterId3v2Size) return false;
           break;
+        case Signature::Test::multiplexed:
+          if (signature.magic.empty() || signature.text.empty() || end > kStreamHeadSize || !signature.streams)
+            return false;
+          break;
       }
       if (signature.window > kSignatureWindow) return false;
       for (const ContainerRow& other : kRows) {
@@ -181,6 +200,10 @@ constexpr bool signatures_fit() {
           bool same_family = signature.test == Signature::Test::family && kin.test == Signature::Test::family &&
                              kin.magic == signature.magic;
           if (same_family && kin.window != signature.window) return false;
+          // One family's streams are found one way.
+          bool same_streams = signature.test == Signature::Test::multiplexed &&
+                              kin.test == Signature::Test::multiplexed && kin.magic == signature.magic;
+          if (same_streams && kin.streams != signature.streams) return false;
         }
       }
     }

@@ -18,7 +18,9 @@
 namespace sonitag {
 
 // What a read of a file of the kind asks for (read_request.h): every tag, in file order, with their
-// stored views when asked, and the audio properties from the stream headers, in one pass.
+// stored views when asked, and the audio properties from the stream headers, in one pass. What a
+// tag's own structure made the read step over is in the tag; what the container's did is in the
+// read's `warnings`.
 using ReadFile = Result<FileRead> (*)(ByteSource& file, const ReadRequest& request);
 // One tag saved into a file of the kind, as an edit of the file.
 using SaveTag = Result<Edit> (*)(const GenericTag& tag, ByteSource& file);
@@ -35,6 +37,12 @@ struct FixedList {
 inline constexpr size_t kSignatureWindow = 36;
 // How many bytes after a leading ID3v2 tag an after_id3v2 signature may take.
 inline constexpr size_t kAfterId3v2Size = 4;
+// How many bytes of the first packet of a stream a multiplexed signature may take.
+inline constexpr size_t kStreamHeadSize = 16;
+
+// The first bytes, up to `head_size`, of the first packet of each logical stream of a file that
+// carries several side by side, in file order.
+using StreamHeads = Result<std::vector<Bytes>> (*)(ByteSource& file, size_t head_size);
 
 // One way identification (identify.cpp) recognises a kind.
 struct Signature {
@@ -51,6 +59,10 @@ struct Signature {
     general,
     // `text` starts the bytes right after a leading ID3v2 tag.
     after_id3v2,
+    // Where the family of `magic` claims the file but none of its kinds does by the window: `text`
+    // begins one of the streams that `streams` finds in the file (an Ogg file whose first stream
+    // is video). The first stream, in file order, that a kind claims decides.
+    multiplexed,
   };
   Test test;
   // Bytes that hold a NUL (a GUID) go in as a std::string_view of their full length ("..."sv).
@@ -59,6 +71,7 @@ struct Signature {
   size_t at = 0;
   std::string_view text;
   bool (*sync)(uint8_t second) = nullptr;
+  StreamHeads streams = nullptr;
 };
 
 struct CarriedFormat {

@@ -9,6 +9,7 @@
 #include "containers/container_kind.h"
 #include "containers/item_key.h"
 #include "containers/picture.h"
+#include "containers/read_warning.h"
 #include "containers/stored_tag.h"
 
 namespace sonitag {
@@ -58,6 +59,9 @@ class GenericTag {
   const std::optional<StoredTag>& stored() const { return stored_; }
   // The stored view, begun empty when the tag has none yet.
   StoredTag& stored_view();
+  // What the read of the tag stepped over, in file order.
+  ReadWarnings& warnings() { return warnings_; }
+  const ReadWarnings& warnings() const { return warnings_; }
 
   // True when the tag format has a native key for `key`; items of other keys are not stored.
   bool accepts(ItemKey key) const;
@@ -81,6 +85,7 @@ class GenericTag {
   std::vector<TagItem> items_;
   std::vector<EmbeddedPicture> pictures_;
   std::optional<StoredTag> stored_;
+  ReadWarnings warnings_;
 };
 
 // The stored view of a tag whose items keep their native keys: ID3v1 fields, RIFF INFO items and

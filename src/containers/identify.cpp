@@ -72,6 +72,25 @@ Result<Kind> after_id3v2(ByteSource& source, ByteView w) {
   return Kind();
 }
 
+// A kind whose stream the file carries beside others, when the family whose magic the window starts
+// with finds any: the first stream, in file order, that a kind claims.
+Result<Kind> multiplexed_stream(ByteSource& source, ByteView w) {
+  StreamHeads streams = nullptr;
+  first_of(Test::multiplexed, [&](ContainerKind, const Signature& signature) {
+    if (!streams && starts_with(w, signature.magic)) streams = signature.streams;
+    return Kind();
+  });
+  if (!streams) return Kind();
+  SONITAG_ASSIGN(std::vector<Bytes> heads, streams(source, kStreamHeadSize));
+  for (const Bytes& head : heads) {
+    Kind kind = first_of(Test::multiplexed, [&](ContainerKind candidate, const Signature& signature) {
+      return starts_with(w, signature.magic) && starts_with(head, signature.text) ? Kind(candidate) : std::nullopt;
+    });
+    if (kind) return kind;
+  }
+  return Kind();
+}
+
 }  // namespace
 
 Result<Kind> identify(ByteSource& source) {
@@ -79,7 +98,8 @@ Result<Kind> identify(ByteSource& source) {
   ByteView w(window);
   if (w.empty()) return Kind();
   FamilyVerdict family = family_verdict(w);
-  if (family.claimed) return family.kind;
+  if (family.kind) return family.kind;
+  if (family.claimed) return multiplexed_stream(source, w);
   if (w.size() >= 2 && w[0] == 0xFF && mpeg::is_frame_sync(w[1])) return kind_of_sync(w[1]);
   if (Kind kind = general_match(w)) return kind;
   if (w.size() >= id3v2::kHeaderSize && id3v2::has_magic(w)) return after_id3v2(source, w);

@@ -4,10 +4,11 @@
 
 namespace sonitag {
 
-IoError IoError::from_errno(int number) {
+IoError IoError::from_errno(int number, const char* syscall) {
   IoError e;
   e.kind_ = IoKind::uncategorized;
   e.os_error_ = number;
+  e.syscall_ = syscall;
   return e;
 }
 
@@ -37,9 +38,11 @@ const char* description_of(IoKind kind) {
   switch (kind) {
     case IoKind::invalid_input: return "invalid input parameter";
     case IoKind::invalid_data: return "invalid data";
-    case IoKind::permission_denied: return "permission denied";
     case IoKind::write_zero: return "write zero";
-    case IoKind::interrupted: return "operation interrupted";
+    case IoKind::changed_during_save: return "the file was changed by another program during the save";
+    case IoKind::unfinished_save: return "an earlier save of this file did not finish";
+    case IoKind::no_place_for_record: return "no place may hold the record of a write in place";
+    case IoKind::exiting: return "process is exiting";
     case IoKind::unsupported: return "unsupported";
     case IoKind::unexpected_eof: return "unexpected end of file";
     case IoKind::other: return "other error";

@@ -10,11 +10,13 @@ namespace sonitag {
 enum class IoKind {
   invalid_input,
   invalid_data,
-  permission_denied,
   write_zero,
-  interrupted,
   unsupported,
   unexpected_eof,
+  changed_during_save,  // another program changed the file while a save ran
+  unfinished_save,      // a killed save's change waits, and this user may not finish it
+  no_place_for_record,  // no directory may hold the record of a write in place
+  exiting,              // the process is exiting
   other,
   uncategorized,
 };
@@ -22,7 +24,8 @@ enum class IoKind {
 class IoError {
  public:
   // An operating-system error number; its text is the C library's message and " (os error N)".
-  static IoError from_errno(int number);
+  // `syscall` names the call that failed ("open", "pwrite"), a string that outlives the error.
+  static IoError from_errno(int number, const char* syscall = nullptr);
   // A kind with a fixed message.
   static IoError with_message(IoKind kind, std::string message);
   // A kind without a message; its text is the kind's description.
@@ -36,11 +39,13 @@ class IoError {
 
   IoKind kind() const { return kind_; }
   int os_error() const { return os_error_; }
+  const char* syscall() const { return syscall_; }
   std::string text() const;
 
  private:
   IoKind kind_ = IoKind::other;
   int os_error_ = 0;
+  const char* syscall_ = nullptr;
   std::string message_;
 };
 

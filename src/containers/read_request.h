@@ -9,6 +9,7 @@
 
 #include "containers/audio_properties.h"
 #include "containers/generic_tag.h"
+#include "containers/read_warning.h"
 #include "containers/stored_tag.h"
 
 namespace sonitag {
@@ -30,6 +31,7 @@ struct ReadRequest {
 struct FileRead {
   std::vector<GenericTag> tags;  // in file order, when asked
   AudioProperties audio;         // when asked
+  ReadWarnings warnings;         // what the container's own structure made the read step over
 };
 
 // A read that gives the audio properties alone, as a request without tags asks.

@@ -14,6 +14,8 @@ struct AudioTagSet {
   ContainerKind kind;
   std::vector<GenericTag> tags;  // at most one per tag format, in the order found
   AudioProperties audio = {};
+  // What the read stepped over, in the tags kept and in the container, in file order.
+  ReadWarnings warnings = {};
 
   GenericTag* find(TagFormat format);
   const GenericTag* find(TagFormat format) const;

@@ -5,6 +5,7 @@
 #include <node_api.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,10 +13,20 @@
 
 namespace sonitag::lib {
 
+// What a failed operation tells a program beside its message: why (a name of one table), and
+// where the operating system refused, its error number, the call and the path.
+struct FailureDetails {
+  const char* reason = nullptr;
+  int os_error = 0;
+  const char* syscall = nullptr;
+  std::string path;
+};
+
 struct CallError {
   napi_status status = napi_generic_failure;
   std::string message;
   std::unique_ptr<CallError> cause;
+  std::optional<FailureDetails> details = std::nullopt;  // for an operation's rejection
 
   // The same error with " on <Record>.<field>" (or any other suffix) appended to its message.
   CallError on(std::string_view suffix) && {

@@ -4,6 +4,25 @@
 
 namespace sonitag::lib {
 
+namespace {
+
+void set_string(napi_env env, napi_value object, const char* key, const char* text, size_t length) {
+  napi_value value = nullptr;
+  if (napi_create_string_utf8(env, text, length, &value) == napi_ok) napi_set_named_property(env, object, key, value);
+}
+
+// As Node's own file errors: `errno` the negative error number, `syscall`, `path`; and `reason`.
+void add_details(napi_env env, napi_value object, const FailureDetails& details) {
+  if (details.reason) set_string(env, object, "reason", details.reason, NAPI_AUTO_LENGTH);
+  if (details.os_error == 0) return;
+  napi_value number = nullptr;
+  if (napi_create_int32(env, -details.os_error, &number) == napi_ok) napi_set_named_property(env, object, "errno", number);
+  if (details.syscall) set_string(env, object, "syscall", details.syscall, NAPI_AUTO_LENGTH);
+  if (!details.path.empty()) set_string(env, object, "path", details.path.data(), details.path.size());
+}
+
+}  // namespace
+
 napi_value error_object(napi_env env, const CallError& error) {
   const char* code_text = status_name(error.status);
   napi_value code = nullptr;
@@ -18,6 +37,7 @@ napi_value error_object(napi_env env, const CallError& error) {
     napi_value cause = error_object(env, *error.cause);
     if (cause != nullptr) napi_set_named_property(env, result, "cause", cause);
   }
+  if (error.details) add_details(env, result, *error.details);
   return result;
 }
 

@@ -25,6 +25,12 @@ void settle_deferred(napi_env env, napi_deferred deferred, NapiResult<napi_value
   napi_reject_deferred(env, deferred, error);
 }
 
+CallError operation_error(OpFailure failure) {
+  CallError error{napi_generic_failure, std::move(failure.message), nullptr, std::nullopt};
+  error.details = FailureDetails{reason_name(failure.reason), failure.os_error, failure.syscall, std::move(failure.path)};
+  return error;
+}
+
 NapiResult<napi_value> result_to_js(napi_env env, ApiAudioTags tags) { return tags_to_js(env, std::move(tags)); }
 
 NapiResult<napi_value> result_to_js(napi_env env, MetadataRecord record) {

@@ -48,11 +48,14 @@ NapiResult<napi_value> result_to_js(napi_env env, Bytes bytes);
 NapiResult<napi_value> result_to_js(napi_env env, std::optional<PictureBytes> bytes);
 NapiResult<napi_value> undefined_to_js(napi_env env);
 
+// The rejection of an operation that failed: its message, reason and the system's refusal.
+CallError operation_error(OpFailure failure);
+
 template <class T>
 NapiResult<napi_value> outcome_to_js(napi_env env, PendingCall<T>& call) {
-  if (call.fault != nullptr) return host_error(napi_generic_failure, call.fault);
+  if (call.fault != nullptr) return fail(operation_error(OpFailure(call.fault, FailureReason::INTERNAL)));
   OpResult<T>& outcome = *call.outcome;
-  if (!outcome.ok()) return host_error(napi_generic_failure, std::move(outcome).error());
+  if (!outcome.ok()) return fail(operation_error(std::move(outcome).error()));
   if constexpr (std::is_void_v<T>) {
     return undefined_to_js(env);
   } else {

@@ -6,25 +6,22 @@
 
 namespace sonitag {
 
-namespace {
-
-std::optional<IoError> io_error_of(const LibError& error) {
-  if (error.kind() == LibErrorKind::io_failure) return error.io_error();
-  return std::nullopt;
-}
-
-}  // namespace
-
 std::string ReadAudioFailure::message() const {
   return step == Step::identify ? "Failed to guess file type" : "Failed to read audio file";
 }
 
+OpFailure ReadAudioFailure::failure(const std::string& path) const {
+  OpFailure failure(message(), error ? reason_of(*error) : FailureReason::UNKNOWN_FORMAT);
+  if (io()) failure.refused_by(*io(), path);
+  return failure;
+}
+
 Expected<AudioTagSet, ReadAudioFailure> read_audio(ByteSource& source, const ReadRequest& request) {
   auto kind = identify(source);
-  if (!kind.ok()) return fail(ReadAudioFailure{ReadAudioFailure::Step::identify, io_error_of(kind.error())});
+  if (!kind.ok()) return fail(ReadAudioFailure{ReadAudioFailure::Step::identify, kind.error()});
   if (!kind.value()) return fail(ReadAudioFailure{ReadAudioFailure::Step::read, std::nullopt});
   auto set = read_tag_set(source, **kind, request);
-  if (!set.ok()) return fail(ReadAudioFailure{ReadAudioFailure::Step::read, io_error_of(set.error())});
+  if (!set.ok()) return fail(ReadAudioFailure{ReadAudioFailure::Step::read, set.error()});
   return std::move(set).value();
 }
 

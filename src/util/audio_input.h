@@ -8,14 +8,21 @@
 #include "containers/generic_tag.h"
 #include "containers/io_error.h"
 #include "containers/read_tag_set.h"
+#include "util/failure.h"
 
 namespace sonitag {
 
-// Why reading the audio failed; an I/O error seen on the way is kept for the callers that report it.
+// Why reading the audio failed: the step, and the library's error (none when no container kind
+// is recognised); an I/O error seen on the way is kept for the callers that report it.
 struct ReadAudioFailure {
   enum class Step { identify, read } step;
-  std::optional<IoError> io;
+  std::optional<LibError> error;
   std::string message() const;
+  // The system's error seen on the way, if any.
+  const IoError* io() const { return error && error->io_error() ? &*error->io_error() : nullptr; }
+  // The operation's failure: the step's message and the reason, with the system's refusal of
+  // `path` where there was one.
+  OpFailure failure(const std::string& path = {}) const;
 };
 
 // Identifies the container kind and reads every tag of the source, and what else `request` asks for.

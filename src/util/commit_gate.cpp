@@ -37,7 +37,7 @@ CommitTicket::~CommitTicket() {
 
 bool CommitTicket::exiting() { return gate().closed.load(); }
 
-IoError CommitTicket::exiting_error() { return IoError::with_message(IoKind::interrupted, "process is exiting"); }
+IoError CommitTicket::exiting_error() { return IoError::with_message(IoKind::exiting, "process is exiting"); }
 
 void finish_commits_for_exit() {
   std::unique_lock lock(gate().mutex);

@@ -293,6 +293,15 @@ struct RecordFields<StoredTag> {
 };
 
 template <>
+struct RecordFields<ReadWarning> {
+  static constexpr const char* name = "ReadWarning";
+  static constexpr auto fields = std::tuple{
+      always("text", &ReadWarning::text),
+      always("offset", [](ReadWarning& w) { return static_cast<double>(w.offset); }),
+  };
+};
+
+template <>
 struct RecordFields<MetadataRecord> {
   static constexpr const char* name = "Metadata";
   static constexpr auto fields = std::tuple{
@@ -302,6 +311,7 @@ struct RecordFields<MetadataRecord> {
       always("audio", &MetadataRecord::audio),
       always("tags", &MetadataRecord::tags),
       always("common", &MetadataRecord::common),
+      always("warnings", &MetadataRecord::warnings),
   };
   // The bytes that a stored picture marked as the image shares (PictureOrImage).
   static PictureBytes* shared_image(MetadataRecord& r) {

@@ -90,14 +90,12 @@ IoResult<void> reserve(const File& file, uint64_t offset, uint64_t length);
 // Makes the file's content durable.
 IoResult<void> sync(const File& file);
 
-// Locks of the open file, which other processes see too, each on one byte far beyond the end of
-// any audio file (Windows' locks are mandatory: a lock over the content would stop every read).
-// They are let go when the file is closed. Where the file system has no such locks, nothing is
-// locked; where only whole-file locks exist, the save lock takes the whole file and the write lock
-// is not taken.
+// Locks of the open file, which other processes see too, on one byte far beyond the end of any
+// audio file (Windows' locks are mandatory: a lock over the content would stop every read). They
+// are let go when the file is closed. Where the file system has no such locks, nothing is locked;
+// where only whole-file locks exist, the save lock takes the whole file.
 enum class LockByte : uint64_t {
-  save = uint64_t{1} << 62,         // held by a save from start to end: one save of a file at a time
-  write = (uint64_t{1} << 62) + 1,  // held by a save while it writes in place, shared by readers
+  save = uint64_t{1} << 62,  // held by a save from start to end: one save of a file at a time
 };
 enum class LockMode { shared, exclusive };
 // Waits for the lock.

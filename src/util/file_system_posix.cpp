@@ -27,7 +27,7 @@ const std::string_view kPathSeparators = "/";
 
 namespace {
 
-IoError last_error() { return IoError::from_errno(errno); }
+IoError last_error(const char* call) { return IoError::from_errno(errno, call); }
 
 int descriptor(const File& file) { return static_cast<int>(file.handle()); }
 
@@ -66,13 +66,13 @@ int open_flags(Access access) { return (access == Access::read ? O_RDONLY : O_RD
 IoResult<File> open_with(const std::string& path, int flags, mode_t mode = 0) {
   if (path.find('\0') != std::string::npos) return fail(IoError::nul_in_path());
   int fd = retried([&] { return open(path.c_str(), flags, mode); });
-  if (fd < 0) return fail(last_error());
+  if (fd < 0) return fail(last_error("open"));
   return File(fd);
 }
 
-// Locks of open files (Linux, since 3.15), which threads and processes alike see, on one byte
-// each. Where the system does not know them, flock's lock of the whole file, which belongs to the
-// open file too, stands for the save lock, and the write lock is not taken.
+// Locks of open files (Linux, since 3.15), which threads and processes alike see, on one byte.
+// Where the system does not know them, flock's lock of the whole file, which belongs to the open
+// file too, stands for the save lock.
 bool file_system_has_no_locks(int number) { return number == ENOLCK || number == EOPNOTSUPP || number == ENOSYS; }
 
 #ifdef F_OFD_SETLKW
@@ -163,7 +163,7 @@ IoResult<File> create_new(const std::string& path, uint32_t mode) {
 
 IoResult<FileInfo> info_of(const File& file) {
   struct stat st {};
-  if (fstat(descriptor(file), &st) != 0) return fail(last_error());
+  if (fstat(descriptor(file), &st) != 0) return fail(last_error("fstat"));
   return info_from(st);
 }
 
@@ -171,12 +171,12 @@ IoResult<bool> exists(const std::string& path) {
   struct stat st {};
   if (lstat(path.c_str(), &st) == 0) return true;
   if (errno == ENOENT || errno == ENOTDIR) return false;
-  return fail(last_error());
+  return fail(last_error("lstat"));
 }
 
 IoResult<FileInfo> info_of_path(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return fail(last_error());
+  if (stat(path.c_str(), &st) != 0) return fail(last_error("stat"));
   return info_from(st);
 }
 
@@ -184,7 +184,7 @@ IoResult<size_t> read_at(const File& file, uint8_t* out, size_t n, uint64_t offs
   size_t done = 0;
   while (done < n) {
     ssize_t got = retried([&] { return pread(descriptor(file), out + done, n - done, static_cast<off_t>(offset + done)); });
-    if (got < 0) return fail(last_error());
+    if (got < 0) return fail(last_error("pread"));
     if (got == 0) break;
     done += static_cast<size_t>(got);
   }
@@ -196,7 +196,7 @@ IoResult<void> write_at(const File& file, ByteView bytes, uint64_t offset) {
   while (done < bytes.size()) {
     ssize_t put = retried(
         [&] { return pwrite(descriptor(file), bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done)); });
-    if (put < 0) return fail(last_error());
+    if (put < 0) return fail(last_error("pwrite"));
     if (put == 0) return fail(IoError::write_zero());
     done += static_cast<size_t>(put);
   }
@@ -204,7 +204,7 @@ IoResult<void> write_at(const File& file, ByteView bytes, uint64_t offset) {
 }
 
 IoResult<void> truncate(const File& file, uint64_t length) {
-  if (retried([&] { return ftruncate(descriptor(file), static_cast<off_t>(length)); }) != 0) return fail(last_error());
+  if (retried([&] { return ftruncate(descriptor(file), static_cast<off_t>(length)); }) != 0) return fail(last_error("ftruncate"));
   return {};
 }
 
@@ -215,7 +215,7 @@ IoResult<void> reserve(const File& file, uint64_t offset, uint64_t length) {
     return fallocate(descriptor(file), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(length));
   });
   if (result == 0 || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return {};
-  return fail(last_error());
+  return fail(last_error("fallocate"));
 #else
   (void)file, (void)offset, (void)length;
   return {};
@@ -227,7 +227,7 @@ IoResult<void> sync(const File& file) {
   // macOS's fsync leaves the bytes in the drive's cache; this one does not, where the drive obeys.
   if (retried([&] { return fcntl(descriptor(file), F_FULLFSYNC); }) == 0) return {};
 #endif
-  if (retried([&] { return fsync(descriptor(file)); }) != 0) return fail(last_error());
+  if (retried([&] { return fsync(descriptor(file)); }) != 0) return fail(last_error("fsync"));
   return {};
 }
 
@@ -236,12 +236,11 @@ IoResult<void> lock(const File& file, LockByte byte, LockMode mode) {
   struct flock lock = lock_of(byte, lock_type(mode));
   if (retried([&] { return fcntl(descriptor(file), F_OFD_SETLKW, &lock); }) == 0) return {};
   if (file_system_has_no_locks(errno)) return {};
-  if (!byte_locks_missing(errno)) return fail(last_error());
+  if (!byte_locks_missing(errno)) return fail(last_error("fcntl"));
 #endif
-  if (byte != LockByte::save) return {};
   if (retried([&] { return flock(descriptor(file), flock_operation(mode)); }) == 0) return {};
   if (file_system_has_no_locks(errno) || errno == EINVAL) return {};
-  return fail(last_error());
+  return fail(last_error("flock"));
 }
 
 IoResult<bool> try_lock(const File& file, LockByte byte, LockMode mode) {
@@ -250,13 +249,12 @@ IoResult<bool> try_lock(const File& file, LockByte byte, LockMode mode) {
   if (retried([&] { return fcntl(descriptor(file), F_OFD_SETLK, &lock); }) == 0) return true;
   if (errno == EAGAIN || errno == EACCES) return false;
   if (file_system_has_no_locks(errno)) return true;
-  if (!byte_locks_missing(errno)) return fail(last_error());
+  if (!byte_locks_missing(errno)) return fail(last_error("fcntl"));
 #endif
-  if (byte != LockByte::save) return true;
   if (retried([&] { return flock(descriptor(file), flock_operation(mode) | LOCK_NB); }) == 0) return true;
   if (errno == EWOULDBLOCK) return false;
   if (file_system_has_no_locks(errno) || errno == EINVAL) return true;
-  return fail(last_error());
+  return fail(last_error("flock"));
 }
 
 void unlock(const File& file, LockByte byte) {
@@ -264,7 +262,7 @@ void unlock(const File& file, LockByte byte) {
   struct flock lock = lock_of(byte, F_UNLCK);
   if (retried([&] { return fcntl(descriptor(file), F_OFD_SETLK, &lock); }) == 0 || !byte_locks_missing(errno)) return;
 #endif
-  if (byte == LockByte::save) (void)flock(descriptor(file), LOCK_UN);
+  (void)flock(descriptor(file), LOCK_UN);
 }
 
 IoResult<bool> lock_is_held(const File& file, LockByte byte) {
@@ -272,17 +270,16 @@ IoResult<bool> lock_is_held(const File& file, LockByte byte) {
   struct flock lock = lock_of(byte, F_WRLCK);
   if (retried([&] { return fcntl(descriptor(file), F_OFD_GETLK, &lock); }) == 0) return lock.l_type != F_UNLCK;
   if (file_system_has_no_locks(errno)) return false;
-  if (!byte_locks_missing(errno)) return fail(last_error());
+  if (!byte_locks_missing(errno)) return fail(last_error("fcntl"));
 #endif
   // flock cannot ask: a shared lock it refuses tells that a save holds the file.
-  if (byte != LockByte::save) return false;
   if (retried([&] { return flock(descriptor(file), LOCK_SH | LOCK_NB); }) == 0) {
     (void)flock(descriptor(file), LOCK_UN);
     return false;
   }
   if (errno == EWOULDBLOCK) return true;
   if (file_system_has_no_locks(errno) || errno == EINVAL) return false;
-  return fail(last_error());
+  return fail(last_error("flock"));
 }
 
 IoResult<void> copy_range(const File& from, uint64_t from_offset, const File& to, uint64_t to_offset, uint64_t length) {
@@ -299,7 +296,7 @@ IoResult<void> copy_range(const File& from, uint64_t from_offset, const File& to
     ssize_t copied = retried([&] { return copy_file_range(descriptor(from), &in, descriptor(to), &out, want, 0); });
     if (copied < 0) {
       if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) break;
-      return fail(last_error());
+      return fail(last_error("copy_file_range"));
     }
     if (copied == 0) return fail(IoError::unexpected_eof());
     done += static_cast<uint64_t>(copied);
@@ -332,14 +329,14 @@ IoResult<std::optional<std::pair<uint64_t, uint64_t>>> next_data(const File& fil
 
 IoResult<std::string> resolve(const std::string& path) {
   std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
-  if (!resolved) return fail(last_error());
+  if (!resolved) return fail(last_error("realpath"));
   return std::string(resolved.get());
 }
 
 IoResult<CreatedFile> create_unique(TempPathPattern pattern) {
   const int suffix = static_cast<int>(pattern.path.size() - pattern.unique_at - TempPathPattern::kUniqueLength);
   int fd = retried([&] { return mkostemps(pattern.path.data(), suffix, O_CLOEXEC); });
-  if (fd < 0) return fail(last_error());
+  if (fd < 0) return fail(last_error("mkstemp"));
   return CreatedFile{File(fd), std::move(pattern.path)};
 }
 
@@ -355,7 +352,7 @@ bool take_attributes(const File& file, const FileInfo& original, const File& ori
 }
 
 IoResult<bool> rename_over(const std::string& from, const std::string& to) {
-  if (rename(from.c_str(), to.c_str()) != 0) return fail(last_error());
+  if (rename(from.c_str(), to.c_str()) != 0) return fail(last_error("rename"));
   return true;
 }
 
@@ -371,15 +368,15 @@ IoResult<bool> exchange(const std::string& a, const std::string& b) {
 #endif
 #ifdef __linux__
   if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return false;
-  return fail(last_error());
+  return fail(last_error("rename"));
 #endif
 }
 
 IoResult<void> sync_directory(const std::string& directory) {
   int fd = retried([&] { return open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (fd < 0) return fail(last_error());
+  if (fd < 0) return fail(last_error("open"));
   int synced = retried([&] { return fsync(fd); });
-  IoError error = last_error();
+  IoError error = last_error("fsync");
   close(fd);
   // Some file systems cannot flush a directory, and say so: their entries are as durable as they get.
   if (synced != 0 && errno != EINVAL && errno != ENOTSUP) return fail(std::move(error));
@@ -389,7 +386,7 @@ IoResult<void> sync_directory(const std::string& directory) {
 void sync_directory_of(const std::string& path) { (void)sync_directory(split_path(path).directory); }
 
 IoResult<void> remove_file(const std::string& path) {
-  if (unlink(path.c_str()) != 0) return fail(last_error());
+  if (unlink(path.c_str()) != 0) return fail(last_error("unlink"));
   return {};
 }
 
@@ -400,7 +397,7 @@ IoResult<std::vector<std::string>> names_in(const std::string& directory) {
     void operator()(DIR* dir) const { closedir(dir); }
   };
   std::unique_ptr<DIR, Closer> dir(opendir(directory.c_str()));
-  if (!dir) return fail(last_error());
+  if (!dir) return fail(last_error("opendir"));
   std::vector<std::string> names;
   for (;;) {
     errno = 0;
@@ -409,18 +406,18 @@ IoResult<std::vector<std::string>> names_in(const std::string& directory) {
     std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
   }
-  if (errno != 0) return fail(last_error());
+  if (errno != 0) return fail(last_error("readdir"));
   return names;
 }
 
 IoResult<void> make_directories(const std::string& directory) {
   if (mkdir(directory.c_str(), 0700) == 0 || errno == EEXIST) return {};
-  if (errno != ENOENT) return fail(last_error());
+  if (errno != ENOENT) return fail(last_error("mkdir"));
   PathParts parts = split_path(directory);
   if (parts.directory == directory || parts.name.empty()) return fail(IoError::from_errno(ENOENT));
   SONITAG_TRY(make_directories(parts.directory));
   if (mkdir(directory.c_str(), 0700) == 0 || errno == EEXIST) return {};
-  return fail(last_error());
+  return fail(last_error("mkdir"));
 }
 
 // XDG_STATE_HOME, else HOME's .local/state, else the home directory of the user database's.

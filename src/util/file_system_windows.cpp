@@ -80,15 +80,15 @@ std::string windows_message(DWORD code) {
   return message;
 }
 
-IoError windows_error(DWORD code) {
+IoError windows_error(DWORD code, const char* call) {
   for (const ErrnoOf& row : kErrnoOf) {
-    if (row.windows == code) return IoError::from_errno(row.posix);
+    if (row.windows == code) return IoError::from_errno(row.posix, call);
   }
   return IoError::with_message(IoKind::uncategorized,
                                windows_message(code) + " (os error " + std::to_string(code) + ")");
 }
 
-IoError last_error() { return windows_error(GetLastError()); }
+IoError last_error(const char* call) { return windows_error(GetLastError(), call); }
 
 HANDLE handle_of(const File& file) { return reinterpret_cast<HANDLE>(file.handle()); }
 
@@ -115,7 +115,7 @@ IoResult<std::wstring> wide(const std::string& path) {
   if (path.empty()) return std::wstring();
   const int in = static_cast<int>(path.size());
   int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), in, nullptr, 0);
-  if (size <= 0) return fail(last_error());
+  if (size <= 0) return fail(last_error("open"));
   std::wstring converted(static_cast<size_t>(size), L'\0');
   MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), in, converted.data(), size);
   return without_length_limit(std::move(converted));
@@ -135,7 +135,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 IoResult<File> open_wide(const std::wstring& path, DWORD access, DWORD creation, DWORD flags) {
   HANDLE handle = CreateFileW(path.c_str(), access, kShareAll, nullptr, creation, flags, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return fail(last_error());
+  if (handle == INVALID_HANDLE_VALUE) return fail(last_error("open"));
   return file_of(handle);
 }
 
@@ -243,7 +243,7 @@ IoResult<File> create_new(const std::string& path, uint32_t) {
 
 IoResult<FileInfo> info_of(const File& file) {
   BY_HANDLE_FILE_INFORMATION by_handle{};
-  if (!GetFileInformationByHandle(handle_of(file), &by_handle)) return fail(last_error());
+  if (!GetFileInformationByHandle(handle_of(file), &by_handle)) return fail(last_error("fstat"));
   FileInfo info;
   info.device = by_handle.dwVolumeSerialNumber;
   info.inode = (uint64_t{by_handle.nFileIndexHigh} << 32) | by_handle.nFileIndexLow;
@@ -259,7 +259,7 @@ IoResult<FileInfo> info_of(const File& file) {
 IoResult<bool> exists(const std::string& path) {
   SONITAG_ASSIGN(std::wstring name, wide(path));
   if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-  IoError error = last_error();
+  IoError error = last_error("stat");
   if (error.os_error() == ENOENT) return false;
   return fail(std::move(error));
 }
@@ -277,7 +277,7 @@ IoResult<size_t> read_at(const File& file, uint8_t* out, size_t n, uint64_t offs
     DWORD got = 0;
     if (!ReadFile(handle_of(file), out + done, want, &got, &overlapped)) {
       if (GetLastError() == ERROR_HANDLE_EOF) break;
-      return fail(last_error());
+      return fail(last_error("read"));
     }
     if (got == 0) break;
     done += got;
@@ -291,7 +291,7 @@ IoResult<void> write_at(const File& file, ByteView bytes, uint64_t offset) {
     OVERLAPPED overlapped = at_offset(offset + done);
     DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
     DWORD put = 0;
-    if (!WriteFile(handle_of(file), bytes.data() + done, want, &put, &overlapped)) return fail(last_error());
+    if (!WriteFile(handle_of(file), bytes.data() + done, want, &put, &overlapped)) return fail(last_error("write"));
     if (put == 0) return fail(IoError::write_zero());
     done += put;
   }
@@ -301,7 +301,7 @@ IoResult<void> write_at(const File& file, ByteView bytes, uint64_t offset) {
 IoResult<void> truncate(const File& file, uint64_t length) {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
-  if (!SetFileInformationByHandle(handle_of(file), FileEndOfFileInfo, &end, sizeof end)) return fail(last_error());
+  if (!SetFileInformationByHandle(handle_of(file), FileEndOfFileInfo, &end, sizeof end)) return fail(last_error("ftruncate"));
   return {};
 }
 
@@ -315,19 +315,19 @@ IoResult<void> reserve(const File& file, uint64_t offset, uint64_t length) {
   FILE_ALLOCATION_INFO allocation{};
   allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(wanted);
   if (SetFileInformationByHandle(handle_of(file), FileAllocationInfo, &allocation, sizeof allocation)) return {};
-  IoError error = last_error();
+  IoError error = last_error("fallocate");
   if (error.os_error() == ENOSPC) return fail(std::move(error));
   return {};  // a file system that cannot reserve has nothing reserved
 }
 
 IoResult<void> sync(const File& file) {
-  if (!FlushFileBuffers(handle_of(file))) return fail(last_error());
+  if (!FlushFileBuffers(handle_of(file))) return fail(last_error("fsync"));
   return {};
 }
 
 IoResult<void> lock(const File& file, LockByte byte, LockMode mode) {
   if (lock_byte(file, byte, mode, true)) return {};
-  IoError error = last_error();
+  IoError error = last_error("flock");
   if (error.os_error() == ENOSYS) return {};  // a file system without locks
   return fail(std::move(error));
 }
@@ -336,7 +336,7 @@ IoResult<bool> try_lock(const File& file, LockByte byte, LockMode mode) {
   if (lock_byte(file, byte, mode, false)) return true;
   DWORD code = GetLastError();
   if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return false;
-  IoError error = windows_error(code);
+  IoError error = windows_error(code, "flock");
   if (error.os_error() == ENOSYS) return true;
   return fail(std::move(error));
 }
@@ -370,7 +370,7 @@ IoResult<std::string> resolve(const std::string& path) {
   for (;;) {
     DWORD size = GetFinalPathNameByHandleW(handle_of(file), resolved.data(), static_cast<DWORD>(resolved.size()),
                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (size == 0) return fail(last_error());
+    if (size == 0) return fail(last_error("realpath"));
     if (size < resolved.size()) {
       resolved.resize(size);
       return narrow(resolved);
@@ -417,7 +417,7 @@ IoResult<bool> rename_over(const std::string& from, const std::string& to) {
   if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
   DWORD code = GetLastError();
   if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) return false;
-  return fail(windows_error(code));
+  return fail(windows_error(code, "rename"));
 }
 
 // Windows has no call that exchanges two files.
@@ -431,7 +431,7 @@ IoResult<void> sync_directory(const std::string&) { return {}; }
 
 IoResult<void> remove_file(const std::string& path) {
   SONITAG_ASSIGN(std::wstring name, wide(path));
-  if (!DeleteFileW(name.c_str())) return fail(last_error());
+  if (!DeleteFileW(name.c_str())) return fail(last_error("unlink"));
   return {};
 }
 
@@ -441,7 +441,7 @@ IoResult<std::vector<std::string>> names_in(const std::string& directory) {
   SONITAG_ASSIGN(std::wstring pattern, wide(join_path(directory, "*")));
   WIN32_FIND_DATAW found{};
   HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return fail(last_error());
+  if (search == INVALID_HANDLE_VALUE) return fail(last_error("scandir"));
   std::vector<std::string> names;
   do {
     std::wstring name = found.cFileName;
@@ -449,19 +449,19 @@ IoResult<std::vector<std::string>> names_in(const std::string& directory) {
   } while (FindNextFileW(search, &found));
   DWORD code = GetLastError();
   FindClose(search);
-  if (code != ERROR_NO_MORE_FILES) return fail(windows_error(code));
+  if (code != ERROR_NO_MORE_FILES) return fail(windows_error(code, "scandir"));
   return names;
 }
 
 IoResult<void> make_directories(const std::string& directory) {
   SONITAG_ASSIGN(std::wstring name, wide(directory));
   if (CreateDirectoryW(name.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return {};
-  if (GetLastError() != ERROR_PATH_NOT_FOUND) return fail(last_error());
+  if (GetLastError() != ERROR_PATH_NOT_FOUND) return fail(last_error("mkdir"));
   PathParts parts = split_path(directory);
   if (parts.directory == directory || parts.name.empty()) return fail(IoError::from_errno(ENOENT));
   SONITAG_TRY(make_directories(parts.directory));
   if (CreateDirectoryW(name.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return {};
-  return fail(last_error());
+  return fail(last_error("mkdir"));
 }
 
 // The environment block is read under the process's own lock, so another thread setting a variable

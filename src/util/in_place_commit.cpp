@@ -60,7 +60,7 @@ Result<std::vector<Span>> changed_parts(const Edit& edit, const Edit::Piece& pie
 }
 
 IoError appended_meanwhile() {
-  return IoError::with_message(IoKind::interrupted, "another program wrote to the end of the file during the save");
+  return IoError::with_message(IoKind::changed_during_save, "another program wrote to the end of the file during the save");
 }
 
 ByteRange range_of(ByteView bytes, uint64_t offset) { return {offset, Bytes(bytes.begin(), bytes.end())}; }
@@ -147,14 +147,11 @@ fs::IoResult<CommitOutcome> commit_in_place(const LockedFile& file, InPlacePlan 
   }
   const std::vector<WriteRange>& ranges = journal ? journal->record().ranges : plan.ranges;
 
-  WriteLock write_lock(opened.file);
-  SONITAG_TRY(write_lock.take());
   SONITAG_ASSIGN(bool unchanged, file.unchanged());
   if (!unchanged) return CommitOutcome::file_changed;  // the record goes with the journal
   auto written = write_ranges(opened.file, ranges, plan.old_size, plan.new_size);
   const bool settled = written.ok() || restore(opened.file, plan).ok();
-  // The record goes before readers may look again; where the file is neither old nor new, it
-  // stays, for the next call to finish.
+  // Where the file is neither old nor new, the record stays, for the next call to finish.
   if (journal && settled) journal->end();
   if (journal && !settled) journal->keep();
   if (!written.ok()) return fail(std::move(written).error());

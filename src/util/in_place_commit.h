@@ -36,8 +36,8 @@ Result<std::optional<InPlacePlan>> in_place_plan(const Edit& edit, ByteSource& o
 fs::IoResult<bool> write_ranges(const fs::File& file, const std::vector<WriteRange>& ranges, uint64_t old_size,
                                 uint64_t new_size);
 
-// Commits the plan: one write where it lies within one block, else through a record. Readers of
-// the file wait while its bytes are written. A failure puts the old bytes back.
+// Commits the plan: one write where it lies within one block, else through a record. A failure
+// puts the old bytes back.
 fs::IoResult<CommitOutcome> commit_in_place(const LockedFile& file, InPlacePlan plan);
 
 }  // namespace sonitag

@@ -68,7 +68,7 @@ fs::IoResult<Journal> Journal::begin(const std::string& own_path, const fs::File
     if (!written.ok()) return fail(std::move(written).error());  // the destructor removes it
     return journal;
   }
-  return fail(IoError::with_message(IoKind::permission_denied,
+  return fail(IoError::with_message(IoKind::no_place_for_record,
                                     "neither the file's directory nor the user's own may hold the record this save "
                                     "needs: " + refused.text()));
 }

@@ -23,11 +23,19 @@ fs::IoResult<bool> write_fits_file(const fs::File& file, const JournalRecord& re
   return true;
 }
 
-// Finishes the change of a record, while readers wait.
+// Whether a record is of the file as it is now, at some moment of the change it describes: one made
+// for this file, of a size between the old and the new, and, for a write, with each part of its
+// ranges old or new.
+fs::IoResult<bool> is_of(const JournalRecord& record, const fs::File& file, const fs::FileInfo& now) {
+  if (!(record.target.device == now.device && record.target.inode == now.inode) || !record.target.matches(now)) {
+    return false;
+  }
+  if (record.kind != JournalRecord::Kind::write) return true;
+  return write_fits_file(file, record);
+}
+
+// Finishes the change of a record.
 MoveOutcome finish(const fs::File& file, uint64_t size, const fs::File& journal, const JournalRecord& record) {
-  WriteLock write_lock(file);
-  auto locked = write_lock.take();
-  if (!locked.ok()) return {std::move(locked), false};
   MoveOutcome outcome;
   if (record.kind == JournalRecord::Kind::write) {
     auto written = write_ranges(file, record.ranges, size, record.target.new_size);
@@ -73,10 +81,9 @@ fs::IoResult<bool> record_waits(const OpenedFile& file) {
     SONITAG_ASSIGN(bool follows, trusted(*journal, file.info));
     if (!follows) continue;
     SONITAG_ASSIGN(auto record, read_record(*journal));
-    if (record && record->target.device == file.info.device && record->target.inode == file.info.inode &&
-        record->target.matches(file.info)) {
-      return true;
-    }
+    if (!record) continue;
+    SONITAG_ASSIGN(bool waits, is_of(*record, file.file, file.info));
+    if (waits) return true;
   }
   return false;
 }
@@ -100,9 +107,9 @@ fs::IoResult<std::vector<Leftover>> settle_records(const OpenedFile& file) {
     SONITAG_ASSIGN(fs::FileInfo now, fs::info_of(file.file));
     const bool same_file = record && record->target.device == now.device && record->target.inode == now.inode;
     if (record && !same_file && path == places.beside && names_another_file(*record, file.own_path)) continue;
-    bool finishes = same_file && record->target.matches(now);
-    if (finishes && record->kind == JournalRecord::Kind::write) {
-      SONITAG_ASSIGN(finishes, write_fits_file(file.file, *record));
+    bool finishes = false;
+    if (record) {
+      SONITAG_ASSIGN(finishes, is_of(*record, file.file, now));
     }
     if (finishes) {
       MoveOutcome outcome = finish(file.file, now.size, *journal, *record);

@@ -20,8 +20,8 @@ struct Leftover {
 };
 
 // Settles the records of the file, which the caller holds open for writing under the save lock.
-// Readers wait while a change is finished. A failure of the file leaves the record of a change
-// that could be neither finished nor taken back.
+// A failure of the file leaves the record of a change that could be neither finished nor taken
+// back.
 fs::IoResult<std::vector<Leftover>> settle_records(const OpenedFile& file);
 
 // Whether a complete record of an unfinished change waits for the file, open for reading alone.

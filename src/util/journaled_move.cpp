@@ -203,13 +203,11 @@ fs::IoResult<CommitOutcome> commit_by_moving(const LockedFile& file, ByteSource&
   record.edit = std::move(edit);
   SONITAG_ASSIGN(Journal journal, Journal::begin(file.opened.own_path, info, std::move(record)));
 
-  WriteLock write_lock(file.opened.file);
-  SONITAG_TRY(write_lock.take());
   SONITAG_ASSIGN(bool unchanged, file.unchanged());
   if (!unchanged) return CommitOutcome::file_changed;  // the record goes with the journal
   MoveOutcome moved = run_move(file.opened.file, journal.file(), journal.record(), std::nullopt);
   if (moved.settled) {
-    journal.end();  // before readers may look again
+    journal.end();
   } else {
     journal.keep();  // the file is neither old nor new: the next call finishes it
   }

@@ -1,5 +1,6 @@
 #include "util/locked_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <map>
@@ -88,7 +89,24 @@ Expected<LockedFile, OpenFailure> open_locked(const std::string& path, std::vect
   return fail(OpenFailure{IoError::from_errno(EAGAIN)});
 }
 
+namespace {
+
+std::atomic<ChangeCheckHook> change_check_hook{nullptr};
+std::atomic<void*> change_check_argument{nullptr};
+
+}  // namespace
+
+void set_change_check_hook(ChangeCheckHook hook, void* argument) {
+  change_check_argument = argument;
+  change_check_hook = hook;
+}
+
+void run_change_check_hook(const std::string& path) {
+  if (ChangeCheckHook hook = change_check_hook.load()) hook(change_check_argument.load(), path);
+}
+
 fs::IoResult<bool> LockedFile::unchanged() const {
+  run_change_check_hook(path);
   SONITAG_ASSIGN(fs::FileInfo now, fs::info_of(opened.file));
   if (!now.unchanged_since(opened.info)) return false;
   auto named = fs::info_of_path(path);

@@ -39,29 +39,16 @@ struct LockedFile {
 
   // Whether the file is still as the save read it: the path names it, with the size and the
   // modification time it had. Another program may have changed it, which no lock of ours stops.
+  // Asked just before a save changes the file.
   fs::IoResult<bool> unchanged() const;
 };
 
-// Holds the write lock of an open file while its bytes are written in place: readers wait
-// meanwhile, so that none reads a file halfway changed.
-class WriteLock {
- public:
-  explicit WriteLock(const fs::File& file) : file_(file) {}
-  WriteLock(const WriteLock&) = delete;
-  WriteLock& operator=(const WriteLock&) = delete;
-  ~WriteLock() {
-    if (held_) fs::unlock(file_, fs::LockByte::write);
-  }
-  fs::IoResult<void> take() {
-    SONITAG_TRY(fs::lock(file_, fs::LockByte::write, fs::LockMode::exclusive));
-    held_ = true;
-    return {};
-  }
-
- private:
-  const fs::File& file_;
-  bool held_ = false;
-};
+// For tests of saves raced by another program: `hook` runs where a save last looks at the file
+// before it changes it (at the start of unchanged(), and before a replacement's exchange), the
+// moment another program's change is the hardest for a save to see. Nothing runs by default.
+using ChangeCheckHook = void (*)(void* argument, const std::string& path);
+void set_change_check_hook(ChangeCheckHook hook, void* argument);
+void run_change_check_hook(const std::string& path);
 
 // Opens and locks the file a path names, and settles the records of an earlier save of it that
 // did not finish (`settled`, when given, says what was done). When the path names another file

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "containers/bytes.h"
+#include "containers/read_warning.h"
 #include "containers/stored_tag.h"
 #include "containers/audio_properties.h"
 #include "util/api_record.h"
@@ -76,6 +77,7 @@ struct MetadataRecord {
   AudioProperties audio;
   std::vector<StoredTag> tags;             // in file order
   CommonFields common;
+  ReadWarnings warnings;                   // what the read stepped over, tag by tag in file order
   bool operator==(const MetadataRecord&) const = default;
 };
 

@@ -25,7 +25,7 @@ Expected<OpenedFile, OpenFailure> open_regular(const std::string& path, fs::Acce
   auto& [file, own_path] = *opened;
   auto info = fs::info_of(file);
   if (!info.ok()) return fail(OpenFailure{std::move(info).error()});
-  if (!info->regular) return fail(OpenFailure{IoError::from_errno(EISDIR), true});
+  if (!info->regular) return fail(OpenFailure{IoError::from_errno(EISDIR, "open"), true});
   return OpenedFile{std::move(file), *info, std::move(own_path)};
 }
 

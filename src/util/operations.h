@@ -8,12 +8,13 @@
 #include "containers/bytes.h"
 #include "containers/result.h"
 #include "util/api_record.h"
+#include "util/failure.h"
 
 namespace sonitag {
 
-// An operation's failure: the message the caller's Error carries.
+// An operation's failure: the message the caller's Error carries, and its reason.
 template <class T>
-using OpResult = Expected<T, std::string>;
+using OpResult = Expected<T, OpFailure>;
 
 OpResult<ApiAudioTags> read_tags(const std::string& path);
 OpResult<ApiAudioTags> read_tags_from_buffer(Bytes audio);

@@ -79,14 +79,15 @@ void gather_tags(AudioTagSet& set, MetadataRecord& record) {
     record.tags.push_back(std::move(stored));
   }
   record.common = common_fields(by_priority);
+  record.warnings = std::move(set.warnings);
 }
 
-OpResult<MetadataRecord> metadata_of(ByteSource& source, const MetadataOptions& options) {
+OpResult<MetadataRecord> metadata_of(ByteSource& source, const MetadataOptions& options, const std::string& path = {}) {
   ReadRequest request(TagReading(StoredView::keep, options.pictures));
   request.properties = true;
   request.duration = options.duration;
   auto set = read_audio(source, request);
-  if (!set.ok()) return fail(set.error().message());
+  if (!set.ok()) return fail(set.error().failure(path));
   MetadataRecord record;
   record.container = std::string(container_row(set->kind).display_name);
   record.audio = std::move(set->audio);
@@ -112,13 +113,14 @@ std::optional<MetadataOptions> metadata_options(const ApiMetadataOptions& given)
 }
 
 OpResult<MetadataRecord> read_metadata(const std::string& path, const MetadataOptions& options) {
-  auto file = open_for_reading(path);
-  if (!file.ok()) {
-    if (file.error().not_regular) return fail(std::string("Failed to guess file type"));
-    return fail("Failed to open file: " + file.error().io.text());
-  }
-  FileSource source(file->file, file->info.size);
-  return metadata_of(source, options);
+  auto read = read_settled<MetadataRecord>(path, [&](const OpenedFile& file) {
+    FileSource source(file.file, file.info.size);
+    return metadata_of(source, options, path);
+  });
+  if (read.ok()) return std::move(read).value();
+  const OpenFailure& refused = read.error();
+  if (refused.not_regular) return fail(OpFailure("Failed to guess file type", FailureReason::sys_EISDIR).refused_by(refused.io, path));
+  return fail(OpFailure("Failed to open file: ", refused.io, path));
 }
 
 OpResult<MetadataRecord> read_metadata_from_buffer(Bytes audio, const MetadataOptions& options) {

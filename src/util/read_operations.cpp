@@ -1,8 +1,8 @@
 // readTags, readTagsFromBuffer and the two cover readers.
 #include "util/audio_input.h"
 #include "util/file_source.h"
-#include "util/reading_file.h"
 #include "util/operations.h"
+#include "util/reading_file.h"
 #include "util/tags_from_tag.h"
 
 namespace sonitag {
@@ -22,9 +22,9 @@ Expected<ApiAudioTags, ReadAudioFailure> record_of(ByteSource& source) {
   return primary ? tags_from_tag(std::move(*primary)) : ApiAudioTags{};
 }
 
-OpResult<ApiAudioTags> record_or_message(ByteSource& source) {
+OpResult<ApiAudioTags> record_or_failure(ByteSource& source, const std::string& path = {}) {
   auto record = record_of(source);
-  if (!record.ok()) return fail(record.error().message());
+  if (!record.ok()) return fail(record.error().failure(path));
   return std::move(record).value();
 }
 
@@ -36,40 +36,43 @@ std::optional<PictureBytes> cover_of(ApiAudioTags record) {
 }  // namespace
 
 OpResult<ApiAudioTags> read_tags(const std::string& path) {
-  auto file = open_for_reading(path);
-  if (!file.ok()) {
-    // What is not a regular file fails as a directory does, where the first read fails.
-    if (file.error().not_regular) return fail(std::string("Failed to guess file type"));
-    return fail(kOpenPrefix + file.error().io.text());
-  }
-  FileSource source(file->file, file->info.size);
-  return record_or_message(source);
+  auto read = read_settled<ApiAudioTags>(path, [&](const OpenedFile& file) {
+    FileSource source(file.file, file.info.size);
+    return record_or_failure(source, path);
+  });
+  if (read.ok()) return std::move(read).value();
+  const OpenFailure& refused = read.error();
+  // What is not a regular file fails as a directory does, where the first read fails.
+  if (refused.not_regular) return fail(OpFailure("Failed to guess file type", FailureReason::sys_EISDIR).refused_by(refused.io, path));
+  return fail(OpFailure(kOpenPrefix, refused.io, path));
 }
 
 OpResult<ApiAudioTags> read_tags_from_buffer(Bytes audio) {
   SpanSource source(audio);
-  return record_or_message(source);
+  return record_or_failure(source);
 }
 
 OpResult<std::optional<PictureBytes>> read_cover_image_from_buffer(Bytes audio) {
   SpanSource source(audio);
-  SONITAG_ASSIGN(ApiAudioTags record, record_or_message(source));
+  SONITAG_ASSIGN(ApiAudioTags record, record_or_failure(source));
   return cover_of(std::move(record));
 }
 
 // Reads only the tag regions of the file, like readTags, but reports a failure of the file itself
 // the way a whole-file read would: "Failed to read file: " and the system's text.
 OpResult<std::optional<PictureBytes>> read_cover_image_from_file(const std::string& path) {
-  auto file = open_for_reading(path);
-  if (!file.ok()) return fail(kReadFilePrefix + file.error().io.text());
-  FileSource source(file->file, file->info.size);
-  auto record = record_of(source);
-  if (!record.ok()) {
-    const auto& io = record.error().io;
-    if (io && io->os_error() != 0) return fail(kReadFilePrefix + io->text());
-    return fail(record.error().message());
-  }
-  return cover_of(std::move(record).value());
+  auto read = read_settled<std::optional<PictureBytes>>(path, [&](const OpenedFile& file) -> OpResult<std::optional<PictureBytes>> {
+    FileSource source(file.file, file.info.size);
+    auto record = record_of(source);
+    if (!record.ok()) {
+      const IoError* io = record.error().io();
+      if (io && io->os_error() != 0) return fail(OpFailure(kReadFilePrefix, *io, path));
+      return fail(record.error().failure(path));
+    }
+    return cover_of(std::move(record).value());
+  });
+  if (!read.ok()) return fail(OpFailure(kReadFilePrefix, read.error().io, path));
+  return std::move(read).value();
 }
 
 }  // namespace sonitag

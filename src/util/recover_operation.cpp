@@ -57,7 +57,7 @@ std::vector<Recovered> told(const std::vector<Leftover>& done) {
 
 OpResult<std::vector<Recovered>> recover(const std::string& path) {
   auto info = fs::info_of_path(path);
-  if (!info.ok()) return fail(kOpenPrefix + info.error().text());
+  if (!info.ok()) return fail(OpFailure(kOpenPrefix, info.error(), path));
   std::vector<Leftover> done;
   if (info->directory) {
     settle_user_records(path, done);
@@ -66,7 +66,7 @@ OpResult<std::vector<Recovered>> recover(const std::string& path) {
     return told(done);
   }
   auto locked = open_locked(path, &done);
-  if (!locked.ok()) return fail(kOpenPrefix + locked.error().io.text());
+  if (!locked.ok()) return fail(OpFailure(kOpenPrefix, locked.error().io, path));
   std::vector<Leftover> cleaned = clean_directory(fs::split_path(locked->opened.own_path).directory, &locked->opened.info);
   done.insert(done.end(), cleaned.begin(), cleaned.end());
   return told(done);

@@ -67,6 +67,7 @@ fs::IoResult<Replacement> check_and_rename(const LockedFile& locked, const std::
 // else by checking and renaming. Whatever is left under the new file's name is removed, but for
 // an exchange that could not be taken back, whose two files both stay.
 fs::IoResult<Replacement> put_in_place(const LockedFile& locked, const std::string& created, const std::string& target) {
+  run_change_check_hook(locked.path);
   auto exchanged = fs::exchange(created, target);
   if (!exchanged.ok()) {
     (void)fs::remove_file(created);

@@ -30,7 +30,7 @@ constexpr char kWriteFilePrefix[] = "Failed to write file: ";
 constexpr int kSaveAttempts = 5;
 
 IoError changed_meanwhile(const std::string& path) {
-  return IoError::with_message(IoKind::interrupted, "the file was changed by another program during the save: " + path);
+  return IoError::with_message(IoKind::changed_during_save, "the file was changed by another program during the save: " + path);
 }
 
 // What an operation does to the tags it read; fails with the operation's message.
@@ -59,29 +59,30 @@ struct SaveKind {
 const SaveKind kWrite{merge_record, kWritePrefix};
 const SaveKind kClear{empty_primary, kClearPrefix};
 
-// Why a save failed: its message, and how reading failed when it was the reading.
+// Why a save failed, and how reading failed when it was the reading.
 struct SaveFailure {
   std::optional<ReadAudioFailure> read;
-  std::string message;
+  OpFailure failure;
 };
 
 // Reads the tags of `source`, changes them and saves every tag, as an edit of the source.
-Expected<Edit, SaveFailure> saved_edit(ByteSource& source, const SaveKind& kind, const ApiAudioTags* record) {
+Expected<Edit, SaveFailure> saved_edit(ByteSource& source, const SaveKind& kind, const ApiAudioTags* record,
+                                       const std::string& path) {
   auto set = read_audio(source);
-  if (!set.ok()) return fail(SaveFailure{set.error(), set.error().message()});
+  if (!set.ok()) return fail(SaveFailure{set.error(), set.error().failure(path)});
   auto changed = kind.change(*set, record);
-  if (!changed.ok()) return fail(SaveFailure{std::nullopt, changed.error()});
+  if (!changed.ok()) return fail(SaveFailure{std::nullopt, std::move(changed).error()});
   auto saved = save_audio(*set, source);
-  if (!saved.ok()) return fail(SaveFailure{std::nullopt, kind.save_prefix + saved.error().text()});
+  if (!saved.ok()) return fail(SaveFailure{std::nullopt, OpFailure(kind.save_prefix, saved.error(), path)});
   return std::move(saved).value();
 }
 
 OpResult<Bytes> saved_bytes(const Bytes& audio, const SaveKind& kind, const ApiAudioTags* record) {
   SpanSource source(audio);
-  auto edit = saved_edit(source, kind, record);
-  if (!edit.ok()) return fail(edit.error().message);
+  auto edit = saved_edit(source, kind, record, {});
+  if (!edit.ok()) return fail(std::move(edit).error().failure);
   auto bytes = edit->apply(source);
-  if (!bytes.ok()) return fail(kind.save_prefix + bytes.error().text());
+  if (!bytes.ok()) return fail(OpFailure(kind.save_prefix, bytes.error()));
   return std::move(bytes).value();
 }
 
@@ -93,24 +94,24 @@ OpResult<void> save_locked(const std::string& path, LockedFile first, EditOf edi
   for (int attempt = 1;; ++attempt) {
     FileSource source(locked->opened.file, locked->opened.info.size);
     OpResult<Edit> edit = edit_of(source);
-    if (!edit.ok()) return fail(edit.error());
+    if (!edit.ok()) return fail(std::move(edit).error());
     auto committed = commit(*locked, source, std::move(edit).value());
-    if (!committed.ok()) return fail(commit_prefix + committed.error().text());
+    if (!committed.ok()) return fail(OpFailure(commit_prefix, committed.error(), path));
     if (*committed == CommitOutcome::committed) return {};
-    if (attempt == kSaveAttempts) return fail(commit_prefix + changed_meanwhile(path).text());
+    if (attempt == kSaveAttempts) return fail(OpFailure(commit_prefix, changed_meanwhile(path)));
     locked.reset();  // its locks go before the file is locked again
     auto again = open_locked(path);
-    if (!again.ok()) return fail(kOpenPrefix + again.error().io.text());
+    if (!again.ok()) return fail(OpFailure(kOpenPrefix, again.error().io, path));
     locked.emplace(std::move(again).value());
   }
 }
 
 OpResult<void> save_file(const std::string& path, const SaveKind& kind, const ApiAudioTags* record) {
   auto locked = open_locked(path);
-  if (!locked.ok()) return fail(kOpenPrefix + locked.error().io.text());
+  if (!locked.ok()) return fail(OpFailure(kOpenPrefix, locked.error().io, path));
   auto edit_of = [&](ByteSource& source) -> OpResult<Edit> {
-    auto edit = saved_edit(source, kind, record);
-    if (!edit.ok()) return fail(edit.error().message);
+    auto edit = saved_edit(source, kind, record, path);
+    if (!edit.ok()) return fail(std::move(edit).error().failure);
     return std::move(edit).value();
   };
   return save_locked(path, std::move(locked).value(), edit_of, kind.save_prefix);
@@ -124,12 +125,14 @@ ApiAudioTags cover_record(Bytes image) {
 
 // The cover written into the tags of a file, with the messages of the cover writer: a failure of
 // the file itself as "Failed to read file: " and the system's text.
-OpResult<Edit> cover_edit(ByteSource& source, const ApiAudioTags& record) {
-  auto edit = saved_edit(source, kWrite, &record);
+OpResult<Edit> cover_edit(ByteSource& source, const ApiAudioTags& record, const std::string& path) {
+  auto edit = saved_edit(source, kWrite, &record, path);
   if (edit.ok()) return std::move(edit).value();
   const std::optional<ReadAudioFailure>& read = edit.error().read;
-  if (read && read->io && read->io->os_error() != 0) return fail(kReadFilePrefix + read->io->text());
-  return fail(kCoverPrefix + edit.error().message);
+  if (read && read->io() && read->io()->os_error() != 0) return fail(OpFailure(kReadFilePrefix, *read->io(), path));
+  OpFailure failure = std::move(edit).error().failure;
+  failure.message = kCoverPrefix + failure.message;
+  return fail(std::move(failure));
 }
 
 }  // namespace
@@ -145,7 +148,11 @@ OpResult<Bytes> clear_tags_to_buffer(Bytes audio) { return saved_bytes(audio, kC
 OpResult<Bytes> write_cover_image_to_buffer(Bytes audio, Bytes image) {
   ApiAudioTags record = cover_record(std::move(image));
   auto saved = saved_bytes(audio, kWrite, &record);
-  if (!saved.ok()) return fail(kCoverPrefix + saved.error());
+  if (!saved.ok()) {
+    OpFailure failure = std::move(saved).error();
+    failure.message = kCoverPrefix + failure.message;
+    return fail(std::move(failure));
+  }
   return std::move(saved).value();
 }
 
@@ -156,16 +163,18 @@ OpResult<void> write_cover_image_to_file(const std::string& path, Bytes image) {
   ApiAudioTags record = cover_record(std::move(image));
   auto locked = open_locked(path);
   if (locked.ok()) {
-    auto edit_of = [&](ByteSource& source) { return cover_edit(source, record); };
+    auto edit_of = [&](ByteSource& source) { return cover_edit(source, record, path); };
     return save_locked(path, std::move(locked).value(), edit_of, kWriteFilePrefix);
   }
   const OpenFailure& refused = locked.error();
-  if (refused.not_regular || refused.io.os_error() == EISDIR) return fail(kReadFilePrefix + refused.io.text());
-  auto readable = open_for_reading(path);
-  if (!readable.ok()) return fail(kReadFilePrefix + readable.error().io.text());
-  FileSource source(readable->file, readable->info.size);
-  SONITAG_TRY(cover_edit(source, record));
-  return fail(kWriteFilePrefix + refused.io.text());
+  if (refused.not_regular || refused.io.os_error() == EISDIR) return fail(OpFailure(kReadFilePrefix, refused.io, path));
+  auto read = read_settled<Edit>(path, [&](const OpenedFile& file) {
+    FileSource source(file.file, file.info.size);
+    return cover_edit(source, record, path);
+  });
+  if (!read.ok()) return fail(OpFailure(kReadFilePrefix, read.error().io, path));
+  if (!read->ok()) return fail(std::move(*read).error());
+  return fail(OpFailure(kWriteFilePrefix, refused.io, path));
 }
 
 }  // namespace sonitag

@@ -186,6 +186,7 @@ Bytes footer_claiming(uint32_t size, uint32_t count) {
   return test::ape_header_of(2000, size, count, 0x80000000u);
 }
 
+// What the header or footer says wrongly: no item can be trusted.
 std::vector<BadTag> bad_tags() {
   Bytes item = ape_item("Title", "T");
   uint32_t one_item = static_cast<uint32_t>(item.size() + 32);
@@ -193,20 +194,6 @@ std::vector<BadTag> bad_tags() {
       {"ape_size_beyond_file", bytes_of(item, footer_claiming(100000, 1)), "Ape: APE tag has an invalid size (> file size)"},
       {"ape_size_below_footer", bytes_of(item, footer_claiming(31, 1)), "Ape: APE tag has an invalid size (< 32)"},
       {"ape_count_beyond_items", bytes_of(item, footer_claiming(one_item, 0x7FFFFFFF)), "Ape: Found incomplete APE tag"},
-      {"ape_value_beyond_items", bytes_of(le32(1000), le32(0), "Title", {0}, "T", footer_claiming(one_item, 1)),
-       "Encountered an invalid item size, either too big or too small to be valid"},
-      {"ape_key_without_end", bytes_of(le32(0), le32(0), "Titl", footer_claiming(44, 1)), "Ape: Found incomplete APE tag"},
-      {"ape_key_too_short", ape_tag({ape_item("T", "value")}), "Ape: APE tag item key has an invalid length (< 2 || > 255)"},
-      {"ape_key_too_long", ape_tag({ape_item(std::string(256, 'K'), "v")}),
-       "Ape: APE tag item key has an invalid length (< 2 || > 255)"},
-      {"ape_key_not_utf8", ape_tag({ape_item("Ti\xFF", "v")}), "Ape: APE tag item contains a non UTF-8 key"},
-      {"ape_key_control_character", ape_tag({ape_item("Ti\tle", "v")}), "Ape: APE tag item key contains invalid characters"},
-      {"ape_key_non_ascii", ape_tag({ape_item("Titl\xC3\xA9", "v")}), "Ape: APE tag item key contains invalid characters"},
-      {"ape_key_illegal", ape_tag({ape_item("oggs", "v")}), "Ape: APE tag item contains an illegal key"},
-      {"ape_item_type_reserved", ape_tag({ape_item("Title", "v", 6)}), "Ape: APE tag item contains an invalid item type"},
-      {"ape_text_not_utf8", ape_tag({ape_item("Title", "\xC3")}), "Ape: Failed to convert text item into a UTF-8 string"},
-      {"ape_locator_not_utf8", ape_tag({ape_item("Link", "\xFF", 4)}),
-       "Ape: Failed to convert locator item into a UTF-8 string"},
   };
 }
 
@@ -223,6 +210,53 @@ TEST(ApeTagDamage, EveryDamagedTagFailsReadingAndSavingWithItsText) {
     auto saved = ape::save_tag(titled, file, ContainerKind::mpeg);
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error().text(), bad.error);
+  }
+}
+
+// One damaged item between two good ones: skipped by its size where its sizes hold, else the end
+// of the items. Either way a warning at the item, and a save keeps what was read.
+struct BadItem {
+  const char* name;
+  Bytes item;
+  const char* warning;
+  bool items_end;  // the item after it is lost too
+};
+
+std::vector<BadItem> bad_items() {
+  const char* bad_size = "Encountered an invalid item size, either too big or too small to be valid";
+  return {
+      {"ape_value_beyond_items", bytes_of(le32(1000), le32(0), "Title", {0}, "T"), bad_size, true},
+      {"ape_key_without_end", bytes_of(le32(0), le32(0), test::repeated(300, 'K')),
+       "Ape: APE tag item key has an invalid length (< 2 || > 255)", true},
+      {"ape_key_too_short", ape_item("T", "value"), "Ape: APE tag item key has an invalid length (< 2 || > 255)", false},
+      {"ape_key_not_utf8", ape_item("Ti\xFF", "v"), "Ape: APE tag item contains a non UTF-8 key", false},
+      {"ape_key_control_character", ape_item("Ti\tle", "v"), "Ape: APE tag item key contains invalid characters", false},
+      {"ape_key_non_ascii", ape_item("Titl\xC3\xA9", "v"), "Ape: APE tag item key contains invalid characters", false},
+      {"ape_key_illegal", ape_item("oggs", "v"), "Ape: APE tag item contains an illegal key", false},
+      {"ape_item_type_reserved", ape_item("Title", "v", 6), "Ape: APE tag item contains an invalid item type", false},
+      {"ape_text_not_utf8", ape_item("Title", "\xC3"), "Ape: Failed to convert text item into a UTF-8 string", false},
+      {"ape_locator_not_utf8", ape_item("Link", "\xFF", 4), "Ape: Failed to convert locator item into a UTF-8 string", false},
+  };
+}
+
+TEST(ApeTagDamage, ADamagedItemIsSteppedOver) {
+  const Bytes before = ape_item("Album", "A");
+  const Bytes after = ape_item("Year", "1999");
+  for (const BadItem& bad : bad_items()) {
+    SCOPED_TRACE(bad.name);
+    Bytes file = bytes_of(test::mpeg_audio(), ape_tag({before, bad.item, after}));
+    GenericTag tag = read_back(file);
+    std::vector<std::pair<ItemKey, std::string>> expected = {{ItemKey::album_title, "A"}};
+    if (!bad.items_end) expected.emplace_back(ItemKey::year, "1999");
+    EXPECT_EQ(texts_of(tag), expected);
+    const uint64_t at = test::mpeg_audio().size() + 32 + before.size();
+    EXPECT_EQ(tag.warnings(), (std::vector<ReadWarning>{{bad.warning, at}}));
+
+    auto saved = ape::save_tag(tag, file, ContainerKind::mpeg);
+    ASSERT_TRUE(saved.ok()) << saved.error().text();
+    GenericTag again = read_back(*saved);
+    EXPECT_EQ(texts_of(again), expected);
+    EXPECT_TRUE(again.warnings().empty());
   }
 }
 

@@ -65,6 +65,8 @@ constexpr Fixture kFixtures[] = {
     {"wavpack_lossy.wv", "WavPack", false, true, 1, Oracle::mutagen, Oracle::ffprobe_format},
     {"mpcenc.mpc", "Musepack SV8", false, true, 1152, Oracle::mutagen, Oracle::mutagen},
     {"built.ape", "Monkey's Audio", true, true, 1, Oracle::mutagen, Oracle::ffprobe_format},
+    {"ffmpeg.tta", "TTA", true, true, 1, Oracle::mutagen, Oracle::ffprobe_format},
+    {"ffmpeg_24.tta", "TTA", true, true, 1, Oracle::mutagen, Oracle::ffprobe_format},
 };
 
 std::string fixture_path(const char* file) { return std::string(SONITAG_FIXTURES) + "/properties/" + file; }
@@ -179,7 +181,10 @@ TEST_P(PropertiesAgainstOracles, AgreeWithFfprobeAndMutagen) {
   if (oracle.mutagen_rate) {
     EXPECT_EQ(*audio->sample_rate, oracle.mutagen_rate);
   }
-  EXPECT_EQ(*audio->channels, oracle.mutagen_channels);
+  // mutagen gives no channel count of a True Audio file.
+  if (oracle.mutagen_channels) {
+    EXPECT_EQ(*audio->channels, oracle.mutagen_channels);
+  }
 
   double frame_ms = 1000.0 * f.frame_samples / *audio->sample_rate;
   double expected_ms = duration_of(oracle, f);

@@ -34,11 +34,7 @@ GenericTag vorbis_tag(std::vector<std::string_view> fields) {
   return tag;
 }
 
-GenericTag mp4_tag(const Bytes& items) {
-  auto tag = mp4::parse_ilst(items);
-  EXPECT_TRUE(tag.ok());
-  return tag.ok() ? std::move(tag).value() : GenericTag(TagFormat::mp4_ilst);
-}
+GenericTag mp4_tag(const Bytes& items) { return mp4::parse_ilst(items); }
 
 GenericTag ape_tag(std::vector<std::pair<std::string, std::string>> items) {
   std::vector<ape::RawItem> raw;

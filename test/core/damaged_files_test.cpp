@@ -49,7 +49,12 @@ void run_checked(const Bytes& bytes, const std::string& what, Operation operatio
   size_t held = test::peak_bytes_held() - before;
   EXPECT_LE(held, kCopiesOfFile * bytes.size() + kFixedAllowance) << what << ": held " << held << " bytes";
   if (!result.ok()) {
-    EXPECT_TRUE(has_fixed_prefix(result.error())) << what << ": " << result.error();
+    EXPECT_TRUE(has_fixed_prefix(result.error().message)) << what << ": " << result.error();
+    // A damaged file is a damaged, unknown, too large or unstorable file: never a fault or the system's.
+    const FailureReason reason = result.error().reason;
+    EXPECT_TRUE(reason == FailureReason::DAMAGED || reason == FailureReason::UNKNOWN_FORMAT ||
+                reason == FailureReason::TOO_LARGE || reason == FailureReason::UNSUPPORTED)
+        << what << ": " << result.error() << " gave the reason " << reason_name(reason);
   }
 }
 

@@ -37,6 +37,14 @@ GenericTag read_comments(const Bytes& stream) {
   return GenericTag(TagFormat::vorbis_comments);
 }
 
+// What a read of the stream steps over, in its tags and in its blocks.
+ReadWarnings warnings_of(const Bytes& stream) {
+  SpanSource source(stream);
+  auto set = read_tag_set(source, ContainerKind::flac);
+  EXPECT_TRUE(set.ok());
+  return set.ok() ? set->warnings : ReadWarnings{};
+}
+
 std::string text_of(const Result<Bytes>& result) { return result.ok() ? "<saved>" : result.error().text(); }
 
 // Saves, checks that the audio is untouched and that a second save changes nothing.
@@ -105,7 +113,7 @@ TEST(FlacRead, PictureBlocksWithoutACommentBlockStillMakeATag) {
   EXPECT_TRUE(bare->empty()) << "neither comments nor pictures: no tag";
 }
 
-TEST(FlacRead, DamagedBlocksAreDroppedOrRefused) {
+TEST(FlacRead, DamagedBlocksAreDropped) {
   // A picture block that does not decode is dropped; a comment count beyond the block ends the
   // fields where the bytes end.
   Bytes counted = comment_block("v", {"TITLE=kept"});
@@ -115,11 +123,74 @@ TEST(FlacRead, DamagedBlocksAreDroppedOrRefused) {
   ASSERT_EQ(tag.items().size(), 1u);
   EXPECT_EQ(*tag.first_text(ItemKey::track_title), "kept");
   EXPECT_TRUE(tag.pictures().empty());
+  EXPECT_EQ(warnings_of(stream), (std::vector<ReadWarning>{{"Picture: Encountered invalid data", 4 + 38 + 4 + counted.size()}}));
+  // A save keeps what was read and drops the picture that was not.
+  EXPECT_EQ(layout_of(save_checked(tag, stream)).types, (std::vector<uint8_t>{0, 4, 1}));
 
   // A vendor string longer than its block leaves the block without fields.
   Bytes bad_vendor = comment_block("v", {"TITLE=lost"});
   bad_vendor[0] = 0x7F;
   EXPECT_TRUE(read_comments(flac_stream({stream_info(), {flac::kVorbisComment, bad_vendor}}, kAudio)).items().empty());
+}
+
+TEST(FlacRead, CommentBlocksAfterTheFirstAddTheirFields) {
+  Bytes stream = flac_stream({stream_info(), {flac::kVorbisComment, comment_block("first", {"TITLE=T", "GENRE=G1"})},
+                              {kSeekTable, repeated(18, 0)},
+                              {flac::kVorbisComment, comment_block("second", {"ARTIST=A", "GENRE=G2"})}},
+                             kAudio);
+  GenericTag tag = read_comments(stream);
+  EXPECT_EQ(tag.items(), (std::vector<TagItem>{TagItem::of_text(ItemKey::track_title, "T"), TagItem::of_text(ItemKey::genre, "G1"),
+                                               TagItem::of_text(ItemKey::track_artist, "A"), TagItem::of_text(ItemKey::genre, "G2")}));
+  const uint64_t second_block = 4 + 38 + 4 + comment_block("first", {"TITLE=T", "GENRE=G1"}).size() + 22;
+  EXPECT_EQ(warnings_of(stream), (std::vector<ReadWarning>{
+                                     {"Flac: Streams are only allowed one Vorbis Comments block per stream", second_block}}));
+
+  // A save leaves one block, with every field read and the first block's vendor string.
+  Bytes saved = save_checked(tag, stream);
+  test::FlacLayout layout = layout_of(saved);
+  EXPECT_EQ(layout.types, (std::vector<uint8_t>{0, 4, 3, 1}));
+  EXPECT_EQ(layout.bodies[1], comment_block("first", {"TITLE=T", "GENRE=G1", "ARTIST=A", "GENRE=G2"}));
+  EXPECT_EQ(layout.audio, kAudio);
+}
+
+// A block whose header says one length and whose content another is read by its content where
+// a block or the audio follows the content and nothing sensible follows the declared length.
+TEST(FlacRead, ContentDecidesWhereALengthLeadsNowhere) {
+  const Bytes comments = comment_block("v", {"TITLE=By content", "ARTIST=Someone"});
+  const Bytes picture = *encode_picture_block(picture_of(kPictureFrontCover, bytes_of("png bytes")));
+  struct Case {
+    const char* name;
+    Bytes stream;
+    size_t block;  // the index of the block whose length is wrong
+    int change;    // what is added to its length
+  };
+  const Case cases[] = {
+      {"comment block too short, padding after", flac_stream({stream_info(), {flac::kVorbisComment, comments}, {flac::kPadding, repeated(8, 0)}}, kAudio), 1, -12},
+      {"comment block too long, last", flac_stream({stream_info(), {flac::kVorbisComment, comments}}, kAudio), 1, 40},
+      {"comment block too short, last", flac_stream({stream_info(), {flac::kVorbisComment, comments}}, kAudio), 1, -3},
+      {"picture block too short", flac_stream({stream_info(), {flac::kVorbisComment, comments}, {flac::kPicture, picture}}, kAudio), 2, -5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes stream = c.stream;
+    // The header of the block: after "fLaC" and the blocks before it.
+    size_t header = 4;
+    for (size_t i = 0; i < c.block; ++i) header += 4 + (stream[header + 1] << 16 | stream[header + 2] << 8 | stream[header + 3]);
+    uint32_t length = static_cast<uint32_t>((stream[header + 1] << 16 | stream[header + 2] << 8 | stream[header + 3]) + c.change);
+    stream[header + 1] = static_cast<uint8_t>(length >> 16);
+    stream[header + 2] = static_cast<uint8_t>(length >> 8);
+    stream[header + 3] = static_cast<uint8_t>(length);
+
+    GenericTag tag = read_comments(stream);
+    ASSERT_NE(tag.first_text(ItemKey::track_artist), nullptr);
+    EXPECT_EQ(*tag.first_text(ItemKey::track_artist), "Someone");
+    EXPECT_EQ(tag.pictures().size(), c.block == 2 ? 1u : 0u);
+    EXPECT_EQ(warnings_of(stream), (std::vector<ReadWarning>{{"Flac: Found a metadata block whose length disagrees with its content", header}}));
+    EXPECT_EQ(layout_of(stream).audio, kAudio);
+    Bytes saved = save_checked(tag, stream);
+    EXPECT_EQ(layout_of(saved).audio, kAudio);
+    EXPECT_EQ(read_comments(saved).items(), tag.items());
+  }
 }
 
 struct BrokenStream {
@@ -139,12 +210,6 @@ TEST_P(FlacBroken, IsRefusedByReadingAndSaving) {
   EXPECT_EQ(text_of(flac::save_tag(titled("T"), c.stream)), c.text);
 }
 
-Bytes block_length_beyond_file() {
-  Bytes stream = flac_stream({stream_info(), {kSeekTable, repeated(18, 0)}}, {});
-  stream[4 + 4 + 34 + 1] = 0x10;  // the SEEKTABLE's length: about a megabyte
-  return stream;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Texts, FlacBroken,
     testing::Values(
@@ -154,14 +219,40 @@ INSTANTIATE_TEST_SUITE_P(
                      "Flac: File missing mandatory STREAMINFO block"},
         BrokenStream{"short_streaminfo", flac_stream({{flac::kStreamInfo, repeated(17, 0)}}, kAudio),
                      "Flac: File has an invalid STREAMINFO block size (< 18)"},
-        BrokenStream{"block_length_beyond_file", block_length_beyond_file(), "failed to fill whole buffer"},
-        BrokenStream{"truncated_block_header", bytes_of("fLaC", {0, 0, 0, 34}, repeated(34, 0x11), {0x04, 0x00}),
+        BrokenStream{"streaminfo_beyond_file", bytes_of("fLaC", {0x80, 0, 0, 34}, repeated(20, 0x11)),
+                     "failed to fill whole buffer"}),
+    [](const testing::TestParamInfo<BrokenStream>& info) { return std::string(info.param.name); });
+
+// A stream whose metadata cannot be walked to its end reads as far as it can be, with a warning
+// where the walk stopped; a save, which could not tell the audio from the blocks, is refused.
+class FlacStopped : public testing::TestWithParam<BrokenStream> {};
+
+TEST_P(FlacStopped, ReadsTheBlocksBeforeAndRefusesSaves) {
+  const BrokenStream& c = GetParam();
+  GenericTag tag = read_comments(c.stream);
+  ASSERT_NE(tag.first_text(ItemKey::track_title), nullptr);
+  EXPECT_EQ(*tag.first_text(ItemKey::track_title), "before");
+  EXPECT_EQ(warnings_of(c.stream), (std::vector<ReadWarning>{{c.text, 4 + 38 + 4 + comment_block("v", {"TITLE=before"}).size()}}));
+  EXPECT_EQ(text_of(flac::save_tag(titled("T"), c.stream)), c.text);
+}
+
+// STREAMINFO, a comment block that is not the last, then the block the walk stops at.
+Bytes stopped_at(const Bytes& block) {
+  Bytes stream = flac_stream({stream_info(), {flac::kVorbisComment, comment_block("v", {"TITLE=before"})}}, {});
+  stream[4 + 38] &= static_cast<uint8_t>(~flac::kLastBlockFlag);
+  return bytes_of(stream, block);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FlacStopped,
+    testing::Values(
+        BrokenStream{"block_length_beyond_file", stopped_at(bytes_of({kSeekTable, 0x10, 0, 0}, repeated(18, 0))),
                      "failed to fill whole buffer"},
-        BrokenStream{"two_comment_blocks",
-                     flac_stream({stream_info(), {flac::kVorbisComment, comment_block("a", {})},
-                                  {flac::kVorbisComment, comment_block("b", {})}},
-                                 kAudio),
-                     "Flac: Streams are only allowed one Vorbis Comments block per stream"}),
+        BrokenStream{"truncated_block_header", stopped_at(bytes_of({0x04, 0x00})), "failed to fill whole buffer"},
+        // A SEEKTABLE says nothing of its own end: one whose length leads into the middle of
+        // something else cannot be passed.
+        BrokenStream{"length_leading_nowhere", stopped_at(bytes_of({kSeekTable, 0, 0, 4}, repeated(18, 0), kAudio)),
+                     "Flac: Found a metadata block of an invalid length"}),
     [](const testing::TestParamInfo<BrokenStream>& info) { return std::string(info.param.name); });
 
 TEST(FlacSave, PaddingRules) {
@@ -289,9 +380,9 @@ TEST(FlacRead, OnlyTheMetadataBlocksAreRead) {
   test::CountingSource source(memory);
   auto tags = test::read_tags(source, ContainerKind::flac);
   ASSERT_TRUE(tags.ok());
-  // A look for an ID3v2 header, the marker, five block headers and the comment block; skipped
-  // blocks are not read.
-  EXPECT_LE(source.bytes_read(), 10 + 4 + 4 * 4 + comments.size());
+  // A look for an ID3v2 header, the marker, four block headers, the comment block and the two
+  // bytes after the last block, where an audio frame's sync should be; skipped blocks are not read.
+  EXPECT_LE(source.bytes_read(), 10 + 4 + 4 * 4 + comments.size() + 2);
 }
 
 }  // namespace

@@ -96,10 +96,13 @@ struct DecompressionCase {
 
 class Id3v2FrameWalkDecompression : public ::testing::TestWithParam<DecompressionCase> {};
 
-TEST_P(Id3v2FrameWalkDecompression, FailsTheTag) {
-  Result<GenericTag> parsed = parse_tag(tag_bytes(GetParam().major, GetParam().frame));
-  ASSERT_FALSE(parsed.ok());
-  EXPECT_EQ(parsed.error().text(), GetParam().text);
+// The frame that does not decode is left out with its text; the frames after it are read.
+TEST_P(Id3v2FrameWalkDecompression, SkipsTheFrameWithItsText) {
+  const uint8_t major = GetParam().major;
+  Bytes after = major == 3 ? frame_v23("TALB", text_body(0, "A")) : frame_v24("TALB", text_body(0, "A"));
+  GenericTag tag = parse_ok(tag_bytes(major, bytes_of({GetParam().frame, after})));
+  EXPECT_EQ(tag.items(), std::vector<TagItem>{text_item(ItemKey::album_title, "A")});
+  EXPECT_EQ(tag.warnings(), (std::vector<ReadWarning>{{GetParam().text, kHeaderSize}}));
 }
 
 const Bytes kLong = text_body(0, std::string(100000, 'x'));
@@ -186,7 +189,8 @@ TEST(Id3v2FrameWalk, TakesPlainSizesThatVersion24WritersLeft) {
 struct DamageCase {
   std::string name;
   Bytes tag;
-  std::vector<std::string> titles;  // what still reads
+  std::vector<std::string> titles;    // what still reads
+  std::vector<std::string> warnings;  // what the walk stepped over
 };
 
 class Id3v2FrameWalkDamage : public ::testing::TestWithParam<DamageCase> {};
@@ -194,28 +198,70 @@ class Id3v2FrameWalkDamage : public ::testing::TestWithParam<DamageCase> {};
 TEST_P(Id3v2FrameWalkDamage, StopsOrSkipsWithoutFailing) {
   GenericTag tag = parse_ok(GetParam().tag);
   EXPECT_EQ(unknown_texts(tag, "TIT1"), GetParam().titles);
+  EXPECT_EQ(warning_texts(tag), GetParam().warnings);
 }
 
 const Bytes kOne = frame_v24("TIT1", text_body(0, "one"));
 const Bytes kTwo = frame_v24("TIT1", text_body(0, "two"));
+const std::string kBadSize = "ID3v2: Encountered an invalid item size, either too big or too small to be valid";
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, Id3v2FrameWalkDamage,
     ::testing::Values(
-        DamageCase{"zero_size_frame_skipped", tag_bytes(4, bytes_of({kOne, frame_v24("TIT2", {}), kTwo})), {"one", "two"}},
-        DamageCase{"invalid_id_ends_walk", tag_bytes(4, bytes_of({kOne, frame_v24("ti t", text_body(0, "x")), kTwo})), {"one"}},
-        DamageCase{"padding_ends_walk", tag_bytes(4, bytes_of({kOne, Bytes(20, 0), kTwo})), {"one"}},
+        DamageCase{"zero_size_frame_skipped", tag_bytes(4, bytes_of({kOne, frame_v24("TIT2", {}), kTwo})), {"one", "two"},
+                   {"ID3v2: Frame `TIT2` is empty"}},
+        DamageCase{"invalid_id_skipped_by_its_size", tag_bytes(4, bytes_of({kOne, frame_v24("ti t", text_body(0, "x")), kTwo})),
+                   {"one", "two"}, {"ID3v2: Failed to parse a frame ID: 0x74692074"}},
+        DamageCase{"invalid_id_before_padding", tag_bytes(4, bytes_of({kOne, frame_v24("\x9A\x01z!", {0, 1})}), 0, 30),
+                   {"one"}, {"ID3v2: Failed to parse a frame ID: 0x9a017a21"}},
+        // A size that leads into the middle of something is no frame's: the walk ends there.
+        DamageCase{"invalid_id_leading_nowhere_ends_walk",
+                   tag_bytes(4, bytes_of({kOne, bytes("\xFFjun"), synchsafe(2), {0, 0}, bytes("abcdef"), kTwo})), {"one"},
+                   {"ID3v2: Failed to parse a frame ID: 0xff6a756e"}},
+        DamageCase{"padding_ends_walk", tag_bytes(4, bytes_of({kOne, Bytes(20, 0), kTwo})), {"one"}, {}},
         DamageCase{"size_beyond_tag_ends_walk",
-                   tag_bytes(4, bytes_of({kOne, bytes("TIT1"), synchsafe(1000), {0, 0}, text_body(0, "x")})), {"one"}},
-        DamageCase{"partial_frame_header_at_end", tag_bytes(4, bytes_of({kOne, bytes("TIT1\0"s)})), {"one"}},
+                   tag_bytes(4, bytes_of({kOne, bytes("TIT1"), synchsafe(1000), {0, 0}, text_body(0, "x")})), {"one"},
+                   {kBadSize}},
+        DamageCase{"partial_frame_header_at_end", tag_bytes(4, bytes_of({kOne, bytes("TIT1\0"s)})), {"one"}, {}},
         DamageCase{"frames_after_declared_size_ignored",
-                   bytes_of({tag_bytes(4, kOne), kTwo}), {"one"}},
+                   bytes_of({tag_bytes(4, kOne), kTwo}), {"one"}, {}},
         DamageCase{"v22_ids_dropped_when_unknown",
-                   tag_bytes(2, bytes_of({frame_v22("XXX", {1}), frame_v22("TT1", text_body(0, "one"))})), {"one"}},
+                   tag_bytes(2, bytes_of({frame_v22("XXX", {1}), frame_v22("TT1", text_body(0, "one"))})), {"one"}, {}},
+        DamageCase{"v22_invalid_id_skipped",
+                   tag_bytes(2, bytes_of({frame_v22("x-y", {1}), frame_v22("TT1", text_body(0, "one"))})), {"one"},
+                   {"ID3v2: Failed to parse a frame ID: 0x782d79"}},
         DamageCase{"v23_size_beyond_tag",
                    tag_bytes(3, bytes_of({frame_v23("TIT1", text_body(0, "one")), bytes("TIT1"), be(0x7FFFFFFF, 4), {0, 0}})),
-                   {"one"}}),
+                   {"one"}, {kBadSize}},
+        DamageCase{"v23_encrypted", tag_bytes(3, bytes_of({frame_v23("TIT1", {0x80, 1}, 0x40), frame_v23("TIT1", text_body(0, "two"))})),
+                   {"two"}, {"ID3v2: Frame `TIT1` is encrypted"}},
+        DamageCase{"v24_encrypted_without_length",
+                   tag_bytes(4, bytes_of({frame_v24("TIT1", {0x80, 1}, 0x04), kTwo})), {"two"},
+                   {"ID3v2: Encountered an encrypted frame without a data length indicator"}}),
     [](const auto& info) { return info.param.name; });
+
+// Each warning points at the header of the frame stepped over, counted from the tag's start (and
+// from the file's, given the tag's offset); in a tag unsynchronised as a whole, at the tag.
+TEST(Id3v2FrameWalk, WarningsPointAtTheFramesSkipped) {
+  const Bytes empty = frame_v24("TALB", {});
+  GenericTag tag = parse_ok(tag_bytes(4, bytes_of({kOne, empty, kTwo, empty})));
+  const uint64_t first = kHeaderSize + kOne.size();
+  const uint64_t second = first + empty.size() + kTwo.size();
+  const std::string text = "ID3v2: Frame `TALB` is empty";
+  EXPECT_EQ(tag.warnings(), (std::vector<ReadWarning>{{text, first}, {text, second}}));
+
+  Result<GenericTag> in_file = parse_tag(tag_bytes(4, bytes_of({kOne, empty})), StoredView::skip, 1000);
+  ASSERT_TRUE(in_file.ok());
+  EXPECT_EQ(in_file->warnings(), (std::vector<ReadWarning>{{text, 1000 + first}}));
+
+  // After an extended header, past it.
+  Bytes extended = {0, 0, 0, 6, 1, 0};
+  GenericTag after_extended = parse_ok(tag_bytes(4, bytes_of({extended, empty}), 0x40));
+  EXPECT_EQ(after_extended.warnings(), (std::vector<ReadWarning>{{text, kHeaderSize + extended.size()}}));
+
+  GenericTag unsynchronised = parse_ok(tag_bytes(3, bytes_of({frame_v23("TIT1", text_body(0, "one")), frame_v23("TALB", {})}), 0x80));
+  EXPECT_EQ(unsynchronised.warnings(), (std::vector<ReadWarning>{{text, 0}}));
+}
 
 TEST(Id3v2FrameWalk, FooterFollowsTheDeclaredSize) {
   Bytes tag = bytes_of({tag_bytes(4, kOne, 0x10), bytes("3DI\x04\0\x10"s), synchsafe(static_cast<uint32_t>(kOne.size()))});

@@ -68,10 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"empty_text", {3}, {""}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(Id3v2Read, TextFrameWithUnknownEncodingIsDropped) {
-  GenericTag tag = parse_frames(bytes_of({frame_v24("TIT2", text_body(4, "x")), frame_v24("TALB", text_body(3, "A"))}));
-  EXPECT_TRUE(texts_of(tag, ItemKey::track_title).empty());
-  EXPECT_EQ(texts_of(tag, ItemKey::album_title), std::vector<std::string>{"A"});
+// Text frames whose encoding byte is none of the four, or whose layout ends early, are left out.
+TEST(Id3v2Read, UndecodableTextFramesAreSkipped) {
+  GenericTag tag = parse_frames(bytes_of({frame_v24("TIT2", text_body(7, "x")), frame_v24("TXXX", text_body(3, "no end")),
+                                         frame_v24("COMM", bytes_of({{3}, bytes("en")})), frame_v24("TALB", text_body(3, "A"))}));
+  EXPECT_EQ(tag.items(), std::vector<TagItem>{text_item(ItemKey::album_title, "A")});
+  const std::string too_short = "ID3v2: Frame isn't long enough to extract the necessary information";
+  EXPECT_EQ(warning_texts(tag), (std::vector<std::string>{"ID3v2: Frame `TIT2` has an invalid text encoding", too_short, too_short}));
 }
 
 struct GenreCase {
@@ -220,13 +223,21 @@ TEST(Id3v2Read, PicturesInFrameOrder) {
   EXPECT_TRUE(tag.items().empty());
 }
 
-TEST(Id3v2Read, UndecodablePictureSurvivesAsItsFrame) {
+// A picture frame that does not decode is left out, and a save drops it.
+TEST(Id3v2Read, UndecodablePictureIsSkipped) {
   Bytes bad_encoding = bytes_of({{4}, bytes("image/png\0\x03\0"s), {1}});
   Bytes no_terminator = bytes_of({{3}, bytes("image/png")});
-  GenericTag tag = parse_frames(bytes_of({frame_v24("APIC", bad_encoding), frame_v24("APIC", no_terminator)}));
+  Bytes bad_frame = frame_v24("APIC", bad_encoding);
+  GenericTag tag = parse_frames(bytes_of({bad_frame, frame_v24("APIC", no_terminator), frame_v24("TALB", text_body(3, "A"))}));
   EXPECT_TRUE(tag.pictures().empty());
-  EXPECT_EQ(tag.items(), (std::vector<TagItem>{unknown_item("APIC", ItemValue::of_binary(bad_encoding)),
-                                               unknown_item("APIC", ItemValue::of_binary(no_terminator))}));
+  EXPECT_EQ(tag.items(), std::vector<TagItem>{text_item(ItemKey::album_title, "A")});
+  const std::string text = "Picture: Encountered invalid data";
+  EXPECT_EQ(tag.warnings(), (std::vector<ReadWarning>{{text, kHeaderSize}, {text, kHeaderSize + bad_frame.size()}}));
+  EXPECT_EQ(frames_of(build_ok(tag)), frame_v24("TALB", text_body(3, "A")));
+
+  GenericTag v22 = parse_ok(tag_bytes(2, frame_v22("PIC", bytes_of({{0}, bytes("GIF\x03\0"s), {1}}))));
+  EXPECT_TRUE(v22.pictures().empty());
+  EXPECT_EQ(warning_texts(v22), std::vector<std::string>{"ID3v2: Picture: Found unexpected format \"GIF\""});
 }
 
 // Frames the field mapping does not know come back from a write as they were read.

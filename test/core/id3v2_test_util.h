@@ -100,6 +100,13 @@ inline std::vector<std::string> unknown_texts(const GenericTag& tag, std::string
   return out;
 }
 
+// The texts of a tag's warnings, in order.
+inline std::vector<std::string> warning_texts(const GenericTag& tag) {
+  std::vector<std::string> out;
+  for (const ReadWarning& warning : tag.warnings()) out.push_back(warning.text);
+  return out;
+}
+
 inline TagItem text_item(ItemKey key, std::string text) { return TagItem::of_text(key, std::move(text)); }
 
 inline TagItem unknown_item(std::string native, ItemValue value, std::string description = "") {

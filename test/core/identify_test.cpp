@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "containers/identify.h"
+#include "containers/ogg/ogg_page.h"
 #include "test_support.h"
 
 namespace sonitag {
@@ -26,6 +27,18 @@ Bytes ogg_page(std::string_view codec_at_28) {
   Bytes page = bytes_of("OggS", repeated(24, 0), codec_at_28);
   page.resize(std::max<size_t>(page.size(), 40), 0);
   return page;
+}
+
+// A page of `serial` with `flags` that holds one packet.
+Bytes ogg_page_of(uint32_t serial, uint8_t flags, std::string_view packet) {
+  ogg::PageHeader header;
+  header.flags = flags;
+  header.serial = serial;
+  header.lacing = {static_cast<uint8_t>(packet.size())};
+  return ogg::build_page(header, bytes_of(packet));
+}
+Bytes first_page_of(uint32_t serial, std::string_view packet) {
+  return ogg_page_of(serial, ogg::kFirstPageOfStream, std::string(packet) + std::string(30, '\0'));
 }
 
 struct Case {
@@ -58,6 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"avi", bytes_of("RIFF", {0, 0, 0, 4}, "AVI "), std::nullopt},
         Case{"flac", bytes_of("fLaC"), ContainerKind::flac},
         Case{"wavpack", bytes_of("wvpk"), ContainerKind::wavpack},
+        Case{"true_audio", bytes_of("TTA1"), ContainerKind::true_audio},
+        Case{"tta_other_version", bytes_of("TTA2", repeated(18, 0)), std::nullopt},
         Case{"mp4", bytes_of({0, 0, 0, 0x18}, "ftypM4A "), ContainerKind::mp4},
         Case{"musepack_sv8", bytes_of("MPCK"), ContainerKind::musepack},
         Case{"musepack_sv7", bytes_of("MP+", {0x07}), ContainerKind::musepack},
@@ -68,11 +83,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"speex", ogg_page("Speex   "), ContainerKind::speex},
         Case{"ogg_flac", ogg_page("\x7F" "FLAC"), std::nullopt},
         Case{"ogg_too_short", bytes_of("OggS", repeated(24, 0), "Opus"), std::nullopt},
+        Case{"ogg_audio_beside_video", bytes_of(first_page_of(1, "\x80theora"), first_page_of(2, "\x01vorbis")), ContainerKind::vorbis},
+        Case{"ogg_first_audio_stream_decides", bytes_of(first_page_of(1, "fishead"), first_page_of(2, "Speex   "),
+                                                        first_page_of(3, "OpusHead")), ContainerKind::speex},
+        Case{"ogg_video_alone", bytes_of(first_page_of(1, "\x80theora"), first_page_of(2, "\x80theora")), std::nullopt},
+        // Only the pages that begin streams, which come before every other page, are looked at.
+        Case{"ogg_audio_after_a_page_of_data", bytes_of(first_page_of(1, "\x80theora"), ogg_page_of(1, 0, "data"),
+                                                        first_page_of(2, "OpusHead")), std::nullopt},
         Case{"png", bytes_of({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}), std::nullopt},
         Case{"text", bytes_of("hello world"), std::nullopt},
         Case{"id3_then_flac", bytes_of(kTag, "fLaC"), ContainerKind::flac},
         Case{"id3_then_ape", bytes_of(kTag, "MAC "), ContainerKind::ape},
         Case{"id3_then_mpck", bytes_of(kTag, "MPCK"), ContainerKind::musepack},
+        Case{"id3_then_tta", bytes_of(kTag, "TTA1"), ContainerKind::true_audio},
         Case{"id3_then_riff", bytes_of(kTag, "RIFF", {0, 0, 0, 4}, "WAVE"), std::nullopt},
         Case{"id3_then_mpeg", bytes_of(kTag, {0xFF, 0xFB, 0x90, 0}), ContainerKind::mpeg},
         Case{"id3_then_adts", bytes_of(kTag, {0xFF, 0xF1, 0x50, 0}), ContainerKind::aac},

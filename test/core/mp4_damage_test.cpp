@@ -77,8 +77,8 @@ std::vector<Damage> damages() {
       {"udta_beyond_moov", with_moov(joined({u32(64), bytes_of("udta"), bytes_of("meta")})),
        "Mp4: uncaught size mismatch, reader position: 88 (expected <= 36)",
        "Mp4: uncaught size mismatch, reader position: 88 (expected <= 36)"},
-      {"item_beyond_ilst", with_items(atom("ilst", joined({u32(100), bytes_of("\xA9nam")}))),
-       "Mp4: uncaught size mismatch, reader position: 100 (expected <= 8)", ""},
+      // The items end there (see ItemsEndAtAnItemOfAnImpossibleSize).
+      {"item_beyond_ilst", with_items(atom("ilst", joined({u32(100), bytes_of("\xA9nam")}))), "", ""},
       {"ilst_size_four_gib", with_items(joined({u32(0xFFFFFFFF), bytes_of("ilst")})),
        "Mp4: uncaught size mismatch, reader position: 4294967372 (expected <= 85)",
        "Mp4: uncaught size mismatch, reader position: 4294967372 (expected <= 85)"},
@@ -121,6 +121,40 @@ std::vector<Damage> damages() {
                atom("mdat", bytes_of("more"))}),
        "", "Mp4: Found an extended `tfhd` atom"},
   };
+}
+
+// The items before an item atom whose size does not fit the list are read, with a warning at the
+// item; a save writes them and nothing of what followed.
+TEST(Mp4Damage, ItemsEndAtAnItemOfAnImpossibleSize) {
+  const Bytes title = text_item("\xA9nam", "T");
+  const Bytes album = text_item("\xA9" "alb", "A");
+  const Bytes beyond = joined({u32(100), bytes_of("\xA9" "ART")});
+  const Bytes too_short = joined({u32(3), bytes_of("\xA9" "ART")});
+  // Positions in the texts count from the start of the list's body.
+  const size_t body = title.size() + beyond.size() + album.size();
+  const std::pair<Bytes, std::string> bad_items[] = {
+      {beyond, "Mp4: uncaught size mismatch, reader position: " + std::to_string(title.size() + 100) + " (expected <= " +
+                   std::to_string(body) + ")"},
+      {too_short, kTooShort},
+  };
+  for (const auto& [bad, text] : bad_items) {
+    SCOPED_TRACE(text);
+    Bytes file = with_items(atom("ilst", joined({title, bad, album})));
+    auto read = test::read_mp4(file);
+    ASSERT_TRUE(read.ok() && read->size() == 1u);
+    const GenericTag& tag = read->front();
+    EXPECT_EQ(tag.items(), std::vector<TagItem>{TagItem::of_text(ItemKey::track_title, "T")});
+    // The list's body ends where the media data atom begins.
+    const uint64_t ilst_body = file.size() - atom("mdat", bytes_of("media")).size() - (title.size() + bad.size() + album.size());
+    EXPECT_EQ(tag.warnings(), (std::vector<ReadWarning>{{text, ilst_body + title.size()}}));
+
+    auto saved = mp4::save_tag(tag, file);
+    ASSERT_TRUE(saved.ok()) << saved.error().text();
+    auto back = test::read_mp4(*saved);
+    ASSERT_TRUE(back.ok() && back->size() == 1u);
+    EXPECT_EQ(back->front().items(), tag.items());
+    EXPECT_TRUE(back->front().warnings().empty());
+  }
 }
 
 TEST(Mp4Damage, ReadsAndSavesFailWithTheirTextsOrStepOver) {

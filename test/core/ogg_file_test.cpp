@@ -2,6 +2,8 @@
 // pages laid out again, and the pages after them renumbered.
 #include <gtest/gtest.h>
 
+#include "containers/container_table.h"
+#include "containers/identify.h"
 #include "containers/read_tag_set.h"
 #include "containers/save_tag.h"
 #include "containers/ogg/ogg_file.h"
@@ -62,7 +64,7 @@ GenericTag read_comments(const Bytes& stream, ContainerKind kind) {
 
 std::vector<Bytes> header_packets(const Bytes& stream) {
   SpanSource source(stream);
-  auto scan = ogg::scan_headers(source, ogg::ScanUntil::clean_page_end);
+  auto scan = ogg::scan_headers(source, ogg::ScanUntil::clean_page_end, "");
   EXPECT_TRUE(scan.ok());
   std::vector<Bytes> packets;
   if (scan.ok()) {
@@ -255,6 +257,40 @@ TEST(OggSave, PagesOfAnotherStreamKeepTheirBytesAndOrder) {
   EXPECT_EQ(*read_comments(*saved, ContainerKind::opus).first_text(ItemKey::track_title), std::string(70000, 'x'));
 }
 
+// A video file's audio: a Theora stream begins first, the Opus stream beside it. The Opus stream
+// is found, read and saved; every page of the Theora stream keeps its bytes.
+TEST(OggSave, TheCodecsStreamIsFoundBesideOneThatBeginsFirst) {
+  const Bytes video_first = page_of(99, 0, ogg::kFirstPageOfStream, 0, {bytes_of("\x80theora", repeated(35, 0))});
+  const Bytes video_headers = page_of(99, 1, 0, 0, {bytes_of("\x81theora", repeated(10, 0)), bytes_of("\x82theora", repeated(9, 0))});
+  const Bytes video_data = page_of(99, 2, ogg::kLastPageOfStream, 5, {repeated(40, 0x77)});
+  Bytes stream = bytes_of({video_first, page_of(7, 0, ogg::kFirstPageOfStream, 0, {kOpusHead}), video_headers,
+                           page_of(7, 1, 0, 0, {opus_comment_packet({"TITLE=beside"})}),
+                           page_of(7, 2, ogg::kLastPageOfStream, 960, {repeated(20, 0xA5)}), video_data});
+  SpanSource source(stream);
+  auto kind = identify(source);
+  ASSERT_TRUE(kind.ok());
+  EXPECT_EQ(*kind, std::optional(ContainerKind::opus));
+  EXPECT_EQ(*read_comments(stream, ContainerKind::opus).first_text(ItemKey::track_title), "beside");
+  auto audio = read_audio_properties(source, ContainerKind::opus);
+  ASSERT_TRUE(audio.ok());
+  EXPECT_EQ(audio->channels, std::optional<uint32_t>(1));
+  EXPECT_EQ(audio->duration_ms, std::optional<double>((960.0 - 312) / 48));
+
+  GenericTag tag(TagFormat::vorbis_comments);
+  tag.push(TagItem::of_text(ItemKey::track_title, std::string(70000, 'x')));  // two pages now
+  auto saved = save_tag(tag, stream);
+  ASSERT_TRUE(saved.ok()) << saved.error().text();
+  expect_well_formed(*saved);
+  std::vector<Bytes> video;
+  for (const Page& page : pages_of(*saved)) {
+    if (page.header.serial == 99) video.push_back(page.bytes);
+  }
+  EXPECT_EQ(video, (std::vector<Bytes>{video_first, video_headers, video_data}));
+  std::vector<Page> pages = pages_of(*saved);
+  EXPECT_EQ(pages[0].bytes, video_first) << "the first pages of the streams stay before every other page";
+  EXPECT_EQ(*read_comments(*saved, ContainerKind::opus).first_text(ItemKey::track_title), std::string(70000, 'x'));
+}
+
 TEST(OggSave, OpusDataAfterTheCommentsIsKeptWhenItsFirstBitIsSet) {
   for (int first_byte : {0x01, 0x00}) {
     Bytes comments = bytes_of({opus_comment_packet({"TITLE=a"}), bytes_of({first_byte, 0x22, 0x33})});
@@ -439,7 +475,9 @@ TEST(OggRead, OnlyTheHeaderPagesAreRead) {
   test::CountingSource source(memory);
   auto tags = test::read_tags(source, ContainerKind::opus);
   ASSERT_TRUE(tags.ok());
-  EXPECT_EQ(source.bytes_read(), header_bytes);
+  // The header pages, and once more the headers of the first two pages and the start of the first
+  // packet, where the look for the codec's stream ends.
+  EXPECT_LE(source.bytes_read(), header_bytes + 2 * (ogg::kPageHeaderSize + 1) + std::string_view("OpusHead").size());
 }
 
 TEST(OggSave, ThroughSaveTagAndReadTagSet) {

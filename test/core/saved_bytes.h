@@ -44,7 +44,7 @@ inline AudioTagSet read_set(const Bytes& file) {
   SpanSource source(file);
   auto set = read_audio(source);
   EXPECT_TRUE(set.ok()) << (set.ok() ? "" : set.error().message());
-  return set.ok() ? std::move(set).value() : AudioTagSet{ContainerKind::mpeg, {}};
+  return set.ok() ? std::move(set).value() : AudioTagSet{ContainerKind::mpeg, {}, {}};
 }
 
 }  // namespace test

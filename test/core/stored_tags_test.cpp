@@ -138,10 +138,8 @@ TEST(StoredApe, TextValuesOneByOneBinaryAsBytesAndTheVersion) {
 }
 
 StoredTag stored_ilst(const Bytes& items) {
-  auto tag = mp4::parse_ilst(items, StoredView::keep);
-  EXPECT_TRUE(tag.ok());
-  if (!tag.ok() || !tag->stored()) return {};
-  return *tag->stored();
+  GenericTag tag = mp4::parse_ilst(items, StoredView::keep);
+  return tag.stored() ? *tag.stored() : StoredTag{};
 }
 
 TEST(StoredMp4, AtomsByTheirIdentifiersWithNumbersAsText) {

@@ -121,6 +121,41 @@ TEST(VorbisComments, CountsAndLengthsBeyondTheBlockEndTheFields) {
   EXPECT_EQ(vorbis::split_comment_block(bytes_of({1, 0})), std::nullopt);
 }
 
+// What add_fields drops is a warning at the field's length, counted from where the block lies.
+TEST(VorbisComments, FieldsDroppedAreWarnings) {
+  const std::vector<std::string_view> fields = {"A=1", "no equals sign", "=x", "METADATA_BLOCK_PICTURE=bad", "B=2", "C=cut"};
+  Bytes block = comment_block("v", fields);
+  const size_t cut_at = block.size() - 4 - fields.back().size();
+  block[cut_at] = 0x40;  // the last field's length, beyond the block
+  auto parts = vorbis::split_comment_block(block);
+  ASSERT_TRUE(parts);
+  GenericTag tag(TagFormat::vorbis_comments);
+  vorbis::add_fields(*parts, tag, StoredView::skip, {1000});
+  EXPECT_EQ(items_of(tag), (std::vector<std::pair<ItemKey, std::string>>{{ItemKey::unknown, "1"}, {ItemKey::unknown, "2"}}));
+  // Each field: a 4-byte length and its text, after the vendor string and the count.
+  std::vector<uint64_t> at = {1000 + 4 + 1 + 4};
+  for (std::string_view f : fields) at.push_back(at.back() + 4 + f.size());
+  const std::string bad_key = "OGG: Vorbis comments contain an invalid key";
+  EXPECT_EQ(tag.warnings(), (std::vector<ReadWarning>{{bad_key, at[1]},
+                                                      {bad_key, at[2]},
+                                                      {"Picture: Encountered invalid data", at[3]},
+                                                      {"Encountered an invalid item size, either too big or too small to be valid", at[5]}}));
+
+  // In bytes the file holds rearranged, every warning is at the place given.
+  GenericTag paged(TagFormat::vorbis_comments);
+  vorbis::add_block(block, paged, StoredView::skip, {77, false});
+  EXPECT_EQ(paged.warnings().size(), 4u);
+  for (const ReadWarning& warning : paged.warnings()) EXPECT_EQ(warning.offset, 77u);
+
+  // A vendor string beyond the block leaves no field to read.
+  Bytes long_vendor = comment_block("vendor", {"A=1"});
+  long_vendor[0] = 0x7F;
+  GenericTag vendorless(TagFormat::vorbis_comments);
+  vorbis::add_block(long_vendor, vendorless, StoredView::skip, {5});
+  EXPECT_TRUE(vendorless.items().empty());
+  EXPECT_EQ(vendorless.warnings(), (std::vector<ReadWarning>{{"OGG: File has an invalid vendor string", 5}}));
+}
+
 std::string field(std::string_view key, ByteView bytes) { return std::string(key) + "=" + base64_encode(bytes); }
 
 TEST(VorbisComments, PicturesComeFromPictureAndLegacyCoverFields) {

@@ -1,6 +1,7 @@
 // WAV tags: the RIFF INFO list (reading, building, its place in the file) and the ID3v2 chunk.
 #include <gtest/gtest.h>
 
+#include "containers/container_table.h"
 #include "containers/id3v2/leading_tag.h"
 #include "containers/id3v2/tag_reader.h"
 #include "containers/id3v2/tag_writer.h"
@@ -61,14 +62,26 @@ TEST(RiffInfo, ReadsTheLastItemWithoutItsPadByteAndIgnoresZeroFill) {
   }
 }
 
-TEST(RiffInfo, RefusesDamagedLists) {
-  const std::pair<Bytes, const char*> rows[] = {
-      {bytes_of("INF"), "Wav: Invalid LIST chunk size"},
-      {bytes_of("INFO", "INAM", {9, 0, 0, 0}, "abc"), "Wav: Failed to read RIFF INFO item value"},
-      {bytes_of("INFO", "INAM", {0xFF, 0xFF, 0xFF, 0xFF}, "abc"), "Wav: Failed to read RIFF INFO item value"},
-      {bytes_of("INFO", {'I', 0, 'A', 'M'}, {1, 0, 0, 0}, "a", {0}), "Wav: RIFF INFO item key contains invalid characters"},
+TEST(RiffInfo, RefusesAListTooShortForItsType) { EXPECT_EQ(error_text(wav::parse_info_list(bytes_of("INF"))), "Wav: Invalid LIST chunk size"); }
+
+// An item whose identifier is junk is skipped by its size; one whose value runs past the list ends
+// the items. Each is a warning at the item, counted from where the list lies.
+TEST(RiffInfo, StepsOverDamagedItems) {
+  const Bytes before = bytes_of("IART", {2, 0, 0, 0}, "a", {0});
+  const std::tuple<Bytes, std::vector<Item>, const char*> rows[] = {
+      {bytes_of("INAM", {9, 0, 0, 0}, "abc"), {{ItemKey::track_artist, "", "a"}}, "Wav: Failed to read RIFF INFO item value"},
+      {bytes_of("INAM", {0xFF, 0xFF, 0xFF, 0xFF}, "abc"), {{ItemKey::track_artist, "", "a"}},
+       "Wav: Failed to read RIFF INFO item value"},
+      {bytes_of({'I', 0, 'A', 'M'}, {1, 0, 0, 0}, "a", {0}, "INAM", {2, 0, 0, 0}, "t", {0}),
+       {{ItemKey::track_artist, "", "a"}, {ItemKey::track_title, "", "t"}}, "Wav: RIFF INFO item key contains invalid characters"},
   };
-  for (const auto& [list, text] : rows) EXPECT_EQ(error_text(wav::parse_info_list(list)), text);
+  for (const auto& [items, expected, text] : rows) {
+    SCOPED_TRACE(text);
+    auto tag = wav::parse_info_list(bytes_of("INFO", before, items), 100);
+    ASSERT_TRUE(tag.ok());
+    EXPECT_EQ(items_of(*tag), expected);
+    EXPECT_EQ(tag->warnings(), (std::vector<ReadWarning>{{text, 100 + 4 + before.size()}}));
+  }
 }
 
 TEST(RiffInfo, BuildsEvenItemsUnderTheirIdentifiers) {
@@ -189,6 +202,50 @@ std::vector<GenericTag> read_wav(const Bytes& file) {
   return set->tags;
 }
 
+// A recorder or a pipe leaves the sizes of the data chunk and of the RIFF container at 0 or
+// 0xFFFFFFFF: the samples run to the end of the file, as players play them. A save that appends a
+// chunk after them first gives the data chunk the size of its samples.
+TEST(WavStreamed, TheDataChunkRunsToTheEndAndASaveGivesItItsSize) {
+  const Bytes samples = test::audio(1001);
+  const Bytes tag = test::id3_tag_bytes("Streamed");
+  for (uint32_t data_size : {0u, 0xFFFFFFFFu}) {
+    for (std::optional<uint32_t> riff_size : {std::optional<uint32_t>(0), std::optional<uint32_t>(0xFFFFFFFF), std::optional<uint32_t>()}) {
+      SCOPED_TRACE(std::to_string(data_size) + " " + std::to_string(riff_size.value_or(1)));
+      Bytes file = test::wav({test::fmt_chunk(), le_chunk("ID3 ", tag), test::chunk("data", samples, false, data_size, false)},
+                             riff_size);
+      SpanSource source(file);
+      auto layout = iff::read_layout(source, wav::kForm);
+      ASSERT_TRUE(layout.ok());
+      const iff::Chunk* data = layout->first("data");
+      ASSERT_NE(data, nullptr);
+      EXPECT_TRUE(data->open);
+      EXPECT_EQ(data->data_size, samples.size());
+      auto audio = read_audio_properties(source, ContainerKind::wav);
+      ASSERT_TRUE(audio.ok());
+      EXPECT_EQ(audio->duration_ms, std::optional<double>(500.0 / 8000 * 1000));  // 500 whole 2-byte frames
+      ASSERT_EQ(read_wav(file).size(), 1u);
+
+      const Bytes new_tag = test::id3_tag_bytes("New");
+      auto saved = iff::put_id3v2_chunk(new_tag, file, wav::kForm);
+      ASSERT_TRUE(saved.ok()) << saved.error().text();
+      EXPECT_EQ(*saved, test::wav({test::fmt_chunk(), le_chunk("data", samples), le_chunk("ID3 ", new_tag)}));
+
+      // Without a chunk after them, the samples stay as they were, size and all.
+      auto cleared = iff::put_id3v2_chunk({}, file, wav::kForm);
+      ASSERT_TRUE(cleared.ok());
+      EXPECT_EQ(Bytes(cleared->begin() + 12, cleared->end()), bytes_of(test::fmt_chunk(), test::chunk("data", samples, false, data_size, false)));
+    }
+  }
+  // An empty data chunk before another chunk is empty.
+  Bytes empty = test::wav({test::fmt_chunk(), le_chunk("data", {}), le_chunk("LIST", bytes_of("INFO"))});
+  SpanSource source(empty);
+  auto layout = iff::read_layout(source, wav::kForm);
+  ASSERT_TRUE(layout.ok());
+  EXPECT_EQ(layout->first("data")->data_size, 0u);
+  EXPECT_FALSE(layout->first("data")->open);
+  EXPECT_NE(layout->first("LIST"), nullptr);
+}
+
 TEST(WavTags, ReadsBothTagsInFileOrder) {
   Bytes file = test::wav({test::fmt_chunk(), le_chunk("ID3 ", test::id3_tag_bytes("Id3 title")), test::data_chunk(10),
                           info_list({info_item("INAM", bytes_of("Info title", {0, 0}))})});
@@ -249,7 +306,7 @@ TEST(WavTags, SavingTheFileTwiceGivesTheSameBytes) {
   ASSERT_EQ(again.size(), 2u);
   EXPECT_EQ(*again[1].first_text(ItemKey::track_title), "New");
   EXPECT_EQ(items_of(again[0]), (std::vector<Item>{{ItemKey::track_title, "", "Info"}, {ItemKey::unknown, "ISFT", "sox"}}));
-  auto resaved = save_audio(AudioTagSet{ContainerKind::wav, again}, *saved);
+  auto resaved = save_audio(AudioTagSet{ContainerKind::wav, again, {}}, *saved);
   ASSERT_TRUE(resaved.ok());
   EXPECT_EQ(*resaved, *saved);
 }
@@ -270,7 +327,7 @@ TEST(WavTags, RealFilesKeepTheirInfoListAndMoveTheirId3Chunk) {
   EXPECT_EQ(*tags[1].first_text(ItemKey::track_title), "Mutagen Title \u00E9");
   EXPECT_EQ(tags[1].pictures().size(), 1u);
 
-  auto saved = save_audio(AudioTagSet{ContainerKind::wav, tags}, file);
+  auto saved = save_audio(AudioTagSet{ContainerKind::wav, tags, {}}, file);
   ASSERT_TRUE(saved.ok()) << saved.error().text();
   EXPECT_EQ(test::chunk_ids(*saved, wav::kForm), (std::vector<std::string>{"fmt ", "LIST", "data", "ID3 "}));
   EXPECT_EQ(test::chunk_data(*saved, wav::kForm, "data"), test::chunk_data(file, wav::kForm, "data"));

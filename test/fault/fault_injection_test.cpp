@@ -118,6 +118,8 @@ TEST_P(FaultedSave, EveryCallFailsInTurn) {
           expected.push_back(op.write_prefix + os_text(number));
           EXPECT_NE(std::find(expected.begin(), expected.end(), result.error()), expected.end())
               << what << ": " << result.error();
+          EXPECT_EQ(result.error().reason, kind == FAULT_ENOSPC ? FailureReason::sys_ENOSPC : FailureReason::sys_EIO)
+              << what << ": the reason is " << reason_name(result.error().reason);
           EXPECT_TRUE(now == before) << what << ": the file changed (" << now.size() << " bytes, was " << before.size()
                                      << ")";
         }

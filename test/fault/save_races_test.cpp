@@ -7,12 +7,13 @@
 #include <unistd.h>
 
 #include "save_layouts.h"
+#include "util/locked_file.h"
 
 namespace sonitag::fault {
 namespace {
 
-// The change another program makes, run once, at the second lock call of the save: after the save
-// read the file (the first is the save's own lock), before it changes anything.
+// The change another program makes, run once, where the save last looks at the file before it
+// changes it (the save's change-check hook).
 struct Race {
   const char* name;
   std::function<void(const std::string& path, const Bytes& before)> change;
@@ -46,12 +47,12 @@ struct HookState {
   const Race* race;
   const Bytes* before;
   std::string path;
-  int locks = 0;
+  int checks = 0;
 };
 
-void run_race(void* argument, const char*) {
+void run_race(void* argument, const std::string&) {
   auto* state = static_cast<HookState*>(argument);
-  if (++state->locks == 2) state->race->change(state->path, *state->before);
+  if (++state->checks == 1) state->race->change(state->path, *state->before);
 }
 
 // What the save makes of `bytes` when nothing races it, or nothing when it fails.
@@ -66,19 +67,16 @@ std::optional<Bytes> saved_alone(const SaveLayout& layout, const Bytes& bytes) {
 class RacedSave : public ::testing::TestWithParam<SaveLayout> {};
 
 TEST_P(RacedSave, BeginsAgainOnWhatThePathNamesOrFails) {
-  Shim shim;
-  SONITAG_NEEDS_SHIM(shim);
   const SaveLayout& layout = GetParam();
   LayoutFile file(layout);
   for (const Race& race : races()) {
     const std::string what = std::string(layout.name) + ", " + race.name;
     file.prepare();
     HookState state{&race, &file.before(), file.path};
-    ASSERT_EQ(shim.arm(file.path.c_str(), FAULT_PREAD, 0, FAULT_EIO), 0);
-    shim.hook(FAULT_LOCK, run_race, &state);
+    set_change_check_hook(run_race, &state);
     auto result = layout.save(file.path);
-    shim.disarm();
-    ASSERT_GE(state.locks, 2) << what << ": the race did not run";
+    set_change_check_hook(nullptr, nullptr);
+    ASSERT_GE(state.checks, 1) << what << ": the race did not run";
     EXPECT_EQ(test::names_in(file.directory()), std::vector<std::string>(race.name == races()[3].name ? 0 : 1, "audio"))
         << what << ": files were left, or a removed file came back";
     if (race.name == races()[3].name) {
@@ -132,6 +130,7 @@ TEST(RacedSaveInPlace, BytesAppendedWhileTheFileIsWrittenStay) {
     ASSERT_TRUE(state.appended) << layout.name;
     ASSERT_FALSE(result.ok()) << layout.name;
     EXPECT_EQ(result.error(), "Failed to write audio to buffer: another program wrote to the end of the file during the save");
+    EXPECT_EQ(result.error().reason, FailureReason::CHANGED_DURING_SAVE);
     const Bytes now = test::read_file(file.path);
     ASSERT_GE(now.size(), kAppended.size());
     EXPECT_TRUE(std::equal(kAppended.begin(), kAppended.end(), now.end() - static_cast<std::ptrdiff_t>(kAppended.size())))

@@ -11,7 +11,8 @@
 #     bin link, which finds that node by its #!/usr/bin/env line.
 #   win32-x64: npm runs the script with Wine's cmd.exe, which finds node.exe by WINEPATH. Wine's
 #     cmd.exe cannot run npm's .cmd shim, so the command is bin/sonitag.mjs run by node.exe, and
-#     the shim is checked to name it.
+#     the shim is checked to name it. A copy of node.exe named renamed.exe loads the package too,
+#     with no node.exe to be found and with one on the PATH.
 # Usage: test/install/emulated.sh [linux-arm64|win32-x64...]   (default: both)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -28,7 +29,7 @@ npm_flags=(--offline --no-audit --no-fund --no-update-notifier --cache "$work/np
 
 fail() { echo "install test: $*" >&2; exit 1; }
 for platform in "${platforms[@]}"; do
-  [ -f "prebuilds/$platform/sonitag.node" ] || fail "no prebuilds/$platform/sonitag.node: run scripts/prebuild.sh $platform first"
+  [ -f "prebuilds/$platform/sonitag.node" ] || fail "no prebuilds/$platform/sonitag.node: run scripts/make_prebuilds.sh $platform first"
 done
 
 npm pack --silent --pack-destination "$work" >/dev/null
@@ -82,6 +83,17 @@ win32_x64() {
   grep -q 'sonitag[\\/]bin[\\/]sonitag\.mjs' "$dir/node_modules/.bin/sonitag.cmd" || fail "win32-x64: npm made no sonitag.cmd"
   run_win use_installed.mjs win32-x64 || fail "win32-x64: the installed package does not work"
   cat "$out"
+  # A host of another name binds the add-on to itself: alone, and with a node.exe on the PATH,
+  # which the add-on must not load and call into.
+  cp "${win_node[1]}" "$dir/renamed.exe"
+  local with_node_exe=$WINEPATH
+  unset WINEPATH
+  (cd "$dir" && "${win_node[0]}" renamed.exe use_installed.mjs win32-x64 >"$out" 2>"$out.stderr") ||
+    { cat "$out"; fail "win32-x64: renamed.exe does not load the add-on"; }
+  export WINEPATH=$with_node_exe
+  (cd "$dir" && "${win_node[0]}" renamed.exe use_installed.mjs win32-x64 >"$out" 2>"$out.stderr") ||
+    { cat "$out"; fail "win32-x64: renamed.exe does not load the add-on with a node.exe on the PATH"; }
+  echo "win32-x64: renamed.exe loads it, with and without a node.exe on the PATH"
   run_win node_modules/sonitag/bin/sonitag.mjs read song.mp3 || fail "win32-x64: sonitag read failed"
   [ "$(title "$out")" = Installed ] || fail "win32-x64: sonitag read printed $(cat "$out")"
 }

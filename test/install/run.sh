@@ -2,10 +2,12 @@
 # The package as a user installs it: `npm pack`, then the tarball installed into empty projects
 # with a PATH that holds node, npm, pnpm, a shell and no build tool (no compiler, CMake or make), by
 # `npm install`, `npm install --ignore-scripts` and pnpm 10 with its default settings, each then
-# reading and writing a tag through require, import and the sonitag command. Then a tarball without
-# the prebuild for this machine: the error names the platform and the command that builds from
-# source, that command says what to install when the tools are missing, and builds when they are
-# there. Takes the prebuild from prebuilds/linux-x64 (scripts/prebuild.sh makes it).
+# reading and writing a tag through require, import and the sonitag command. npm pack and npm publish
+# refuse a package that lacks a prebuild or holds one that fails its checks. Then a tarball without
+# the prebuild for this machine, installed offline: npm's install script builds it where CMake, a
+# compiler and zlib are there, and where one is missing says which and what to run once it is
+# there; with install scripts not run, the error names the platform and the command that builds
+# from source. Takes the prebuilds from prebuilds/ (scripts/make_prebuilds.sh makes them).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -15,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 platform=linux-x64
 
 fail() { echo "install test: $*" >&2; exit 1; }
-[ -f "prebuilds/$platform/sonitag.node" ] || fail "no prebuilds/$platform/sonitag.node: run scripts/prebuild.sh $platform first"
+[ -f "prebuilds/$platform/sonitag.node" ] || fail "no prebuilds/$platform/sonitag.node: run scripts/make_prebuilds.sh $platform first"
 
 # pnpm 10, installed once into the cache.
 pnpm_dir=$cache/pnpm10
@@ -36,11 +38,12 @@ echo "== npm pack"
 npm pack --silent --pack-destination "$work" >/dev/null
 tarball=$(echo "$work"/sonitag-*.tgz)
 listing=$(tar -tzf "$tarball")
-for want in index.js index.mjs index.d.ts addon.js LICENSE package.json scripts/install.js CMakeLists.txt \
+for want in index.js index.mjs index.d.ts addon.js LICENSE package.json scripts/install.js scripts/build.js CMakeLists.txt \
+  cmake/node-api/include/node_api.h cmake/node-api/def/node_api.def cmake/requirements.cmake \
   src/lib/sonitag.map bin/sonitag.mjs "prebuilds/$platform/sonitag.node"; do
   grep -qx "package/$want" <<<"$listing" || fail "the tarball lacks $want"
 done
-unwanted=$(grep -E '^package/(build|test|bench|fuzz|docs|node_modules|scripts/[^i])' <<<"$listing" | head -5 || true)
+unwanted=$(grep -E '^package/(build|test|bench|fuzz|docs|node_modules)|^package/scripts/[^/]*$' <<<"$listing" | grep -vxE 'package/scripts/(install|build).js' | head -5 || true)
 [ -z "$unwanted" ] || fail "the tarball holds $unwanted"
 echo "   $(du -k "$tarball" | cut -f1) KiB, $(wc -l <<<"$listing") files"
 
@@ -74,8 +77,12 @@ installed() {
   local dir=$1/node_modules/sonitag
   [ -f "$dir/prebuilds/$platform/sonitag.node" ] || fail "$1: no prebuild installed"
   [ ! -e "$dir/build" ] || fail "$1: the install built the add-on"
-  [ ! -e "$1/node_modules/cmake-js" ] && [ ! -e "$1/node_modules/.pnpm/node_modules/cmake-js" ] ||
-    fail "$1: cmake-js was installed"
+  # sonitag has no dependencies: nothing else is installed.
+  local others
+  others=$(ls -A "$1/node_modules" | grep -vxE 'sonitag|\.bin|\.package-lock\.json|\.modules\.yaml|\.pnpm|\.pnpm-workspace-state.*\.json' || true)
+  [ -z "$others" ] || fail "$1: the install brought $others"
+  [ ! -d "$1/node_modules/.pnpm" ] || [ "$(ls "$1/node_modules/.pnpm" | grep -v '^lock\.yaml$\|^node_modules$')" = "$(ls "$1/node_modules/.pnpm" | grep '^sonitag@')" ] ||
+    fail "$1: pnpm installed $(ls "$1/node_modules/.pnpm")"
 }
 
 echo "== npm install"
@@ -97,22 +104,75 @@ dir=$(project pnpm)
 installed "$dir"
 use "$dir"
 
-echo "== no prebuild for this machine"
+echo "== npm pack and npm publish refuse a package without every prebuild, each passing its checks"
+guarded() {
+  local dir=$work/guard-$1 output
+  mkdir -p "$dir/scripts"
+  cp package.json "$dir/"
+  cp scripts/make_prebuilds.sh "$dir/scripts/"
+  cp -r prebuilds "$dir/"
+  eval "$2"
+  for command in pack "publish --dry-run"; do
+    output=$(cd "$dir" && npm $command --ignore-scripts=false 2>&1) && fail "npm $command packed $1"
+    grep -q "$3" <<<"$output" || fail "npm $command of $1 does not say why: $output"
+  done
+}
+guarded 'a package without the linux-arm64 prebuild' 'rm -r "$dir/prebuilds/linux-arm64"' 'prebuilds/linux-arm64/sonitag.node is missing'
+guarded 'a package whose linux-arm64 prebuild is an x64 one' \
+  'cp prebuilds/linux-x64/sonitag.node "$dir/prebuilds/linux-arm64/"' 'prebuilds/linux-arm64/sonitag.node is not for AArch64'
+
+echo "== no prebuild for this machine: the source build, offline"
 mkdir -p "$work/repack"
 tar -xzf "$tarball" -C "$work/repack"
 rm -r "$work/repack/package/prebuilds/$platform"
 tar -czf "$work/sonitag-source.tgz" -C "$work/repack" package
-dir=$(project source)
-(cd "$dir" && bare npm install --ignore-scripts --no-audit --no-fund "$work/sonitag-source.tgz" >"$work/source.log" 2>&1) ||
+# npm runs the install script, which builds with what the PATH holds and fetches nothing. Where
+# a tool is missing, the failure names it and the command to run once it is there: npm has taken
+# the package out again, so that command installs it anew.
+offline=(--offline --no-audit --no-fund --cache "$work/npm-cache")
+source_install() {
+  local dir
+  dir=$(project "source-$1")
+  (cd "$dir" && env PATH="$2" ${3:+CMAKE_TOOLCHAIN_FILE="$3"} npm install "${offline[@]}" "$work/sonitag-source.tgz" >"$work/source-$1.log" 2>&1)
+}
+refused() {
+  local case=$1 path=$2 needs=$3 toolchain=${4:-} output
+  source_install "$case" "$path" "$toolchain" && fail "the source build worked with $case"
+  output=$(cat "$work/source-$case.log")
+  grep -qF "$needs" <<<"$output" || fail "with $case the failure does not say: $needs: $output"
+  grep -qF 'Then install it again: npm install sonitag' <<<"$output" || fail "with $case the failure names no command that works: $output"
+  ! grep -qiE 'ENOTCACHED|cmake-js|npx' <<<"$output" || fail "with $case the failure blames something else: $output"
+  [ ! -e "$work/source-$case/node_modules/sonitag" ] || fail "with $case npm left the package installed"
+}
+build_tools=$work/build-tools
+mkdir -p "$build_tools/old-cmake"
+for tool in cmake ninja make; do
+  ! command -v "$tool" >/dev/null || ln -s "$(readlink -f "$(command -v "$tool")")" "$build_tools/$tool"
+done
+printf '#!/bin/sh\necho "cmake version 3.18.4"\n' >"$build_tools/old-cmake/cmake"
+chmod +x "$build_tools/old-cmake/cmake"
+# A toolchain file that finds programs as usual and libraries and headers nowhere.
+printf 'set(%s)\n' 'CMAKE_FIND_ROOT_PATH /nonexistent' 'CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY' 'CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY' \
+  >"$work/no-libraries.cmake"
+refused 'no CMake' "$tools" 'sonitag needs CMake 3.20 or newer, and there is no cmake on the PATH'
+refused 'CMake 3.18' "$build_tools/old-cmake:$tools" 'sonitag needs CMake 3.20 or newer; the cmake on the PATH is 3.18.4'
+refused 'no compiler' "$build_tools:$tools" 'sonitag needs a C++20 compiler (GCC 10, Clang 12 or newer), and none was found'
+refused 'no zlib' "$PATH" 'sonitag needs the zlib headers and library' "$work/no-libraries.cmake"
+source_install tools "$PATH" || { tail -30 "$work/source-tools.log"; fail "the source build failed with the tools there"; }
+dir=$work/source-tools
+[ -f "$dir/node_modules/sonitag/build/Release/sonitag.node" ] || fail "the source build left no add-on"
+use "$dir"
+
+echo "== no prebuild for this machine, install scripts not run"
+dir=$(project source-ignore-scripts)
+(cd "$dir" && bare npm install --ignore-scripts "${offline[@]}" "$work/sonitag-source.tgz" >"$work/source.log" 2>&1) ||
   { cat "$work/source.log"; fail "npm install --ignore-scripts of the source tarball failed"; }
 message=$(cd "$dir" && bare node -e 'require("sonitag")' 2>&1) && fail "sonitag loaded with no add-on"
 command=$(sed -n 's/.*zlib): \(node ".*install.js"\)$/\1/p' <<<"$message")
 grep -q "no prebuilt add-on for $platform" <<<"$message" && [ -n "$command" ] ||
   fail "the error does not name the platform and the command: $message"
-# Without the build tools the command says what is missing; with them it builds.
-output=$(cd "$dir" && eval "bare $command" 2>&1) && fail "the source build worked with no compiler"
-grep -q 'CMake 3.20 or newer' <<<"$output" || fail "the failed build does not say what it needs: $output"
-(cd "$dir" && eval "$command" >"$work/build.log" 2>&1) || { tail -30 "$work/build.log"; fail "the source build failed"; }
-[ -f "$dir/node_modules/sonitag/build/Release/sonitag.node" ] || fail "the source build left no add-on"
-use "$dir"
+# Run by hand, the command says what is missing, and names itself to run again.
+output=$(cd "$dir" && eval "bare $command" 2>&1) && fail "the source build worked with no build tools"
+grep -qF 'sonitag needs CMake 3.20 or newer' <<<"$output" && grep -qF "Then install it again: $command" <<<"$output" ||
+  fail "the failed build does not say what it needs and what to run: $output"
 echo "install: every install works"

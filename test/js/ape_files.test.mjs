@@ -262,7 +262,6 @@ describe('damaged files', () => {
     ape_size_beyond_file: Buffer.concat([plain, apeTag([apeItem('Title', 'T')], { footerSize: 1 << 30 })]),
     ape_count_beyond_items: Buffer.concat([plain, apeItem('Title', 'T'),
       Buffer.from('APETAGEX'), Buffer.from([0xd0, 7, 0, 0, 46, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f, 0, 0, 0, 0x80]), Buffer.alloc(8)]),
-    ape_key_invalid: Buffer.concat([plain, apeTag([apeItem('T\u0001tle', 'T')])]),
     ape_item_truncated: Buffer.concat([plain, apeTag([apeItem('Title', 'T').subarray(0, 10)])]),
     mac_shorter_than_its_header: mac.subarray(0, 60),
   };
@@ -272,4 +271,17 @@ describe('damaged files', () => {
       await assert.rejects(sonitag.writeTagsToBuffer(bytes, { title: 'T' }), { message: 'Failed to read audio file' });
     });
   }
+
+  test('an item whose key does not decode is stepped over, and a save drops it', needsMutagen, async (t) => {
+    const bytes = Buffer.concat([plain, apeTag([apeItem('Album', 'A'), apeItem('T\u0001tle', 'T'), apeItem('Artist', 'B')])]);
+    assert.deepEqual(await sonitag.readTagsFromBuffer(bytes), { artists: ['B'], album: 'A', albumArtists: [] });
+    const { warnings } = await sonitag.readMetadataFromBuffer(bytes);
+    const itemAt = plain.length + 32 + apeItem('Album', 'A').length;
+    assert.deepEqual(warnings, [{ text: 'Ape: APE tag item key contains invalid characters', offset: itemAt }]);
+    const path = scratch(t).write('damaged.wv', bytes);
+    await sonitag.writeTags(path, { title: 'T' });
+    assert.deepEqual(readFileSync(path), Buffer.concat([plain,
+      apeTag([apeItem('Album', 'A'), apeItem('Artist', 'B'), apeItem('Title', 'T')])]));
+    assert.deepEqual(mutagenDump(path).ape, { Album: 'A', Artist: 'B', Title: 'T' });
+  });
 });

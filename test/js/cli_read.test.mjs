@@ -69,8 +69,8 @@ test('read of several files maps each to its record and reports the ones that fa
   assert.deepEqual(Object.keys(printed), good);
   assert.equal(printed[good[1]].title, 'Oggenc Title');
   assert.deepEqual(run.stderr.split('\n'), [
-    `${missing}: Failed to open file: No such file or directory (os error 2) (GenericFailure)`,
-    `${notAudio}: Failed to read audio file (GenericFailure)`,
+    `${missing}: Failed to open file: No such file or directory (os error 2) (ENOENT)`,
+    `${notAudio}: Failed to read audio file (UNKNOWN_FORMAT)`,
     '',
   ]);
 });

@@ -45,7 +45,7 @@ test('scan prints one JSON line per audio file and a summary of read, failed and
   assert.deepEqual(lines.map((line) => line.file).sort(), [...audio, damaged].sort());
   // A failed file has its line in the output, with the error in place of the tags.
   assert.deepEqual(lines.find((line) => line.file === damaged), {
-    file: damaged, error: { message: 'Failed to read audio file', code: 'GenericFailure' },
+    file: damaged, error: { message: 'Failed to read audio file', code: 'GenericFailure', reason: 'UNKNOWN_FORMAT' },
   });
   for (const { file, tags } of lines.filter((line) => line.file !== damaged)) {
     const record = await sonitag.readTags(file);
@@ -54,7 +54,7 @@ test('scan prints one JSON line per audio file and a summary of read, failed and
     assert.deepEqual(tags.image, cover && JSON.parse(JSON.stringify(cover)));
   }
   const stderr = run.stderr.split('\n');
-  assert.equal(stderr[0], `${damaged}: Failed to read audio file (GenericFailure)`);
+  assert.equal(stderr[0], `${damaged}: Failed to read audio file (UNKNOWN_FORMAT)`);
   // Not a terminal: no progress bar, only the failure and the summary.
   assert.match(stderr[1], /^4 read, 1 failed, 3 skipped in \d+\.\d\d s$/);
   assert.deepEqual(stderr.slice(2), ['']);
@@ -74,7 +74,7 @@ test('scan --csv prints a header and one quoted row per file; many or one in fli
   const mp3Row = outputs[0].find((row) => row.startsWith(audio[0]));
   assert.equal(mp3Row, `${audio[0]},Mutagen Title \u00e9,Artist One; Artist Two,Mutagen Album,1999,Rock,3/12,1/2,Album Artist,A comment,image/png,101,`);
   const failedRow = outputs[0].find((row) => row.startsWith(damaged));
-  assert.equal(failedRow, `${damaged},,,,,,,,,,,,Failed to read audio file (GenericFailure)`);
+  assert.equal(failedRow, `${damaged},,,,,,,,,,,,Failed to read audio file (UNKNOWN_FORMAT)`);
 
   const dir = scratch(t);
   const quoted = dir.copy('plain.mp3');
@@ -99,7 +99,7 @@ test('scan --all prints each file\'s readMetadata record; it refuses --csv', asy
     assert.equal(metadata.common.image?.size, record.common.image?.data.length);
     assert.deepEqual(metadata.tags.map((tag) => tag.items.length), record.tags.map((tag) => tag.items.length));
   }
-  assert.ok(run.stderr.startsWith(`${damaged}: Failed to read audio file (GenericFailure)\n`), run.stderr);
+  assert.ok(run.stderr.startsWith(`${damaged}: Failed to read audio file (UNKNOWN_FORMAT)\n`), run.stderr);
 
   const both = await sonitagCli('scan', root, '--all', '--csv');
   assert.equal(both.code, 2);

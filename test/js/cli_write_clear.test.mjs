@@ -69,8 +69,8 @@ test('a file that fails is reported, the others are still done, and the status i
   const written = await sonitagCli('write', text, missing, good, '--title', 'T');
   assert.equal(written.code, 1);
   assert.equal(written.stderr, [
-    `${text}: Failed to read audio file (GenericFailure)`,
-    `${missing}: Failed to open file: No such file or directory (os error 2) (GenericFailure)`,
+    `${text}: Failed to read audio file (UNKNOWN_FORMAT)`,
+    `${missing}: Failed to open file: No such file or directory (os error 2) (ENOENT)`,
     '',
   ].join('\n'));
   assert.equal((await sonitag.readTags(good)).title, 'T');
@@ -78,7 +78,7 @@ test('a file that fails is reported, the others are still done, and the status i
 
   const cleared = await sonitagCli('clear', missing, good);
   assert.equal(cleared.code, 1);
-  assert.match(cleared.stderr, /^.*missing\.ogg: Failed to open file: .* \(os error 2\) \(GenericFailure\)\n$/);
+  assert.match(cleared.stderr, /^.*missing\.ogg: Failed to open file: .* \(os error 2\) \(ENOENT\)\n$/);
   assert.equal((await sonitag.readTags(good)).title, undefined);
 });
 

@@ -213,9 +213,24 @@ describe('damaged files', () => {
     return copy;
   };
 
+  // The blocks before the damage are read; where the audio begins is not known, so saves refuse.
+  // Each with the offset of the block the walk stops at.
+  const cutShort = {
+    'a FLAC file cut inside its comment block': [cut('flac_metaflac.flac', 100), 4 + 38 + 22],
+    'a FLAC block length beyond the file': [withByte(fixture('flac_no_padding.flac'), 4 + 4 + 34 + 1, 0x7f), 4 + 38],
+  };
+  for (const [what, [bytes, offset]] of Object.entries(cutShort)) {
+    test(`${what} reads what comes before and refuses saves`, async () => {
+      assert.deepEqual(await sonitag.readTagsFromBuffer(bytes), {});
+      const { warnings } = await sonitag.readMetadataFromBuffer(bytes);
+      assert.deepEqual(warnings, [{ text: 'failed to fill whole buffer', offset }]);
+      await assert.rejects(sonitag.writeTagsToBuffer(bytes, { title: 'T' }),
+        { message: 'Failed to write audio to buffer: failed to fill whole buffer' });
+      await assert.rejects(sonitag.clearTagsToBuffer(bytes), { message: 'Failed to write audio file: failed to fill whole buffer' });
+    });
+  }
+
   const unreadable = {
-    'a FLAC file cut inside its comment block': cut('flac_metaflac.flac', 100),
-    'a FLAC block length beyond the file': withByte(fixture('flac_no_padding.flac'), 4 + 4 + 34 + 1, 0x7f),
     'a FLAC file whose first block is no STREAMINFO': withByte(fixture('flac_no_padding.flac'), 4, 0x01),
     'an Ogg file cut inside its comment packet': cut('opus_opusenc.opus', 30000),
     'an Ogg comment packet spanning a missing page': Buffer.concat([

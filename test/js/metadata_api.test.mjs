@@ -11,7 +11,7 @@ import { notAudio, sonitag } from './helpers/sonitag.mjs';
 const containerOfExtension = {
   '.aac': 'AAC', '.aifc': 'AIFF', '.aiff': 'AIFF', '.ape': "Monkey's Audio", '.flac': 'FLAC', '.m4a': 'MP4',
   '.mp3': 'MP3', '.mp4': 'MP4', '.mpc': 'Musepack', '.ogg': 'Ogg Vorbis', '.opus': 'Opus', '.spx': 'Speex',
-  '.wav': 'WAV', '.wv': 'WavPack',
+  '.tta': 'True Audio', '.wav': 'WAV', '.wv': 'WavPack',
 };
 const extension = (name) => name.slice(name.lastIndexOf('.'));
 const audioFixtures = readdirSync(fixturesDir).filter((name) => extension(name) in containerOfExtension);
@@ -25,7 +25,7 @@ const isFlag = (v) => typeof v === 'boolean';
 const isTexts = (v) => Array.isArray(v) && v.every(isText);
 const isBuffer = (v) => Buffer.isBuffer(v);
 const shapes = {
-  record: { container: isText, codec: isText, audio: 'audio', tags: ['tag'], common: 'common' },
+  record: { container: isText, codec: isText, audio: 'audio', tags: ['tag'], common: 'common', warnings: ['warning'] },
   audio: {
     durationMs: (v) => Number.isFinite(v) && v >= 0, bitrate: isCount, sampleRate: isCount, channels: isCount,
     bitsPerSample: isCount, lossless: isFlag, durationExact: isFlag,
@@ -44,6 +44,7 @@ const shapes = {
     encodedBy: isText, titleSort: isText, artistSort: isText, albumSort: isText, albumArtistSort: isText,
     composerSort: isText, replayGain: 'replayGain', musicBrainz: 'musicBrainz',
   },
+  warning: { text: isText, offset: isCount },
   replayGain: { trackGain: isText, trackPeak: isText, albumGain: isText, albumPeak: isText },
   musicBrainz: {
     recordingId: isText, trackId: isText, releaseId: isText, releaseGroupId: isText, artistIds: isTexts,
@@ -51,11 +52,12 @@ const shapes = {
   },
 };
 const required = {
-  record: ['container', 'audio', 'tags', 'common'],
+  record: ['container', 'audio', 'tags', 'common', 'warnings'],
   audio: ['lossless', 'durationExact'],
   tag: ['format', 'primary', 'items', 'pictures'],
   item: ['key'],
   picture: ['kind', 'mimeType', 'description', 'data'],
+  warning: ['text', 'offset'],
 };
 
 function assertShape(value, shape, where) {
@@ -180,7 +182,7 @@ describe('the record of every fixture', () => {
       ]);
       assertShape(record, 'record', name);
       assert.equal(record.container, containerOfExtension[extension(name)]);
-      assert.deepEqual(Object.keys(record).filter((key) => key !== 'codec'), ['container', 'audio', 'tags', 'common']);
+      assert.deepEqual(Object.keys(record).filter((key) => key !== 'codec'), ['container', 'audio', 'tags', 'common', 'warnings']);
       assert.deepEqual(fromBuffer, record);
       // readTags' record, field for field, at the head of `common` in readTags' order; what the
       // primary tag lacks (an empty artist list included) may come from the file's other tags.
@@ -192,6 +194,8 @@ describe('the record of every fixture', () => {
       assert.deepEqual(ten, tenFields.filter((key) => ten.includes(key)));
       assert.deepEqual(keys.slice(0, ten.length), ten);
       assert.ok(record.tags.filter((tag) => tag.primary).length <= 1, 'at most one primary tag');
+      // Only the fixtures damaged on purpose hold anything a read steps over.
+      if (!name.startsWith('damaged_')) assert.deepEqual(record.warnings, []);
     });
   }
 

@@ -10,14 +10,18 @@ import { ffprobe, needsFfmpegAndMutagen } from './helpers/mp4_tools.mjs';
 import { mutagenCommonKeys, mutagenStoredTags, needsMutagen } from './helpers/mutagen.mjs';
 import { sonitag } from './helpers/sonitag.mjs';
 
-const audioFixtures = readdirSync(fixturesDir).filter((name) => /\.(aac|aifc|aiff|flac|m4a|mp3|mp4|mpc|ogg|opus|spx|wav|wv)$/.test(name));
+// The fixtures damaged on purpose read otherwise than mutagen where mutagen keeps what does not
+// decode (a frame cut by the end of its tag, a cut picture) or misses a tag's second block;
+// damaged_files.test.mjs holds them to mutagen's title and artist.
+const audioFixtures = readdirSync(fixturesDir).filter((name) =>
+  /\.(aac|aifc|aiff|flac|m4a|mp3|mp4|mpc|ogg|opus|spx|tta|wav|wv)$/.test(name) && !name.startsWith('damaged_'));
 
 // The tag family of a format, as the mutagen helper keys its tags.
 const familyOf = (format) => (format.startsWith('ID3v2') ? 'ID3v2' : format.startsWith('APE') ? 'APE' : format);
 const primaryFamily = {
   MP3: 'ID3v2', AAC: 'ID3v2', WAV: 'ID3v2', AIFF: 'ID3v2', FLAC: 'Vorbis comments', 'Ogg Vorbis': 'Vorbis comments',
   Opus: 'Vorbis comments', Speex: 'Vorbis comments', MP4: 'MP4 item list', WavPack: 'APE', Musepack: 'APE',
-  "Monkey's Audio": 'APE',
+  "Monkey's Audio": 'APE', 'True Audio': 'ID3v2',
 };
 const unreadByMutagen = ['RIFF INFO', 'AIFF text'];
 

@@ -213,7 +213,6 @@ describe('damaged files', () => {
   const cases = {
     atom_size_below_eight: broken('udta', 5),
     ilst_beyond_meta: broken('ilst', 0xfffffff0),
-    item_beyond_ilst: broken('\u00a9nam', 0x7fffffff),
     moov_beyond_file: broken('moov', 0xfffffff0),
     cut_inside_moov: base.subarray(0, sizeOf('udta') + 20),
     ftyp_only: base.subarray(0, base.readUInt32BE(0)),
@@ -225,6 +224,18 @@ describe('damaged files', () => {
       await assert.rejects(sonitag.clearTagsToBuffer(bytes), { message: 'Failed to read audio file' });
     });
   }
+
+  test('an item beyond its list ends the items, with a warning, and a save writes the list anew', async () => {
+    const bytes = broken('\u00a9nam', 0x7fffffff);
+    assert.deepEqual(await sonitag.readTagsFromBuffer(bytes), { artists: [], albumArtists: [] });
+    const { warnings } = await sonitag.readMetadataFromBuffer(bytes);
+    assert.equal(warnings.length, 1);
+    assert.match(warnings[0].text, /^Mp4: uncaught size mismatch, reader position: /);
+    assert.equal(warnings[0].offset, sizeOf('\u00a9nam'));
+    const written = await sonitag.writeTagsToBuffer(bytes, { title: 'T' });
+    assert.deepEqual(await sonitag.readTagsFromBuffer(written), { title: 'T', artists: [], albumArtists: [] });
+    assert.deepEqual((await sonitag.readMetadataFromBuffer(written)).warnings, []);
+  });
 
   test('a data atom cut short is kept as it was, and the rest is read and written', async () => {
     const bytes = broken('data', 12);  // the first data atom, of the title, now too small

@@ -51,6 +51,36 @@ describe('paths that cannot be used', () => {
   });
 });
 
+// Beside its message every rejection says why, from one table, and where the system refused, its
+// number, call and path, as Node's own file errors do: what a program switches on.
+describe('what a program can switch on', () => {
+  const details = async (promise) => {
+    const error = await promise.then(() => assert.fail('the call resolved'), (e) => e);
+    assert.equal(error.code, 'GenericFailure');
+    return Object.fromEntries(['reason', 'errno', 'syscall', 'path'].filter((k) => Object.hasOwn(error, k)).map((k) => [k, error[k]]));
+  };
+  const missing = '/nonexistent/sonitag/file.mp3';
+  const directory = fileURLToPath(new URL('.', import.meta.url));
+
+  test('the system refused: its name as the reason, the negative number, the call and the path', async () => {
+    const enoent = { reason: 'ENOENT', errno: -2, syscall: 'open', path: missing };
+    for (const call of [sonitag.readTags, sonitag.writeTags, sonitag.clearTags, sonitag.readMetadata, sonitag.readCoverImageFromFile]) {
+      assert.deepEqual(await details(call(missing, {})), enoent, call.name);
+    }
+    assert.deepEqual(await details(sonitag.writeTags(directory, {})), { reason: 'EISDIR', errno: -21, syscall: 'open', path: directory });
+  });
+
+  test('the library refused: its reason alone', async () => {
+    const damagedFlac = Buffer.concat([Buffer.from('fLaC'), Buffer.alloc(40, 0xff)]);
+    const rows = [
+      [sonitag.readTagsFromBuffer(Buffer.from('plain text')), 'UNKNOWN_FORMAT'],
+      [sonitag.readMetadataFromBuffer(damagedFlac), 'DAMAGED'],
+      [sonitag.writeTags(`${fixturePath('plain.mp3')}\0.mp3`, {}), 'INVALID_PATH'],
+    ];
+    for (const [promise, reason] of rows) assert.deepEqual(await details(promise), { reason });
+  });
+});
+
 describe('content that is not audio', () => {
   const empty = Buffer.alloc(0);
   const png = fixture('cover.png');

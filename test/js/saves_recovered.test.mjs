@@ -49,7 +49,9 @@ time.sleep(60)`, path], { stdio: ['ignore', 'pipe', 'inherit'] });
   return { locked, release: () => { child.kill(); return new Promise((resolve) => child.once('close', resolve)); } };
 }
 
-test('a new file that a save under way holds is left alone', async (t) => {
+const posixLocks = process.platform === 'win32' ? { skip: 'python and its POSIX locks are Linux tools' } : {};
+
+test('a new file that a save under way holds is left alone', posixLocks, async (t) => {
   const dir = scratch(t);
   const temporary = dir.write('.song.mp3.sonitag-Zz99Yy.tmp', fixture('plain.mp3'));
   const other = dir.copy('mutagen_v24.mp3', 'other.mp3');
@@ -90,11 +92,12 @@ test('sonitag recover walks the folders under each PATH and prints one line for 
     write: (name, bytes) => dir.write(join('disc 2', name), bytes) });
   const run = await runNode([cli, 'recover', dir.path('')]);
   assert.equal(run.code, 0, run.stderr);
+  const disc = (name) => join(dir.path('disc 2'), name);
   assert.deepEqual(run.stdout.trim().split('\n').sort(), [
-    `removed ${dir.path('disc 2/.gone.mp3.sonitag-Ab12Cd.tmp')}`,
-    `removed ${dir.path('disc 2/.song.wv.sonitag-journal')}, left by a save of ${dir.path('disc 2/song.wv')}`,
+    `removed ${disc('.gone.mp3.sonitag-Ab12Cd.tmp')}`,
+    `removed ${disc('.song.wv.sonitag-journal')}, left by a save of ${disc('song.wv')}`,
   ]);
-  const again = await runNode([cli, 'recover', dir.path(''), dir.path('disc 2/song.wv')]);
+  const again = await runNode([cli, 'recover', dir.path(''), disc('song.wv')]);
   assert.deepEqual([again.code, again.stdout], [0, 'nothing to recover\n']);
   const missing = await runNode([cli, 'recover', dir.path('missing')]);
   assert.equal(missing.code, 1);

@@ -201,6 +201,8 @@ describe('damaged files', () => {
     riff_size_smaller_than_the_chunks: [withU32(wav, 4, 100), {}],
     file_ends_inside_a_chunk_header: [withTrueSize(Buffer.concat([wav, Buffer.from('LIS')])), {}],
     odd_size_at_end_of_file: [withTrueSize(Buffer.concat([wav, Buffer.from('JUNK\x03\x00\x00\x00abc')])), {}],
+    // The INFO list ends at the damaged item; the ID3v2 tag is the primary one.
+    info_item_size_beyond_list: [withU32(wav, sizeFieldOf(wav, 'LIST') + 12, 0xffff), {}],
   };
   for (const [name, [bytes, expected]] of Object.entries(readable)) {
     test(`${name}: read, written with its true size, and read back`, async () => {
@@ -218,7 +220,6 @@ describe('damaged files', () => {
   const refused = {
     list_size_beyond_file: withU32(wav, sizeFieldOf(wav, 'LIST'), 0xfff0),
     list_too_short_for_its_type: withU32(wav, sizeFieldOf(wav, 'LIST'), 2),
-    info_item_size_beyond_list: withU32(wav, sizeFieldOf(wav, 'LIST') + 12, 0xffff),
     id3_chunk_size_beyond_file: withU32(aiff, sizeFieldOf(aiff, 'ID3 '), 0xfff0),
     aiff_without_comm_chunk: Buffer.from(aiff.toString('latin1').replace('COMM', 'XOMM'), 'latin1'),
     aiff_without_ssnd_chunk: Buffer.from(aiff.toString('latin1').replace('SSND', 'XSND'), 'latin1'),

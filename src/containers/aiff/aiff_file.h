@@ -16,7 +16,7 @@ namespace sonitag::aiff {
 // must hold a "COMM" chunk of at least 18 bytes and an "SSND" chunk.
 Status check_header(ByteView header);
 Status check_chunks(const iff::ChunkLayout& layout);
-inline constexpr iff::Form kForm{ContainerKind::aiff, true, "SSND", check_header, check_chunks};
+inline constexpr iff::Form kForm{ContainerKind::aiff, true, "SSND", check_header, check_chunks, false};
 
 // The tags of an AIFF file, in file order, and its audio properties, as asked: the chunks
 // are walked once for both.

@@ -31,6 +31,7 @@ std::vector<RawItem> read_only_items(const TagPlaces& places) {
 
 GenericTag tag_of(const FoundTag& found, TagReading reading) {
   GenericTag tag = generic_from_items(found.items, reading);
+  tag.warnings() = found.warnings;
   if (reading.keeps_stored()) tag.stored() = stored_from_items(found.items, found.v1);
   return tag;
 }

@@ -18,6 +18,14 @@ Result<std::optional<TagHeader>> header_at(ByteSource& source, uint64_t offset) 
   return std::optional(header);
 }
 
+// The items of a tag, which begin at `items_at` of the file.
+Status take_items(ByteView items, const TagHeader& header, uint64_t items_at, FoundTag& found) {
+  SONITAG_ASSIGN(ParsedItems parsed, parse_items(items, header));
+  found.items = std::move(parsed.items);
+  move_warnings(parsed.warnings, items_at, found.warnings);
+  return {};
+}
+
 // The tag whose footer ends at `end`, when the 32 bytes before `end` are a footer.
 Result<std::optional<FoundTag>> read_tag_ending_at(ByteSource& source, uint64_t end, uint64_t not_before) {
   if (end < not_before || end - not_before < kHeaderSize) return std::optional<FoundTag>();
@@ -30,7 +38,7 @@ Result<std::optional<FoundTag>> read_tag_ending_at(ByteSource& source, uint64_t 
   if (footer.size > end - not_before) return fail(tag_error("APE tag has an invalid size (> file size)"));
 
   uint64_t items_start = end - footer.size;
-  FoundTag found{items_start, footer.size, footer.read_only(), {}, footer.is_v1()};
+  FoundTag found{items_start, footer.size, footer.read_only(), {}, footer.is_v1(), {}};
   if (footer.has_header() && items_start - not_before >= kHeaderSize) {
     SONITAG_ASSIGN(Bytes header, source.read_exact(items_start - kHeaderSize, kPreamble.size()));
     if (starts_with(header, kPreamble)) {
@@ -39,7 +47,7 @@ Result<std::optional<FoundTag>> read_tag_ending_at(ByteSource& source, uint64_t 
     }
   }
   SONITAG_ASSIGN(Bytes items, source.read_exact(items_start, footer.size - kHeaderSize));
-  SONITAG_ASSIGN(found.items, parse_items(items, footer));
+  SONITAG_TRY(take_items(items, footer, items_start, found));
   return std::optional(std::move(found));
 }
 
@@ -52,9 +60,9 @@ Result<std::optional<FoundTag>> read_tag_starting_at(ByteSource& source, uint64_
   uint64_t length = kHeaderSize + uint64_t{header.size};
   if (length > source.size() - offset)
     return fail(tag_error("Found partial APE tag, but there isn't enough data left in the reader"));
-  FoundTag found{offset, length, header.read_only(), {}, header.is_v1()};
+  FoundTag found{offset, length, header.read_only(), {}, header.is_v1(), {}};
   SONITAG_ASSIGN(Bytes items, source.read_exact(offset + kHeaderSize, header.item_bytes()));
-  SONITAG_ASSIGN(found.items, parse_items(items, header));
+  SONITAG_TRY(take_items(items, header, offset + kHeaderSize, found));
   return std::optional(std::move(found));
 }
 

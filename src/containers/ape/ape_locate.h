@@ -17,6 +17,7 @@ struct FoundTag {
   bool read_only = false;
   std::vector<RawItem> items;
   bool v1 = false;  // an APEv1 tag: a footer alone, text items alone
+  ReadWarnings warnings;  // the items stepped over, at their offsets in the file
   uint64_t end() const { return offset + length; }
 };
 

@@ -22,7 +22,16 @@ constexpr std::array<std::string_view, 4> kIllegalKeys = {"ID3", "TAG", "OggS", 
 constexpr uint32_t kTypeMask = 0x3;  // bits 1 and 2 of the item flags, shifted down
 constexpr uint32_t kReservedType = 3;
 
-Result<RawItem> parse_item(ByteReader& reader, bool v1) {
+// What reading one item came to: the item, or the reason it was skipped with the reader past it.
+struct ItemRead {
+  std::optional<RawItem> item;
+  std::optional<LibError> skipped;
+};
+
+ItemRead skip_item(std::string_view why) { return {std::nullopt, tag_error(why)}; }
+
+// One item; fails where the item's own sizes say nothing of where the next item begins.
+Result<ItemRead> parse_item(ByteReader& reader, bool v1) {
   auto value_length = reader.read_u32_le();
   auto flags = reader.read_u32_le();
   if (!value_length || !flags) return fail(tag_error("Found incomplete APE tag"));
@@ -36,24 +45,23 @@ Result<RawItem> parse_item(ByteReader& reader, bool v1) {
     return fail(tag_error("Found incomplete APE tag"));
   }
   ByteView key_bytes = window.first(static_cast<size_t>(terminator - window.begin()));
-  if (!is_valid_utf8(key_bytes)) return fail(tag_error("APE tag item contains a non UTF-8 key"));
-  std::string key(text_of(key_bytes));
-  if (auto problem = key_problem(key)) return fail(tag_error(*problem));
   reader.skip(key_bytes.size() + 1);
-
-  // APEv1 items are all text; their flags carry nothing.
-  uint32_t type = v1 ? 0 : (*flags >> 1) & kTypeMask;
-  if (type == kReservedType) return fail(tag_error("APE tag item contains an invalid item type"));
   auto value = reader.take(*value_length);
   if (!value) return fail(LibError::of(LibErrorKind::bad_item_size));
 
+  if (!is_valid_utf8(key_bytes)) return skip_item("APE tag item contains a non UTF-8 key");
+  std::string key(text_of(key_bytes));
+  if (auto problem = key_problem(key)) return skip_item(*problem);
+  // APEv1 items are all text; their flags carry nothing.
+  uint32_t type = v1 ? 0 : (*flags >> 1) & kTypeMask;
+  if (type == kReservedType) return skip_item("APE tag item contains an invalid item type");
   RawItem item{std::move(key), static_cast<ValueType>(type), !v1 && (*flags & kReadOnly) != 0,
                Bytes(value->begin(), value->end())};
   if (item.type == ValueType::text && !is_valid_utf8(item.value))
-    return fail(tag_error("Failed to convert text item into a UTF-8 string"));
+    return skip_item("Failed to convert text item into a UTF-8 string");
   if (item.type == ValueType::locator && !is_valid_utf8(item.value))
-    return fail(tag_error("Failed to convert locator item into a UTF-8 string"));
-  return item;
+    return skip_item("Failed to convert locator item into a UTF-8 string");
+  return ItemRead{std::move(item), std::nullopt};
 }
 
 void put_header(ByteWriter& out, uint32_t size, uint32_t count, uint32_t flags) {
@@ -102,14 +110,20 @@ Result<TagHeader> parse_header(ByteView bytes) {
   return header;
 }
 
-Result<std::vector<RawItem>> parse_items(ByteView items, const TagHeader& header) {
+Result<ParsedItems> parse_items(ByteView items, const TagHeader& header) {
   // A count that cannot fit is refused before any item is read.
   if (header.item_count > items.size() / kSmallestItem) return fail(tag_error("Found incomplete APE tag"));
-  std::vector<RawItem> parsed;
+  ParsedItems parsed;
   ByteReader reader(items);
   for (uint32_t i = 0; i < header.item_count; ++i) {
-    SONITAG_ASSIGN(RawItem item, parse_item(reader, header.is_v1()));
-    parsed.push_back(std::move(item));
+    const uint64_t at = reader.position();
+    auto read = parse_item(reader, header.is_v1());
+    if (!read.ok()) {
+      parsed.warnings.push_back(warning_of(read.error(), at));
+      break;
+    }
+    if (read->skipped) parsed.warnings.push_back(warning_of(*read->skipped, at));
+    else parsed.items.push_back(std::move(*read->item));
   }
   return parsed;
 }

@@ -10,6 +10,7 @@
 
 #include "containers/bytes.h"
 #include "containers/lib_error.h"
+#include "containers/read_warning.h"
 
 namespace sonitag::ape {
 
@@ -52,8 +53,18 @@ LibError tag_error(std::string_view description);
 // Reads a header or footer from bytes that start with "APETAGEX" (fewer than 32 bytes fail).
 Result<TagHeader> parse_header(ByteView bytes);
 
-// Reads the items of a tag. Every declared length is checked against the bytes there are.
-Result<std::vector<RawItem>> parse_items(ByteView items, const TagHeader& header);
+// The items of a tag that could be read, and those stepped over, at offsets counted from the first
+// item.
+struct ParsedItems {
+  std::vector<RawItem> items;
+  ReadWarnings warnings;
+};
+
+// Reads the items of a tag. Every declared length is checked against the bytes there are. An item
+// whose key or value does not decode is skipped by its size; one whose sizes run past the tag, or
+// whose key has no end, ends the items there. Fails only for an item count that the tag cannot
+// hold, which its header or footer declares.
+Result<ParsedItems> parse_items(ByteView items, const TagHeader& header);
 
 // Why a key may not name an item, or nothing when it may.
 std::optional<std::string_view> key_problem(std::string_view key);

@@ -12,6 +12,8 @@ namespace sonitag::flac {
 
 namespace {
 
+LibError flac_error(std::string description) { return LibError::decode(ContainerKind::flac, std::move(description)); }
+
 // The PADDING block added to a stream whose metadata does not end with one.
 constexpr size_t kAddedPadding = 1024;
 // What a read that describes pictures reads of a PICTURE block: its fields before the data, unless
@@ -51,38 +53,53 @@ Bytes vendor_for(const GenericTag& tag, std::optional<ByteView> old_block) {
 Result<std::optional<GenericTag>> comments_of(ByteSource& source, const StreamLayout& layout, TagReading reading) {
   const StoredView view = reading.view;
   GenericTag comments(TagFormat::vorbis_comments);
+  ReadWarnings& warnings = comments.warnings();
   bool has_comment_block = false;
   std::vector<EmbeddedPicture> block_pictures;
   std::vector<StoredPicture> stored_block_pictures;
   for (const BlockRef& block : layout.blocks) {
     if (block.type != kVorbisComment && block.type != kPicture) continue;
     if (block.type == kVorbisComment) {
-      SONITAG_ASSIGN(Lent lent, source.lend(block.body_offset, block.length));
+      SONITAG_ASSIGN(Lent lent, source.lend(block.body_offset, static_cast<size_t>(block.length)));
+      // Several comment blocks read as one tag, fields in block order; a save writes one.
+      if (has_comment_block) {
+        warnings.push_back(warning_of(flac_error("Streams are only allowed one Vorbis Comments block per stream"),
+                                      block.header_offset()));
+      }
       has_comment_block = true;
-      if (auto parts = vorbis::split_comment_block(lent.bytes())) vorbis::add_fields(*parts, comments, reading);
+      vorbis::add_block(lent.bytes(), comments, reading, {block.body_offset});
       continue;
     }
     // The stored view shares the bytes of a picture the generic tag decodes too; its place is
     // counted among the blocks' pictures until the fields' pictures are known. False when the
-    // block does not decode.
+    // block gives neither; `decoded` tells whether the tag got its picture.
+    bool decoded = false;
     auto add_picture = [&](ByteView body, std::optional<uint64_t> whole) {
       std::optional<EmbeddedPicture> picture = decode_picture_block(body, reading.pictures, whole);
       std::optional<size_t> generic_at;
       if (picture) generic_at = block_pictures.size();
       std::optional<StoredPicture> stored;
       if (view == StoredView::keep) stored = stored_picture_block(body, generic_at, reading.pictures, whole);
+      decoded = picture.has_value();
       if (picture) block_pictures.push_back(std::move(*picture));
       if (stored) stored_block_pictures.push_back(std::move(*stored));
-      return picture || stored;
+      return decoded || stored;
+    };
+    auto warn_unless_decoded = [&]() {
+      if (!decoded) warnings.push_back(warning_of(LibError::of(LibErrorKind::bad_picture), block.header_offset()));
     };
     // A read that describes pictures reads the fields before a picture's data, not the data,
     // unless those fields are longer than what it reads first.
     if (!reading.keeps_bytes() && block.length > kPictureFieldsRead) {
       SONITAG_ASSIGN(Lent head, source.lend(block.body_offset, kPictureFieldsRead));
-      if (add_picture(head.bytes(), block.length)) continue;
+      if (add_picture(head.bytes(), block.length)) {
+        warn_unless_decoded();
+        continue;
+      }
     }
-    SONITAG_ASSIGN(Lent lent, source.lend(block.body_offset, block.length));
+    SONITAG_ASSIGN(Lent lent, source.lend(block.body_offset, static_cast<size_t>(block.length)));
     add_picture(lent.bytes(), std::nullopt);
+    warn_unless_decoded();
   }
   // Pictures of the comment fields come first, then those of the PICTURE blocks.
   size_t field_pictures = comments.pictures().size();
@@ -112,6 +129,7 @@ Result<FileRead> read(ByteSource& source, const ReadRequest& request) {
   SONITAG_ASSIGN(StreamLayout layout, walk_blocks(source, marker));
   SONITAG_ASSIGN(std::optional<GenericTag> comments, comments_of(source, layout, request.reading));
   if (comments) read.tags.push_back(std::move(*comments));
+  read.warnings = std::move(layout.warnings);
   if (request.properties) {
     SONITAG_ASSIGN(read.audio, read_properties(source, &layout, request.duration));
   }
@@ -121,6 +139,8 @@ Result<FileRead> read(ByteSource& source, const ReadRequest& request) {
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file) {
   SONITAG_ASSIGN(uint64_t marker, id3v2::leading_tag_end(file));
   SONITAG_ASSIGN(StreamLayout layout, walk_blocks(file, marker));
+  // Without the end of the metadata, the audio could not be told from what goes.
+  if (layout.stopped) return fail(*layout.stopped);
 
   // Comment and picture blocks go, and so does every PADDING block but a last one; the new blocks
   // take the place of the first block removed.
@@ -132,7 +152,7 @@ Result<Edit> save_tag(const GenericTag& tag, ByteSource& file) {
     bool is_last = i + 1 == layout.blocks.size();
     if (block.type == kVorbisComment || block.type == kPicture || (block.type == kPadding && !is_last)) {
       if (!insert_at) insert_at = blocks.size();
-      if (block.type == kVorbisComment) old_comments = block;
+      if (block.type == kVorbisComment && !old_comments) old_comments = block;
       continue;
     }
     blocks.push_back({block.type, block, {}});
@@ -142,7 +162,7 @@ Result<Edit> save_tag(const GenericTag& tag, ByteSource& file) {
   if (vorbis::has_fields(tag)) {
     std::optional<Lent> old_body;
     if (old_comments) {
-      SONITAG_ASSIGN(old_body, file.lend(old_comments->body_offset, old_comments->length));
+      SONITAG_ASSIGN(old_body, file.lend(old_comments->body_offset, static_cast<size_t>(old_comments->length)));
     }
     Bytes vendor = vendor_for(tag, old_body ? std::optional(old_body->bytes()) : std::nullopt);
     SONITAG_ASSIGN(Bytes body, vorbis::build_comment_block(tag, vendor, vorbis::Pictures::elsewhere));

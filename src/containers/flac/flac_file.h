@@ -13,7 +13,8 @@
 namespace sonitag::flac {
 
 // The tags of a FLAC file (a leading ID3v2 tag, and the Vorbis comments with the pictures) and its
-// audio properties, as asked: the metadata blocks are walked once for both.
+// audio properties, as asked: the metadata blocks are walked once for both. The metadata blocks
+// the walk could not place (flac_blocks.h) go to the read's warnings.
 Result<FileRead> read(ByteSource& source, const ReadRequest& request);
 
 // The file with its VORBIS_COMMENT and PICTURE blocks rebuilt from the tag; a leading ID3v2 tag

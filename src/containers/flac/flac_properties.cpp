@@ -40,14 +40,15 @@ Result<AudioProperties> read_properties(ByteSource& source, const StreamLayout* 
   // Not known to the encoder (a stream written to a pipe): the last frame's header tells, when
   // an exact duration is asked for.
   if (samples == 0 && duration != DurationScan::exact) return audio;
+  if (samples != 0) set_duration(audio, samples, sample_rate);
+  if (layout->stopped) return audio;  // where the audio begins is not known
   SONITAG_ASSIGN(uint64_t end, ape::trailing_tags_start(source, layout->audio_start));
   if (samples == 0) {
     SONITAG_ASSIGN(std::optional<uint64_t> counted,
                    samples_by_last_frame(source, layout->audio_start, end, *largest_block, *largest_frame));
     if (!counted) return audio;
-    samples = *counted;
+    set_duration(audio, *counted, sample_rate);
   }
-  set_duration(audio, samples, sample_rate);
   if (end > layout->audio_start) audio.bitrate = average_bitrate(end - layout->audio_start, audio.duration_ms);
   return audio;
 }

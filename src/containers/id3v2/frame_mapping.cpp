@@ -102,6 +102,14 @@ bool has_undescribed_comment(const FrameSet& set) {
   return false;
 }
 
+// Why a frame of texts did not decode: an encoding byte that is none of the four, or texts that
+// end before the frame's layout does.
+LibError undecodable_texts(const Frame& frame) {
+  if (frame.body.empty() || !encoding_of(frame.body[0]))
+    return LibError::id3v2("Frame `" + frame.id + "` has an invalid text encoding");
+  return LibError::id3v2("Frame isn't long enough to extract the necessary information");
+}
+
 class FrameMapper {
  public:
   explicit FrameMapper(const FrameSet& set) : set_(set), undescribed_comments_(has_undescribed_comment(set)) {
@@ -142,6 +150,9 @@ class FrameMapper {
 
   void push(TagItem item) { tag_.push(std::move(item)); }
 
+  // The frame is left out of the tag: a save writes what was read, and nothing of this frame.
+  void skip(const Frame& frame, const LibError& why) { tag_.warnings().push_back(warning_of(why, frame.offset)); }
+
   void push_texts(ItemKey key, std::string_view id, std::vector<std::string> texts) {
     for (std::string& text : texts) {
       if (key == ItemKey::unknown) push(unknown_item(id, ItemValue::of_text(std::move(text))));
@@ -150,12 +161,14 @@ class FrameMapper {
   }
 
   void text(const Frame& frame) {
-    if (auto texts = text_list(frame.body)) push_texts(item_key(TagFormat::id3v2, frame.id), frame.id, std::move(*texts));
+    auto texts = text_list(frame.body);
+    if (!texts) return skip(frame, undecodable_texts(frame));
+    push_texts(item_key(TagFormat::id3v2, frame.id), frame.id, std::move(*texts));
   }
 
   void recording_date(const Frame& frame) {
     auto texts = text_list(frame.body);
-    if (!texts) return;
+    if (!texts) return skip(frame, undecodable_texts(frame));
     // The day and time of versions 2.2 and 2.3 complete the first year they can.
     if (!date_tail_.empty() && is_ascii_digits(texts->front(), 4)) {
       texts->front() += date_tail_;
@@ -172,13 +185,13 @@ class FrameMapper {
 
   void genre(const Frame& frame) {
     auto texts = text_list(frame.body);
-    if (!texts) return;
+    if (!texts) return skip(frame, undecodable_texts(frame));
     for (const std::string& piece : *texts) push_texts(ItemKey::genre, frame.id, genre_components(piece));
   }
 
   void number_pair(const Frame& frame) {
     auto texts = text_list(frame.body);
-    if (!texts) return;
+    if (!texts) return skip(frame, undecodable_texts(frame));
     const NumberPair& row = *pair_of_frame(frame.id);
     std::string joined;
     for (size_t i = 0; i < texts->size(); ++i) joined += (i ? std::string(1, '\0') : "") + (*texts)[i];
@@ -194,10 +207,10 @@ class FrameMapper {
   void user_text(const Frame& frame) {
     ByteReader reader(frame.body);
     std::optional<Encoding> encoding = read_encoding(reader);
-    if (!encoding) return;
+    if (!encoding) return skip(frame, undecodable_texts(frame));
     TextDecoder decoder(*encoding);
     std::optional<std::string> description = decoder.take_terminated(reader);
-    if (!description) return;
+    if (!description) return skip(frame, undecodable_texts(frame));
     // Only keys written as a "TXXX" description come from one; a description that names a frame
     // ("TIT2") stays a user text.
     ItemKey key = item_key(TagFormat::id3v2, *description);
@@ -224,7 +237,7 @@ class FrameMapper {
 
   void comment(const Frame& frame) {
     std::optional<CommentHead> head = comment_head(frame.body);
-    if (!head) return;
+    if (!head) return skip(frame, undecodable_texts(frame));
     if (!is_comment(head->description)) return binary(frame);
     for (std::string& text : head->decoder.decode_list(head->texts)) {
       TagItem item = TagItem::of_text(ItemKey::comment, std::move(text));
@@ -247,13 +260,9 @@ class FrameMapper {
 
   void picture(const Frame& frame) {
     auto decoded = decode_picture_frame(frame.body, set_.major == 2, set_.pictures);
-    if (decoded.ok()) {
-      if (picture_of_frame_) (*picture_of_frame_)[frame_index_] = tag_.pictures().size();
-      tag_.pictures().push_back(std::move(decoded).value());
-      return;
-    }
-    // A version 2.2 picture cannot be written back as it was; a later one survives as raw bytes.
-    if (set_.major >= 3) binary(frame);
+    if (!decoded.ok()) return skip(frame, decoded.error());
+    if (picture_of_frame_) (*picture_of_frame_)[frame_index_] = tag_.pictures().size();
+    tag_.pictures().push_back(std::move(decoded).value());
   }
 
   void binary(const Frame& frame) { push(unknown_item(frame.id, ItemValue::of_binary(Bytes(frame.body.begin(), frame.body.end())))); }

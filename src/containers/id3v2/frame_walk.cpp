@@ -41,13 +41,22 @@ Result<ByteView> skip_extended_header(const TagHeader& header, ByteView frames) 
   return frames.subspan(*size);
 }
 
+// The layout of a frame header in a tag of one version.
+struct HeaderLayout {
+  size_t id_size;
+  size_t size;
+};
+
+HeaderLayout header_layout(uint8_t major) { return major == 2 ? HeaderLayout{3, 6} : HeaderLayout{4, kHeaderSize}; }
+
 // True when a frame ending at `next` is followed by the end of the tag, padding or the header of
 // another frame.
-bool ends_well(ByteView frames, uint64_t next) {
+bool ends_well(ByteView frames, uint64_t next, HeaderLayout layout = header_layout(4)) {
   if (next == frames.size()) return true;
   if (next > frames.size()) return false;
   if (frames[next] == 0) return true;
-  return frames.size() - next >= kHeaderSize && is_frame_id(text_of(frames.subspan(next, 4)));
+  return frames.size() - next >= layout.size &&
+         is_frame_id(text_of(frames.subspan(next, layout.id_size)), layout.id_size);
 }
 
 // The size of the version 2.4 frame whose header starts at `pos`. Some writers store plain 32-bit
@@ -96,6 +105,8 @@ class FrameDecoder {
     ByteReader reader(data);
     if ((flags & v24_flag::grouping) && !reader.skip(1)) return fail(frame_too_short());
     if ((flags & v24_flag::encryption) && !reader.skip(1)) return fail(frame_too_short());
+    if ((flags & v24_flag::encryption) && !(flags & v24_flag::data_length))
+      return fail(LibError::id3v2("Encountered an encrypted frame without a data length indicator"));
     std::optional<uint32_t> data_length;
     if (flags & v24_flag::data_length) {
       if (reader.remaining() < 4) return fail(frame_too_short());
@@ -122,6 +133,17 @@ class FrameDecoder {
   uint64_t budget_ = kSynchsafeLimit;
 };
 
+std::string hex_of(std::string_view bytes) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (char c : bytes) {
+    auto byte = static_cast<uint8_t>(c);
+    hex.push_back(kDigits[byte >> 4]);
+    hex.push_back(kDigits[byte & 0x0F]);
+  }
+  return hex;
+}
+
 }  // namespace
 
 Result<FrameSet> read_frames(const TagHeader& header, ByteView body, TagReading reading) {
@@ -132,16 +154,18 @@ Result<FrameSet> read_frames(const TagHeader& header, ByteView body, TagReading 
   ByteView frames = body;
   // Versions 2.2 and 2.3 unsynchronise the whole tag; version 2.4 does it frame by frame.
   if (header.major <= 3 && header.unsynchronised()) frames = set.storage.emplace_back(undo_unsynchronisation(body));
+  const bool as_stored = frames.data() == body.data();
   SONITAG_ASSIGN(frames, skip_extended_header(header, frames));
+  auto offset_of = [&](size_t pos) -> uint64_t {
+    return as_stored ? kHeaderSize + static_cast<uint64_t>(frames.data() - body.data()) + pos : 0;
+  };
 
-  const size_t id_size = header.major == 2 ? 3 : 4;
-  const size_t frame_header_size = header.major == 2 ? 6 : kHeaderSize;
+  const HeaderLayout layout = header_layout(header.major);
   FrameDecoder decoder(header, set);
   size_t pos = 0;
-  while (frames.size() - pos >= frame_header_size && frames[pos] != 0) {
+  while (frames.size() - pos >= layout.size && frames[pos] != 0) {
     ByteReader reader(frames.subspan(pos));
-    std::string_view id = text_of(*reader.take(id_size));
-    if (!is_frame_id(id, id_size)) break;  // what follows is taken as padding
+    std::string_view id = text_of(*reader.take(layout.id_size));
     std::optional<uint32_t> size;
     uint8_t format_flags = 0;
     if (header.major == 2) {
@@ -152,18 +176,42 @@ Result<FrameSet> read_frames(const TagHeader& header, ByteView body, TagReading 
       reader.skip(1);  // status flags: nothing to undo
       format_flags = *reader.read_u8();
     }
-    if (*size > reader.remaining()) break;
+    const uint64_t at = offset_of(pos);
+    auto skipped = [&](const LibError& why) { set.warnings.push_back(warning_of(why, at)); };
+    const uint64_t next = pos + layout.size + uint64_t{*size};
+    if (!is_frame_id(id, layout.id_size)) {
+      skipped(LibError::id3v2("Failed to parse a frame ID: 0x" + hex_of(id)));
+      // Junk whose size leads to no frame is no frame header at all: what follows is padding.
+      if (!ends_well(frames, next, layout)) break;
+      pos = static_cast<size_t>(next);
+      continue;
+    }
+    // Nothing says where a frame that runs past the tag ends, nor where a next one would begin.
+    if (*size > reader.remaining()) {
+      skipped(LibError::id3v2(LibError::of(LibErrorKind::bad_item_size).text()));
+      break;
+    }
     ByteView data = *reader.take(*size);
-    pos += frame_header_size + *size;
-    if (*size == 0) continue;
+    pos = static_cast<size_t>(next);
+    if (*size == 0) {
+      skipped(LibError::id3v2("Frame `" + std::string(id) + "` is empty"));
+      continue;
+    }
 
     std::optional<std::string> upgraded = upgraded_frame_id(id, header.major);
     // A frame without a version 2.4 form is kept for the stored view alone, and only when it has
-    // nothing to inflate or decrypt: it must not make a read fail that would succeed without it.
+    // nothing to inflate or decrypt.
     if (!upgraded && (view == StoredView::skip || format_flags != 0)) continue;
-    SONITAG_ASSIGN(std::optional<ByteView> content, decoder.decode(data, format_flags));
-    if (!content) continue;
-    set.frames.push_back({upgraded.value_or(std::string()), std::string(id), *content});
+    auto content = decoder.decode(data, format_flags);
+    if (!content.ok()) {
+      skipped(content.error());
+      continue;
+    }
+    if (!*content) {
+      skipped(LibError::id3v2("Frame `" + std::string(id) + "` is encrypted"));
+      continue;
+    }
+    set.frames.push_back({upgraded.value_or(std::string()), std::string(id), **content, at});
   }
   return set;
 }

@@ -8,14 +8,29 @@
 
 namespace sonitag::id3v2 {
 
-Result<GenericTag> parse_tag(ByteView tag, TagReading reading) {
+namespace {
+
+// The warnings of the walk and of the mapping, in the order of the frames, counted from the start
+// of the file.
+void gather_warnings(FrameSet& frames, GenericTag& tag, uint64_t offset) {
+  ReadWarnings mapped = std::move(tag.warnings());
+  tag.warnings().clear();
+  ReadWarnings& walked = frames.warnings;
+  walked.insert(walked.end(), std::make_move_iterator(mapped.begin()), std::make_move_iterator(mapped.end()));
+  sort_by_offset(walked);
+  move_warnings(walked, offset, tag.warnings());
+}
+
+}  // namespace
+
+Result<GenericTag> parse_tag(ByteView tag, TagReading reading, uint64_t offset) {
   SONITAG_ASSIGN(TagHeader header, parse_readable_header(tag));
   if (header.total_size() > tag.size()) return fail(LibError::io(IoError::unexpected_eof()));
   SONITAG_ASSIGN(FrameSet frames, read_frames(header, tag.subspan(kHeaderSize, header.body_size), reading));
-  if (!reading.keeps_stored()) return tag_from_frames(frames);
   std::vector<std::optional<size_t>> picture_of_frame;
-  GenericTag generic = tag_from_frames(frames, &picture_of_frame);
-  generic.stored() = stored_from_frames(frames, picture_of_frame);
+  GenericTag generic = tag_from_frames(frames, reading.keeps_stored() ? &picture_of_frame : nullptr);
+  if (reading.keeps_stored()) generic.stored() = stored_from_frames(frames, picture_of_frame);
+  gather_warnings(frames, generic, offset);
   return generic;
 }
 

@@ -24,7 +24,9 @@ Result<std::optional<LeadingTag>> read_leading_tag(ByteSource& source, TagReadin
 Result<uint64_t> read_leading_tag_into(std::vector<GenericTag>& tags, ByteSource& source, TagReading reading);
 
 // Parses a whole tag, header included, into a generic tag of format ID3v2, with its stored view
-// when asked.
-Result<GenericTag> parse_tag(ByteView tag, TagReading reading = {});
+// when asked. Frames that do not decode are stepped over with a warning (frame_walk.h); the tag
+// fails only for a header, or an extended header, that is not valid. `offset` is where the tag
+// begins in the file, for the offsets of the warnings.
+Result<GenericTag> parse_tag(ByteView tag, TagReading reading = {}, uint64_t offset = 0);
 
 }  // namespace sonitag::id3v2

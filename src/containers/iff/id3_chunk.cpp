@@ -39,7 +39,7 @@ Result<std::optional<GenericTag>> read_id3v2_chunk(ByteSource& source, const Chu
   } else {
     data.resize(static_cast<size_t>(*tag_size));
   }
-  SONITAG_ASSIGN(GenericTag tag, id3v2::parse_tag(data, reading));
+  SONITAG_ASSIGN(GenericTag tag, id3v2::parse_tag(data, reading, chunk.data_offset()));
   return std::optional<GenericTag>(std::move(tag));
 }
 

@@ -14,6 +14,15 @@ bool is_chunk_id(ByteView id) {
   return std::all_of(id.begin(), id.end(), [](uint8_t c) { return c >= 0x20 && c <= 0x7E; });
 }
 
+// True when the 8 bytes at `pos` are a chunk header whose chunk fits the file.
+Result<bool> chunk_header_at(ByteSource& source, uint64_t pos, bool big_endian) {
+  if (source.size() - pos < kChunkHeaderSize) return false;
+  SONITAG_ASSIGN(Bytes header, source.read_exact(pos, kChunkHeaderSize));
+  ByteReader reader(ByteView(header).subspan(4));
+  uint32_t size = *(big_endian ? reader.read_u32_be() : reader.read_u32_le());
+  return is_chunk_id(ByteView(header).first(4)) && size <= source.size() - pos - kChunkHeaderSize;
+}
+
 }  // namespace
 
 const Chunk* ChunkLayout::first(std::string_view id) const {
@@ -33,6 +42,7 @@ Result<ChunkLayout> read_layout(ByteSource& source, const Form& form) {
   ByteReader size_field(ByteView(header).subspan(4, 4));
   uint32_t declared = *(layout.big_endian ? size_field.read_u32_be() : size_field.read_u32_le());
   uint64_t container_end = std::min<uint64_t>(8 + uint64_t{declared}, layout.file_size);
+  if (form.sound_may_stream && declared == 0) container_end = layout.file_size;
 
   uint64_t pos = kContainerHeaderSize;
   while (pos < container_end && layout.file_size - pos >= kChunkHeaderSize) {
@@ -47,7 +57,11 @@ Result<ChunkLayout> read_layout(ByteSource& source, const Form& form) {
     chunk.declared_size = *(layout.big_endian ? reader.read_u32_be() : reader.read_u32_le());
     const uint64_t available = layout.file_size - chunk.data_offset();
     chunk.open = chunk.declared_size > available;
-    chunk.data_size = std::min<uint64_t>(chunk.declared_size, available);
+    if (form.sound_may_stream && chunk.declared_size == 0 && available > 0 && chunk.is(form.sound_chunk)) {
+      SONITAG_ASSIGN(bool chunk_follows, chunk_header_at(source, chunk.data_offset(), layout.big_endian));
+      chunk.open = !chunk_follows;
+    }
+    chunk.data_size = chunk.open ? available : chunk.declared_size;
     chunk.pad_missing = !chunk.open && (chunk.data_size & 1) && chunk.data_size == available;
     pos = chunk.end();
     layout.chunks.push_back(std::move(chunk));

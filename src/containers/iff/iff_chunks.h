@@ -25,7 +25,9 @@ struct Chunk {
   uint64_t offset = 0;          // of the chunk header
   uint32_t declared_size = 0;
   uint64_t data_size = 0;       // the data that exists: the declared size, cut at the end of the file
-  bool open = false;            // the declared size runs past the end of the file
+  // The chunk runs to the end of the file: its declared size runs past it, or it is a sound chunk
+  // written before its size was known (Form::sound_may_stream).
+  bool open = false;
   bool pad_missing = false;     // odd size, and the file ends right after the data
 
   uint64_t data_offset() const { return offset + kChunkHeaderSize; }
@@ -45,6 +47,10 @@ struct Form {
   Status (*check_header)(ByteView header);
   // Fails for a walked layout that lacks a chunk the form must hold; null where none must be there.
   Status (*check_chunks)(const ChunkLayout& layout);
+  // Recorders and pipes write the sound chunk, and the container, before they know how long they
+  // are, and leave size 0 (or 0xFFFFFFFF): such a sound chunk followed by bytes that are no chunk
+  // runs to the end of the file, as players play it, and such a container holds the whole file.
+  bool sound_may_stream;
 };
 
 struct ChunkLayout {
@@ -61,8 +67,9 @@ struct ChunkLayout {
 // Walks the chunks of a source of the form by their headers alone, never reading chunk data.
 // A container size larger than the file is taken as the file's size; one that ends inside a chunk
 // is taken as too small, and the chunks are walked to the end of the file. A chunk is honoured to
-// its own end, cut at the end of the file. The walk stops at the end of the container, where the
-// file ends inside a chunk header, or where the bytes are no chunk header.
+// its own end, cut at the end of the file, but for a streamed sound chunk (Form::sound_may_stream).
+// The walk stops at the end of the container, where the file ends inside a chunk header, or where
+// the bytes are no chunk header.
 Result<ChunkLayout> read_layout(ByteSource& source, const Form& form);
 
 // The tags of a file of the form, from the chunks of its layout.

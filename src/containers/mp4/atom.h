@@ -53,6 +53,8 @@ class AtomCursor {
 
   // The next atom, or nothing at the end of the range.
   Result<std::optional<Atom>> next();
+  // Where the next atom's header is looked for.
+  uint64_t position() const { return position_; }
 
  private:
   ByteSource& source_;

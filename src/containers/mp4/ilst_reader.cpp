@@ -101,11 +101,22 @@ void read_item(GenericTag& tag, uint32_t id, ByteView body, TagReading reading) 
 
 }  // namespace
 
-Result<GenericTag> parse_ilst(ByteView body, TagReading reading) {
+GenericTag parse_ilst(ByteView body, TagReading reading, uint64_t offset) {
   GenericTag tag(TagFormat::mp4_ilst);
   if (reading.keeps_stored()) tag.stored_view();
-  SONITAG_ASSIGN(auto items, children_of(body));
-  for (const auto& [atom, item_body] : items) read_item(tag, atom.id, item_body, reading);
+  SpanSource source(body);
+  AtomCursor items(source, 0, body.size());
+  while (true) {
+    const uint64_t at = items.position();
+    auto atom = items.next();
+    // Nothing says where the item after one of an impossible size would begin.
+    if (!atom.ok()) {
+      tag.warnings().push_back(warning_of(atom.error(), offset + at));
+      break;
+    }
+    if (!*atom) break;
+    read_item(tag, (*atom)->id, body.subspan((*atom)->body_offset(), (*atom)->body_size()), reading);
+  }
   // The first stored picture is the file's cover; the others have no role that MP4 records.
   if (!tag.pictures().empty()) tag.pictures().front().kind = kPictureFrontCover;
   return tag;

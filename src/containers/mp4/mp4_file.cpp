@@ -97,8 +97,7 @@ Result<FileRead> read(ByteSource& source, const ReadRequest& request) {
     // The walk has checked the list against its parents and the file, so this is no blind
     // allocation.
     SONITAG_ASSIGN(Lent body, source.lend(path.ilst->body_offset(), static_cast<size_t>(path.ilst->body_size())));
-    SONITAG_ASSIGN(GenericTag tag, parse_ilst(body.bytes(), request.reading));
-    read.tags.push_back(std::move(tag));
+    read.tags.push_back(parse_ilst(body.bytes(), request.reading, path.ilst->body_offset()));
   }
   if (request.properties) {
     SONITAG_ASSIGN(read.audio, read_properties(source, *moov));

@@ -98,7 +98,7 @@ Status keep_renumbered(ByteSource& source, uint64_t position, uint32_t serial, u
 
 Result<FileRead> read(ByteSource& source, const Codec& codec, const ReadRequest& request) {
   FileRead read;
-  auto scan = scan_headers(source, ScanUntil::comment_packet);
+  auto scan = scan_headers(source, ScanUntil::comment_packet, codec.identification);
   if (!request.tags) {
     // Properties alone: headers that do not scan leave the fields absent.
     SONITAG_ASSIGN(std::optional<HeaderScan> scanned, unless_damaged(std::move(scan)));
@@ -115,13 +115,13 @@ Result<FileRead> read(ByteSource& source, const Codec& codec, const ReadRequest&
   if (!block_bytes.ok()) return read;
   GenericTag tag(TagFormat::vorbis_comments);
   // A comment block whose vendor string runs past its end yields no fields.
-  if (auto block = vorbis::split_comment_block(*block_bytes)) vorbis::add_fields(*block, tag, request.reading);
+  vorbis::add_block(*block_bytes, tag, request.reading, {scan->pages[scan->packets[1].first_page].offset, false});
   read.tags.push_back(std::move(tag));
   return read;
 }
 
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const Codec& codec) {
-  SONITAG_ASSIGN(HeaderScan scan, scan_headers(file, ScanUntil::clean_page_end));
+  SONITAG_ASSIGN(HeaderScan scan, scan_headers(file, ScanUntil::clean_page_end, codec.identification));
   SONITAG_TRY(check_identification_packet(scan.packets[0].data.bytes(), codec));
   SONITAG_ASSIGN(ByteView block_bytes, comment_block_bytes(scan.packets[1].data.bytes(), codec));
   auto old_block = vorbis::split_comment_block(block_bytes);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "containers/byte_pool.h"
+#include "containers/ogg/ogg_streams.h"
 
 namespace sonitag::ogg {
 
@@ -49,8 +50,10 @@ class PacketBuilder {
 
 }  // namespace
 
-Result<HeaderScan> scan_headers(ByteSource& source, ScanUntil until) {
+Result<HeaderScan> scan_headers(ByteSource& source, ScanUntil until, std::string_view identification) {
   HeaderScan scan;
+  SONITAG_ASSIGN(std::optional<uint32_t> chosen, serial_of_stream(source, identification));
+  if (chosen) scan.serial = *chosen;
   PacketBuilder partial;
   bool in_packet = false;
   size_t partial_first_page = 0;
@@ -62,7 +65,7 @@ Result<HeaderScan> scan_headers(ByteSource& source, ScanUntil until) {
     offset = read.end();
     size_t index = scan.pages.size();
     const PageHeader& page = scan.pages.emplace_back(std::move(read));
-    if (index == 0) {
+    if (index == 0 && !chosen) {
       scan.serial = page.serial;
     } else if (page.serial != scan.serial) {
       continue;

@@ -1,7 +1,8 @@
 // The header packets at the start of an Ogg stream: the identification packet and the comment
-// packet of the first logical stream, assembled from its pages.
+// packet of one logical stream, assembled from its pages.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "containers/byte_pool.h"
@@ -17,7 +18,7 @@ struct HeaderPacket {
 
 struct HeaderScan {
   std::vector<PageHeader> pages;  // every page read, of any stream, in file order
-  uint32_t serial = 0;            // the stream of the first page
+  uint32_t serial = 0;            // the stream whose packets these are
   std::vector<HeaderPacket> packets;  // the complete packets of that stream, in order
 };
 
@@ -26,9 +27,10 @@ enum class ScanUntil {
   clean_page_end,     // go on to the first page after it that ends with a complete packet
 };
 
-// Reads pages from the start of the source, and only as far as `until` asks. Pages of other
-// streams are passed over unread. A packet interrupted by a missing page, or a stream that ends
-// before its comment packet does, is refused.
-Result<HeaderScan> scan_headers(ByteSource& source, ScanUntil until);
+// Reads pages from the start of the source, and only as far as `until` asks, of the first stream
+// whose first packet begins with `identification` (ogg_streams.h), or of the file's first stream
+// when none does. Pages of other streams are passed over unread. A packet interrupted by a missing
+// page, or a stream that ends before its comment packet does, is refused.
+Result<HeaderScan> scan_headers(ByteSource& source, ScanUntil until, std::string_view identification);
 
 }  // namespace sonitag::ogg

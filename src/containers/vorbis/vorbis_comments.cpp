@@ -66,8 +66,8 @@ FieldBytes field_bytes(std::string_view value, PictureData pictures, bool all = 
 }
 
 // A METADATA_BLOCK_PICTURE or COVERART field, decoded once for the tag and its stored view. One
-// that does not decode is dropped from the tag and stays a field of the stored view.
-void add_picture_field(std::string_view key, std::string_view value, GenericTag& tag, StoredTag* stored,
+// that does not decode is dropped from the tag and stays a field of the stored view; false then.
+bool add_picture_field(std::string_view key, std::string_view value, GenericTag& tag, StoredTag* stored,
                        PictureData pictures) {
   bool legacy = equals_ignoring_ascii_case(key, kLegacyCoverField);
   FieldBytes field = field_bytes(value, pictures);
@@ -92,10 +92,13 @@ void add_picture_field(std::string_view key, std::string_view value, GenericTag&
     }
   }
   if (bytes && legacy) picture = legacy_cover(std::move(*bytes), field.whole, pictures);
+  bool decoded = picture.has_value();
   if (picture) tag.pictures().push_back(std::move(*picture));
-  if (!stored) return;
-  if (kept) stored->pictures.push_back(std::move(*kept));
-  else stored->items.push_back(StoredItem::of_text(std::string(key), utf8_lossy(view_of(value))));
+  if (stored) {
+    if (kept) stored->pictures.push_back(std::move(*kept));
+    else stored->items.push_back(StoredItem::of_text(std::string(key), utf8_lossy(view_of(value))));
+  }
+  return decoded;
 }
 
 // The key a field is written with, or nothing for items that make no field.
@@ -143,13 +146,14 @@ std::optional<CommentBlock> split_comment_block(ByteView bytes) {
   if (!vendor_length) return std::nullopt;
   auto vendor = in.take(*vendor_length);
   if (!vendor) return std::nullopt;
-  CommentBlock block{*vendor, {}, {}};
+  CommentBlock block{bytes, *vendor, {}, {}, {}};
   auto count = in.read_u32_le();
   // The count is only a bound: fields are taken while they are there, never reserved from it.
   for (uint32_t i = 0; count && i < *count; ++i) {
     ByteReader at_field = in;
     auto length = at_field.read_u32_le();
     auto field = length ? at_field.take(*length) : std::nullopt;
+    if (length && !field) block.cut_field = in.position();
     if (!field) break;
     block.fields.push_back(*field);
     in = at_field;
@@ -158,17 +162,25 @@ std::optional<CommentBlock> split_comment_block(ByteView bytes) {
   return block;
 }
 
-void add_fields(const CommentBlock& block, GenericTag& tag, TagReading reading) {
+void add_fields(const CommentBlock& block, GenericTag& tag, TagReading reading, BlockPlace place) {
   StoredTag* stored = reading.keeps_stored() ? &tag.stored_view() : nullptr;
+  auto skipped = [&](const LibError& why, size_t at) { tag.warnings().push_back(warning_of(why, place.of(at))); };
+  const LibError bad_key = LibError::decode(std::nullopt, "OGG: Vorbis comments contain an invalid key");
   for (ByteView field : block.fields) {
+    // A field begins with its length, four bytes before its text.
+    const size_t at = static_cast<size_t>(field.data() - block.bytes.data()) - 4;
     std::string_view text = text_of(field);
     size_t equals = text.find('=');
-    if (equals == std::string_view::npos) continue;
     std::string_view key = text.substr(0, equals);
-    if (!is_valid_key(key)) continue;
+    if (equals == std::string_view::npos || !is_valid_key(key)) {
+      skipped(bad_key, at);
+      continue;
+    }
     std::string_view value = text.substr(equals + 1);
     if (equals_ignoring_ascii_case(key, kPictureField) || equals_ignoring_ascii_case(key, kLegacyCoverField)) {
-      add_picture_field(key, value, tag, stored, reading.pictures);
+      if (!add_picture_field(key, value, tag, stored, reading.pictures)) {
+        skipped(LibError::of(LibErrorKind::bad_picture), at);
+      }
       continue;
     }
     TagItem item;
@@ -178,7 +190,14 @@ void add_fields(const CommentBlock& block, GenericTag& tag, TagReading reading) 
     if (stored) stored->items.push_back(StoredItem::of_text(std::string(key), item.value.text));
     tag.push(std::move(item));
   }
+  if (block.cut_field) skipped(LibError::of(LibErrorKind::bad_item_size), *block.cut_field);
   split_number_fields(tag);
+}
+
+void add_block(ByteView bytes, GenericTag& tag, TagReading reading, BlockPlace place) {
+  if (auto block = split_comment_block(bytes)) return add_fields(*block, tag, reading, place);
+  LibError bad_vendor = LibError::decode(std::nullopt, "OGG: File has an invalid vendor string");
+  tag.warnings().push_back(warning_of(bad_vendor, place.of(0)));
 }
 
 bool has_fields(const GenericTag& tag) {

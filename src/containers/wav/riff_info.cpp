@@ -42,17 +42,24 @@ Result<std::optional<std::string>> id_of(const TagItem& item) {
 
 }  // namespace
 
-Result<GenericTag> parse_info_list(ByteView list) {
+Result<GenericTag> parse_info_list(ByteView list, uint64_t offset) {
   GenericTag tag(TagFormat::riff_info);
   ByteReader reader(list);
   if (!reader.skip(kIdSize)) return fail(wav_error("Invalid LIST chunk size"));
   while (reader.remaining() >= iff::kChunkHeaderSize && !only_zeros(reader.rest())) {
+    const uint64_t at = offset + reader.position();
     std::string id(text_of(*reader.take(kIdSize)));
-    if (!is_item_id(id)) return fail(wav_error("RIFF INFO item key contains invalid characters"));
     uint32_t size = *reader.read_u32_le();
     std::optional<ByteView> value = reader.take(size);
-    if (!value) return fail(wav_error("Failed to read RIFF INFO item value"));
+    if (!value) {
+      tag.warnings().push_back(warning_of(wav_error("Failed to read RIFF INFO item value"), at));
+      break;
+    }
     if (size & 1) reader.skip(1);  // the pad byte; the last item may lack it
+    if (!is_item_id(id)) {
+      tag.warnings().push_back(warning_of(wav_error("RIFF INFO item key contains invalid characters"), at));
+      continue;
+    }
 
     TagItem item;
     item.key = item_key(TagFormat::riff_info, id);

@@ -8,9 +8,12 @@
 
 namespace sonitag::wav {
 
-// The items of an INFO list, `list` being the data of the LIST chunk ("INFO" and the items).
-// Identifiers the field mapping does not know ("ISFT", "IENG", ...) become unknown items.
-Result<GenericTag> parse_info_list(ByteView list);
+// The items of an INFO list, `list` being the data of the LIST chunk ("INFO" and the items), which
+// begins at `offset` of the file. Identifiers the field mapping does not know ("ISFT", "IENG", ...)
+// become unknown items. An item whose identifier is not one is skipped by its size, and one whose
+// value runs past the list ends the items there, each with a warning. Fails for a list too short
+// to say its list type.
+Result<GenericTag> parse_info_list(ByteView list, uint64_t offset = 0);
 
 // The whole LIST chunk for the items with non-empty text, every item ending on an even offset;
 // no bytes when there are none.

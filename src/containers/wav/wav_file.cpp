@@ -44,7 +44,7 @@ Result<std::vector<GenericTag>> tags_of(ByteSource& source, const iff::ChunkLayo
     const iff::Chunk& chunk = layout.chunks[i];
     if (info == i) {
       SONITAG_ASSIGN(Bytes list, iff::read_data(source, chunk));
-      SONITAG_ASSIGN(GenericTag tag, wav::parse_info_list(list));
+      SONITAG_ASSIGN(GenericTag tag, wav::parse_info_list(list, chunk.data_offset()));
       tags.push_back(std::move(tag));
     } else if (!id3_seen && iff::is_id3_chunk(chunk)) {
       id3_seen = true;

@@ -14,7 +14,7 @@ namespace sonitag::wav {
 
 // "RIFF", the size and "WAVE"; little-endian sizes; the audio in the "data" chunk.
 Status check_header(ByteView header);
-inline constexpr iff::Form kForm{ContainerKind::wav, false, "data", check_header, nullptr};
+inline constexpr iff::Form kForm{ContainerKind::wav, false, "data", check_header, nullptr, true};
 
 // The tags of a WAV file, in file order, and its audio properties, as asked: the chunks
 // are walked once for both.

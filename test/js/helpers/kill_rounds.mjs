@@ -3,15 +3,16 @@
 // a write in place may leave the file halfway, with the record that finishes it: after every kill
 // the first sonitag call on the file must see A or B, byte for byte, and the file must then be A or
 // B, with no record left; only a new file of a replacement may wait beside it, until the next save
-// in the directory removes it. Used by the kill test and, with many more kills, by
-// bench/kill_saves.mjs.
+// in the directory removes it. At the end ffmpeg decodes the audio the loop began with, and mutagen
+// reads the file. Used by the kill test and, with many more kills, by bench/kill_saves.mjs.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { linkSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 
+import { mutagenAvailable, mutagenReads } from './mutagen.mjs';
 import { saveOnBuffer, saveOnPath } from './save_calls.mjs';
 import sonitag from './sonitag.mjs';
 
@@ -143,5 +144,17 @@ export async function killRounds(dir, name, loop, kills, { hardLinked = false } 
   // One more save in the directory removes what the last kill left.
   await saveOnPath(loop.saves[state === 'A' ? 'B' : 'A'], path);
   assert.deepEqual(leftovers(dir, name), [], `${loop.name}: a save after the kills left files beside ${name}`);
+  // The file the kills leave plays the audio the loop began with, and the oracles read it.
+  assert.equal(decodedAudio(path), decodedAudio(join(dir, 'A'), loop.A), `${loop.name}: the audio changed`);
+  if (mutagenAvailable) assert.ok(mutagenReads(path), `${loop.name}: mutagen cannot read the file`);
   return seen;
+}
+
+// The md5 of the audio ffmpeg decodes from `path` (written first from `bytes`, when given).
+function decodedAudio(path, bytes) {
+  if (bytes) writeFileSync(path, bytes);
+  const run = spawnSync('ffmpeg', ['-v', 'error', '-i', path, '-map', '0:a', '-f', 'md5', '-'], { encoding: 'utf8' });
+  assert.equal(run.status, 0, `ffmpeg cannot decode ${path}: ${run.stderr}`);
+  if (bytes) rmSync(path);
+  return run.stdout.trim();
 }

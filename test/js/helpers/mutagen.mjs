@@ -18,6 +18,13 @@ function runHelper(helperScript, path) {
   return JSON.parse(run.stdout);
 }
 
+// Whether mutagen opens the file as audio and reads its tags, without dumping them.
+export function mutagenReads(path) {
+  const run = spawnSync(python, ['-c', 'import mutagen, sys; f = mutagen.File(sys.argv[1]); sys.exit(0 if f is not None else 1)', path],
+    { encoding: 'utf8' });
+  return run.status === 0;
+}
+
 export function mutagenDump(path) {
   return runHelper(script, path);
 }

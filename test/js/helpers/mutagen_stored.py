@@ -15,6 +15,9 @@ import sys
 
 import mutagen
 from mutagen.apev2 import APEv2
+from mutagen.oggopus import OggOpus
+from mutagen.oggspeex import OggSpeex
+from mutagen.oggvorbis import OggVorbis
 from mutagen.flac import Picture
 from mutagen.id3 import ID3, TCON, TextFrame, UrlFrame
 from mutagen.id3._id3v1 import ParseID3v1
@@ -181,10 +184,23 @@ def leading_id3(path):
         return None
 
 
+def ogg_audio(path, audio):
+    """mutagen's File takes an Ogg file for its first stream's codec; the audio stream beside a
+    video stream is read by its own codec's class."""
+    if type(audio).__name__ != "OggTheora":
+        return audio
+    for codec in (OggVorbis, OggOpus, OggSpeex):
+        try:
+            return codec(path)
+        except Exception:
+            pass
+    return audio
+
+
 def dump(path):
     out = {}
     try:
-        audio = mutagen.File(path)
+        audio = ogg_audio(path, mutagen.File(path))
     except Exception:
         audio = None
     tags = getattr(audio, "tags", None)
