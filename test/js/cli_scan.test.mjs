@@ -104,7 +104,7 @@ test('scan --all prints each file\'s readMetadata record; it refuses --csv', asy
   const both = await sonitagCli('scan', root, '--all', '--csv');
   assert.equal(both.code, 2);
   assert.equal(both.stdout, '');
-  assert.equal(both.stderr, 'sonitag: --all prints JSON lines; it cannot be combined with --csv\nTry "sonitag --help".\n');
+  assert.equal(both.stderr, 'sonitag: --all prints JSON lines; it cannot be combined with --csv\nTry "sonitag scan --help".\n');
 });
 
 test('scan shows a progress bar on a terminal', { skip: !hasScript() && 'no script(1)' }, (t) => {
