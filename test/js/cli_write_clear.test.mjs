@@ -116,6 +116,7 @@ test('command-line mistakes stop before any file is touched, with status 2', asy
     [['scan', dir.path(''), '--jobs', '--csv'], '--jobs needs a value, as in "--jobs N"; "--csv" after it is taken for an option (write --jobs=--csv for a value that starts with a dash)'],
     [['read', file, '--all=yes'], 'sonitag: --all takes no value; give it alone, not "--all=yes"\nTry "sonitag read --help".\n'],
     [['read', file, '-hq'], 'unknown option "-q"'],
+    [['scan', dir.path(''), '--json', '--csv'], '--json and --csv do not go together'],
     [['tag', file], 'unknown command "tag"\n'],
     [['wirte', file], 'unknown command "wirte"; did you mean write?'],
     [[], 'Usage: sonitag COMMAND'],
