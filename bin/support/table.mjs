@@ -125,7 +125,7 @@ export function scanTable(columnsWide, { duration = false } = {}) {
   const gap = 2;
   const fixed = columns.reduce((sum, [, layout]) => sum + (layout.width ?? 0), 0) + gap * (columns.length - 1);
   const shares = columns.reduce((sum, [, layout]) => sum + (layout.share ?? 0), 0);
-  const room = Math.max(40, columnsWide - 1 - fixed);
+  const room = Math.max(24, columnsWide - 1 - fixed);
   const widths = columns.map(([, layout]) => layout.width ?? Math.max(6, Math.floor((room * layout.share) / shares)));
   const line = (cells) => cells.map((cell, i) => fitted(safeText(cell), widths[i], i + 1 < cells.length)).join(' '.repeat(gap));
   const restWidth = widths.slice(1).reduce((sum, width) => sum + width + gap, -gap);

@@ -59,7 +59,7 @@ export function fitted(text, width, pad = true) {
       shown += char;
       used += w;
     }
-    shown += '\u2026';
+    shown = `${shown.trimEnd()}\u2026`;
   }
   return pad ? shown + ' '.repeat(Math.max(0, width - displayWidth(shown))) : shown;
 }

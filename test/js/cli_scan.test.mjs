@@ -198,24 +198,30 @@ test('scan on a terminal prints a table in path order, the progress bar cleared 
   assert.match(lines[0], /^file +title +artists +album +year +track +duration$/);
   assert.deepEqual(lines.slice(1, 6).map((line) => line.split('  ')[0]), inOrder.map((file) => file.slice(root.length + 1)));
   assert.match(lines[1], /^a\/b\/damaged\.mp3 +failed: Failed to read audio file \(UNKNOWN_FORMAT\)$/);
-  assert.match(lines[4], /^a\/one\.mp3 +Mutagen Title \u00e9 +Artist One; \S* +Mutagen Album +1999 +3\/12 +0:01$/);
+  assert.match(lines[4], /^a\/one\.mp3 +Mutagen Title \u00e9 +Artist One;\S* +Mutagen Album +1999 +3\/12 +0:01$/);
   assert.match(lines[6], /^4 read, 1 failed, 3 skipped in \d+\.\d\d s$/);
   assert.equal(lines.length, 7, lines.join('\n'));
   assert.ok(lines.every((line) => line.length <= 100), lines.join('\n'));
 });
 
 test('scan on a terminal prints JSON lines with --json, CSV with --csv, and cuts long texts to the width', terminalOnly, async (t) => {
-  const { root } = library(t);
+  const { root, damaged } = library(t);
   const piped = await sonitagCli('scan', root);
-  const json = inTerminal([process.execPath, cli, 'scan', root, '--json'], { redirect: '2>/dev/null' });
-  assert.deepEqual(screen(json.raw), piped.stdout.trimEnd().split('\n'));
+  const json = screen(inTerminal([process.execPath, cli, 'scan', root, '--json']).raw);
+  assert.deepEqual(json.slice(0, -1), [`${damaged}: Failed to read audio file (UNKNOWN_FORMAT)`, ...piped.stdout.trimEnd().split('\n')]);
+  assert.match(json.at(-1), /^4 read, 1 failed, 3 skipped in /);
   const csv = inTerminal([process.execPath, cli, 'scan', root, '--csv'], { redirect: '2>/dev/null' });
   assert.equal(screen(csv.raw)[0], csvColumns.map(([name]) => name).join(','));
 
-  const narrow = inTerminal([process.execPath, cli, 'scan', root], { columns: 60, redirect: '2>/dev/null' });
+  // stderr elsewhere: no bar there, and the failed file is told there as well as in its row.
+  const errors = scratch(t).path('stderr.txt');
+  const narrow = inTerminal([process.execPath, cli, 'scan', root], { columns: 60, redirect: `2>${errors}` });
   const rows = screen(narrow.raw);
+  assert.equal(rows.length, 6, rows.join('\n'));
   assert.ok(rows.every((line) => line.length <= 60), rows.join('\n'));
   assert.match(rows.find((line) => line.startsWith('a/one.mp3')), /Mutagen\u2026/);
+  assert.match(rows[1], /^a\/b\/damaged\S* +failed: Failed to read/);
+  assert.match(readFileSync(errors, 'utf8'), new RegExp(`^${damaged}: Failed to read audio file \\(UNKNOWN_FORMAT\\)\n4 read, 1 failed, 3 skipped in \\d+\\.\\d\\d s\n$`));
 });
 
 test('npm start shows the table of the shipped samples on a terminal', terminalOnly, () => {
