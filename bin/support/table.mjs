@@ -3,15 +3,17 @@
 // safeText; piped output stays JSON or CSV for programs.
 import { displayWidth, fitted, safeText } from './terminal.mjs';
 
-const isScalar = (value) => value === null || typeof value !== 'object';
+// Bytes count as one value, shown as their size, so that no record prints a Buffer byte by byte.
+const isScalar = (value) => value === null || typeof value !== 'object' || ArrayBuffer.isView(value);
 const isPosition = (value) =>
   !isScalar(value) && !Array.isArray(value) && Object.keys(value).length > 0
   && Object.keys(value).every((key) => key === 'no' || key === 'of');
-const isFlat = (value) => !Array.isArray(value) && Object.values(value).every(isScalar);
+const isFlat = (value) => !isScalar(value) && !Array.isArray(value) && Object.values(value).every(isScalar);
 
 export const positionText = ({ no, of }) => `${no ?? ''}${of === undefined ? '' : `/${of}`}`;
 
 function scalarText(value) {
+  if (ArrayBuffer.isView(value)) return `${value.byteLength} bytes`;
   if (value === true) return 'yes';
   if (value === false) return 'no';
   return String(value);
@@ -54,10 +56,12 @@ function rowsOf(object, indent, rows) {
     } else if (Array.isArray(value)) {
       rows.push([indent, label, undefined]);
       value.forEach((element, index) => {
-        if (isScalar(element) || isFlat(element)) {
+        if (isScalar(element)) {
+          rows.push([indent + 2, `${index + 1}`, scalarText(element)]);
+        } else if (isFlat(element)) {
           // A stored item is named by its key, a picture by its place.
-          const { key, ...rest } = isScalar(element) ? { value: element } : element;
-          rows.push([indent + 2, key ?? `${index + 1}`, isScalar(element) ? scalarText(element) : flatText(rest)]);
+          const { key, ...rest } = element;
+          rows.push([indent + 2, key ?? `${index + 1}`, flatText(rest)]);
         } else {
           const [heading, rest] = headingOf(element, index);
           rows.push([indent + 2, heading, undefined]);
