@@ -1,5 +1,6 @@
 // Records as the tool prints them: the cover stands as its mime type and size, and every other
 // picture or binary value as its size, never its bytes.
+import { fields } from '../../index.mjs';
 import { failureText } from './report.mjs';
 
 export function coverSummary(image, writtenTo) {
@@ -33,20 +34,24 @@ const positionText = (position) =>
 
 const listText = (list) => (list === undefined ? '' : list.join('; '));
 
-// The CSV columns of `scan --csv`, in order, each with how a record fills it.
+// The columns of a field of readTags' record, each with how a record fills it: its text, the
+// cover as its mime type and size.
+function fieldColumns({ name, type }) {
+  const text = { 'string[]': listText, position: positionText, number: (n) => (n === undefined ? '' : String(n)) }[type];
+  if (type === 'image') {
+    return [
+      ['coverMimeType', (file, r) => r.image?.mimeType ?? ''],
+      ['coverSize', (file, r) => (r.image === undefined ? '' : String(r.image.data.length))],
+    ];
+  }
+  return [[name, (file, r) => (text ? text(r[name]) : r[name] ?? '')]];
+}
+
+// The CSV columns of `scan --csv`, in order: the file, the fields of readTags' record in the
+// library's order, and the error of a file that failed.
 export const csvColumns = [
   ['file', (file) => file],
-  ['title', (file, r) => r.title ?? ''],
-  ['artists', (file, r) => listText(r.artists)],
-  ['album', (file, r) => r.album ?? ''],
-  ['year', (file, r) => (r.year === undefined ? '' : String(r.year))],
-  ['genre', (file, r) => r.genre ?? ''],
-  ['track', (file, r) => positionText(r.track)],
-  ['disc', (file, r) => positionText(r.disc)],
-  ['albumArtists', (file, r) => listText(r.albumArtists)],
-  ['comment', (file, r) => r.comment ?? ''],
-  ['coverMimeType', (file, r) => r.image?.mimeType ?? ''],
-  ['coverSize', (file, r) => (r.image === undefined ? '' : String(r.image.data.length))],
+  ...fields.filter((field) => field.inTags).flatMap(fieldColumns),
   ['error', () => ''],
 ];
 

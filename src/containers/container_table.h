@@ -14,6 +14,7 @@
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
 #include "containers/read_warning.h"
+#include "containers/save_options.h"
 
 namespace sonitag {
 
@@ -24,7 +25,7 @@ using ReadTags = Result<std::vector<GenericTag>> (*)(ByteSource& file, StoredVie
 // The audio properties of a file of the kind, from its stream headers.
 using ReadProperties = Result<AudioProperties> (*)(ByteSource& file);
 // One tag saved into a file of the kind, as an edit of the file.
-using SaveTag = Result<Edit> (*)(const GenericTag& tag, ByteSource& file);
+using SaveTag = Result<Edit> (*)(const GenericTag& tag, ByteSource& file, const SaveOptions& options);
 
 // A short list, fixed when the table is compiled.
 template <class T, size_t N>

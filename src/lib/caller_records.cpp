@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/caller_buffer.h"
+#include "lib/caller_values.h"
 #include "lib/js_values.h"
 #include "lib/record_fields.h"
 #include "lib/record_maker.h"
@@ -23,57 +24,6 @@ NapiStatus each_field(Step&& step) {
   NapiStatus status;
   std::apply([&](const auto&... rows) { ((status = step(rows), status.ok()) && ...); }, RecordFields<Record>::fields);
   return status;
-}
-
-NapiResult<std::vector<std::string>> string_list_from_js(napi_env env, napi_value value) {
-  bool is_array = false;
-  SONITAG_TRY(check(napi_is_array(env, value, &is_array), "Failed to check given napi value is array"));
-  if (!is_array) return host_error(napi_invalid_arg, "Given napi value is not an array");
-  uint32_t length = 0;
-  SONITAG_TRY(check(napi_get_array_length(env, value, &length), "Failed to get Array length"));
-  std::vector<std::string> texts;
-  for (uint32_t i = 0; i < length; ++i) {
-    napi_value element = nullptr;
-    napi_status status = napi_get_element(env, value, i, &element);
-    if (status != napi_ok) {
-      return host_error(status, "Failed to get element with index `" + std::to_string(i) + "`");
-    }
-    SONITAG_ASSIGN(std::string text, string_from_js(env, element));
-    texts.push_back(std::move(text));
-  }
-  return texts;
-}
-
-template <class Record>
-NapiResult<Record> record_from_js(napi_env env, napi_value object);
-
-// The converter of a caller's value into `T`.
-template <class T>
-auto from_js() {
-  if constexpr (std::is_same_v<T, std::string>) return string_from_js;
-  else if constexpr (std::is_same_v<T, std::vector<std::string>>) return string_list_from_js;
-  else if constexpr (std::is_same_v<T, uint32_t>) return uint32_from_js;
-  else if constexpr (std::is_same_v<T, PictureBytes>) return buffer_copy_from_js;
-  else if constexpr (DescribedRecord<T>) return record_from_js<T>;
-  else static_assert(sizeof(T) == 0, "a caller's record holds no such value");
-}
-
-template <class Record>
-NapiResult<Record> record_from_js(napi_env env, napi_value object) {
-  Record record{};
-  SONITAG_TRY(each_field<Record>([&](const auto& row) -> NapiStatus {
-    using Row = std::remove_cvref_t<decltype(row)>;
-    using Value = PropertyValue<FieldValue<Record, decltype(row.where)>>;
-    static_assert(Row::presence == Presence::optional || Row::presence == Presence::always);
-    SONITAG_ASSIGN(auto read, read_field(env, object, RecordFields<Record>::name, row.key, from_js<Value>()));
-    if (read.has_value()) {
-      std::invoke(row.where, record) = Value(std::move(*read));
-    } else if (Row::presence == Presence::always) {
-      return host_error(napi_invalid_arg, std::string("Missing field `") + row.key + "`");
-    }
-    return {};
-  }));
-  return record;
 }
 
 // Builds objects property by property, each key made once per call.
@@ -170,6 +120,10 @@ NapiResult<napi_value> metadata_to_js(napi_env env, MetadataRecord record) {
 
 NapiResult<napi_value> recovered_to_js(napi_env env, std::vector<Recovered> done) {
   return list_to_js(env, std::move(done), [](napi_env e, Recovered one) { return by_property(e, one); });
+}
+
+NapiResult<std::vector<std::string>> string_list_from_js(napi_env env, napi_value value) {
+  return list_from_js(env, value, string_from_js);
 }
 
 }  // namespace sonitag::lib

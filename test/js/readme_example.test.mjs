@@ -40,3 +40,17 @@ test('the readMetadata example of the README', (t) => {
   assert.match(tag, /^ID3v2\.4 true TIT2,TPE1,TRCK,TALB,.*,UFID,GEOB 2$/);
   assert.equal(common, 'Mutagen Title \u00e9 1999-04-12 undefined undefined');
 });
+
+test('the writeMetadata example of the README', (t) => {
+  const readme = readFileSync(new URL('../../README.md', import.meta.url), 'utf8');
+  const example = readme.split('### writeMetadata(path')[1].match(/```js\n([\s\S]*?)```/)[1];
+  const dir = scratch(t);
+  dir.copy('mutagen_v24.mp3', 'song.mp3');
+  dir.copy('cover.png', 'front.png');
+  dir.copy('cover_big.png', 'back.png');
+  const packagePath = fileURLToPath(new URL('../../index.js', import.meta.url));
+  const script = example.replace("require('sonitag')", `require(${JSON.stringify(packagePath)})`);
+  const run = spawnSync(process.execPath, ['-e', script], { cwd: dir.path(''), encoding: 'utf8' });
+  assert.equal(run.status, 0, run.stderr);
+  assert.equal(run.stdout, "[ 'Earth, Wind & Fire' ] 3 126 undefined ID3v2.3\n");
+});

@@ -4,6 +4,7 @@ import { readFileSync } from 'node:fs';
 import sonitag, {
   type ApiAudioTags,
   type ApiImage,
+  type ApiPicture,
   type ApiPosition,
   type Container,
   type ContainerName,
@@ -11,9 +12,11 @@ import sonitag, {
   type AudioProperties,
   type CommonFields,
   type Metadata,
+  type MetadataChanges,
   type StoredItem,
   type StoredPicture,
   type StoredTag,
+  type WriteOptions,
   clearTags,
   clearTagsToBuffer,
   containers,
@@ -25,6 +28,8 @@ import sonitag, {
   readTagsFromBuffer,
   writeCoverImageToBuffer,
   writeCoverImageToFile,
+  writeMetadata,
+  writeMetadataToBuffer,
   writeTags,
   writeTagsToBuffer,
 } from 'sonitag';
@@ -108,3 +113,22 @@ console.log(readData);
 // @ts-expect-error a cover may be missing
 const notNull: Buffer = await readCoverImageFromBuffer(bytes);
 console.log(notNull);
+
+// writeMetadata: a value sets a field, null removes it, undefined leaves it.
+const picture2: ApiPicture<Uint8Array> = { kind: 4, data: view, description: 'back' };
+const changes: MetadataChanges = {
+  title: 'T', artists: ['Earth, Wind & Fire'], lyrics: null, bpm: 120, compilation: false, track: { no: 3, of: null },
+  replayGain: { trackGain: '-6.50 dB', albumGain: null }, musicBrainz: null, image: { data: bytes }, pictures: [picture2],
+  custom: { MOOD: 'happy', STYLES: ['Funk', 'Soul'], OLD: null }, comment: undefined,
+};
+const options: WriteOptions = { id3v2Version: 3, otherTags: 'keep', padding: 'exact' };
+const none: void = await writeMetadata('song.mp3', changes, options);
+const rewritten: Buffer = await writeMetadataToBuffer(view, { pictures: null });
+await writeMetadata('song.mp3', {});
+console.log(none, rewritten);
+// @ts-expect-error ID3v2 is written as 2.3 or 2.4
+await writeMetadata('song.mp3', {}, { id3v2Version: 2 });
+// @ts-expect-error no such field
+await writeMetadata('song.mp3', { titel: 'T' });
+// @ts-expect-error a picture needs its kind
+await writeMetadataToBuffer(bytes, { pictures: [{ data: bytes }] });

@@ -7,6 +7,7 @@
 #include "containers/byte_source.h"
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
+#include "containers/save_options.h"
 #include "containers/iff/iff_chunks.h"
 
 namespace sonitag::aiff {
@@ -21,7 +22,7 @@ inline constexpr iff::Form kForm{ContainerKind::aiff, true, "SSND", check_header
 Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view = StoredView::skip);
 
 // The file with its text chunks rebuilt from the tag.
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options = {});
 
 Result<AudioProperties> read_properties(ByteSource& source);
 

@@ -9,6 +9,7 @@
 #include "containers/byte_source.h"
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
+#include "containers/save_options.h"
 
 namespace sonitag::ape {
 
@@ -23,7 +24,7 @@ using CheckStreamHeader = Result<uint64_t> (*)(ByteSource& source, uint64_t offs
 Result<std::vector<GenericTag>> read_tags(ByteSource& source, CheckStreamHeader check, StoredView view = StoredView::skip);
 
 // The file with its APE tag replaced, inserted or removed.
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, CheckStreamHeader check);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, CheckStreamHeader check, const SaveOptions& options = {});
 
 // The ID3v1 writer of the kinds with a stream header: the last 128 bytes are the tag to write over
 // only where reading takes them for one, so that "TAG" inside the header is left alone.
@@ -36,8 +37,10 @@ struct StreamTags {
   static Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
     return ape::read_tags(source, check, view);
   }
-  static Result<Edit> save_ape_tag(const GenericTag& tag, ByteSource& file) { return ape::save_tag(tag, file, check); }
-  static Result<Edit> save_id3v1_tag(const GenericTag& tag, ByteSource& file) {
+  static Result<Edit> save_ape_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options) {
+    return ape::save_tag(tag, file, check, options);
+  }
+  static Result<Edit> save_id3v1_tag(const GenericTag& tag, ByteSource& file, const SaveOptions&) {
     return ape::save_id3v1_tag(tag, file, check);
   }
 };

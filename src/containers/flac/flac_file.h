@@ -7,6 +7,7 @@
 #include "containers/byte_source.h"
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
+#include "containers/save_options.h"
 
 namespace sonitag::flac {
 
@@ -16,7 +17,7 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view, R
 
 // The file with its VORBIS_COMMENT and PICTURE blocks rebuilt from the tag; a leading ID3v2 tag
 // goes with the old blocks.
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options = {});
 
 Result<AudioProperties> read_properties(ByteSource& source);
 

@@ -7,6 +7,7 @@
 #include "containers/byte_source.h"
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
+#include "containers/save_options.h"
 
 namespace sonitag::mp4 {
 
@@ -14,7 +15,7 @@ namespace sonitag::mp4 {
 Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view = StoredView::skip);
 
 // The file with its ilst atom replaced or created.
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options = {});
 
 Result<AudioProperties> read_properties(ByteSource& source);
 

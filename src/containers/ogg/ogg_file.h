@@ -9,6 +9,7 @@
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
 #include "containers/ogg/ogg_codecs.h"
+#include "containers/save_options.h"
 
 namespace sonitag::ogg {
 
@@ -16,7 +17,7 @@ namespace sonitag::ogg {
 Result<std::vector<GenericTag>> read_tags(ByteSource& source, const Codec& codec, StoredView view = StoredView::skip);
 
 // The file with its comment packet rebuilt from the tag.
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const Codec& codec);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const Codec& codec, const SaveOptions& options = {});
 
 Result<AudioProperties> read_properties(ByteSource& source, const Codec& codec);
 
@@ -26,7 +27,9 @@ struct CodecStream {
   static Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
     return ogg::read_tags(source, codec, view);
   }
-  static Result<Edit> save_tag(const GenericTag& tag, ByteSource& file) { return ogg::save_tag(tag, file, codec); }
+  static Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options) {
+    return ogg::save_tag(tag, file, codec, options);
+  }
   static Result<AudioProperties> read_properties(ByteSource& source) { return ogg::read_properties(source, codec); }
 };
 

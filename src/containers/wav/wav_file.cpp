@@ -54,7 +54,7 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
   return tags;
 }
 
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file) {
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions&) {
   SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(file, kForm));
   SONITAG_ASSIGN(std::optional<size_t> info, find_info_list(file, layout));
   iff::ChunkChanges changes = iff::no_changes(layout);

@@ -7,6 +7,7 @@
 #include "containers/byte_source.h"
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
+#include "containers/save_options.h"
 #include "containers/iff/iff_chunks.h"
 
 namespace sonitag::wav {
@@ -19,7 +20,7 @@ inline constexpr iff::Form kForm{ContainerKind::wav, false, "data", check_header
 Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view = StoredView::skip);
 
 // The file with its LIST INFO chunk replaced, appended or removed.
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options = {});
 
 Result<AudioProperties> read_properties(ByteSource& source);
 
