@@ -16,10 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   SpanSource source(bytes);
   (void)asf::read_header(source);
-  (void)asf::read_properties(source);
-  auto tags = asf::read_tags(source, StoredView::keep);
-  if (tags.ok() && !tags->empty()) {
-    auto edit = asf::save_tag(tags->front(), source);
+  ReadRequest described(TagReading(StoredView::keep, PictureData::described));
+  described.properties = true;
+  (void)asf::read(source, described);
+  ReadRequest properties_alone;
+  properties_alone.tags = false;
+  properties_alone.properties = true;
+  (void)asf::read(source, properties_alone);
+  auto read = asf::read(source, StoredView::keep);
+  if (read.ok() && !read->tags.empty()) {
+    auto edit = asf::save_tag(read->tags.front(), source);
     if (edit.ok() && !edit->valid()) __builtin_trap();
   }
   return 0;

@@ -78,11 +78,15 @@ Bytes asf_file(const std::vector<Bytes>& children, uint64_t play = 20'000'000, u
                   bytes_of(le32(static_cast<uint32_t>(children.size() + 1)), {0x01, 0x02}, body), data, index);
 }
 
-std::vector<GenericTag> tags_of(const Bytes& file, StoredView view = StoredView::skip) {
+FileRead read_of(const Bytes& file, const ReadRequest& request) {
   SpanSource source(file);
-  auto tags = asf::read_tags(source, view);
-  EXPECT_TRUE(tags.ok()) << (tags.ok() ? "" : tags.error().text());
-  return tags.ok() ? std::move(tags).value() : std::vector<GenericTag>{};
+  auto read = asf::read(source, request);
+  EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error().text());
+  return read.ok() ? std::move(read).value() : FileRead{};
+}
+
+std::vector<GenericTag> tags_of(const Bytes& file, StoredView view = StoredView::skip) {
+  return read_of(file, view).tags;
 }
 
 // What follows the header: the Data Object and the index, unchanged.
@@ -165,6 +169,28 @@ TEST(Asf, ReadsMutagensAttributesOfEveryTypeAndObject) {
   EXPECT_EQ(stored_text("Example/QWord"), "1099511627776");
   EXPECT_EQ(stored_text("Example/Language"), "in language 1");
   EXPECT_TRUE(tag.warnings().empty());
+}
+
+TEST(Asf, DescribesPicturesWithoutTheirBytesWhenAsked) {
+  const Bytes file = read_file(fixture("mutagen.wma"));
+  const std::vector<GenericTag> full = tags_of(file, StoredView::keep);
+  ReadRequest request(TagReading(StoredView::keep, PictureData::described));
+  request.properties = true;
+  const FileRead described = read_of(file, request);
+  ASSERT_EQ(described.tags.size(), 1u);
+  const GenericTag& tag = described.tags[0];
+  ASSERT_EQ(tag.pictures().size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const EmbeddedPicture& picture = tag.pictures()[i];
+    EXPECT_TRUE(picture.data.view().empty());
+    EXPECT_EQ(picture.described_size, full[0].pictures()[i].data.view().size());
+    EXPECT_EQ(picture.kind, full[0].pictures()[i].kind);
+    EXPECT_EQ(picture.format, full[0].pictures()[i].format);
+    EXPECT_EQ(tag.stored()->pictures[i].size, picture.described_size);
+    EXPECT_EQ(tag.stored()->pictures[i].mime_type, full[0].stored()->pictures[i].mime_type);
+  }
+  EXPECT_EQ(tag.items(), full[0].items());
+  EXPECT_EQ(described.audio.codec, "WMA 2");
 }
 
 TEST(Asf, ReadsFfmpegsRepeatedAuthorAsOneArtist) {
@@ -327,7 +353,7 @@ TEST(Asf, DamagedHeadersFailOrStopWhereTheirSizesLead) {
   too_large[16] = 0xFF;
   too_large[20] = 0xFF;
   SpanSource large_source(too_large);
-  EXPECT_FALSE(asf::read_tags(large_source).ok());
+  EXPECT_FALSE(asf::read(large_source, {}).ok());
   // A descriptor whose value runs past its object: a warning, and the rest of the tag read.
   Bytes cut = asf_file({extended("WM/AlbumTitle", 0, utf16z("Album")), object(ObjectId::content_description,
                         bytes_of(le16(4), le16(0), le16(0), le16(0), le16(0), utf16z("T")))});
@@ -345,14 +371,19 @@ TEST(Asf, DamagedHeadersFailOrStopWhereTheirSizesLead) {
   ASSERT_TRUE(layout.ok());
   EXPECT_EQ(layout->children.size(), 1u);
   EXPECT_FALSE(saved(GenericTag(TagFormat::asf), past).ok());
-  // Past a tag object, the read gives the tag and says where the walk stopped.
+  // Past a tag object, the read gives the tag and says where the walk stopped; with no tag
+  // object before, it still says so.
   const Bytes tagged = extended("WM/AlbumTitle", 0, utf16z("Album"));
   Bytes after_tag = asf_file({tagged, stream_properties(0x0161, 1, 8000, 4000, 16)});
   after_tag[30 + 104 + tagged.size() + 16] = 0xF0;
-  std::vector<GenericTag> stepped = tags_of(after_tag);
-  ASSERT_EQ(stepped.size(), 1u);
-  EXPECT_EQ(*stepped[0].first_text(ItemKey::album_title), "Album");
-  EXPECT_EQ(stepped[0].warnings(), (ReadWarnings{{"Asf: Invalid header object size", 30 + 104 + tagged.size()}}));
+  FileRead stepped = read_of(after_tag, {});
+  ASSERT_EQ(stepped.tags.size(), 1u);
+  EXPECT_EQ(*stepped.tags[0].first_text(ItemKey::album_title), "Album");
+  EXPECT_TRUE(stepped.tags[0].warnings().empty());
+  EXPECT_EQ(stepped.warnings, (ReadWarnings{{"Asf: Invalid header object size", 30 + 104 + tagged.size()}}));
+  FileRead untagged = read_of(past, {});
+  EXPECT_TRUE(untagged.tags.empty());
+  EXPECT_EQ(untagged.warnings, (ReadWarnings{{"Asf: Invalid header object size", 30 + 104}}));
   // Children of size zero never loop.
   Bytes zero = good;
   for (size_t i = 0; i < 8; ++i) zero[30 + 104 + 16 + i] = 0;

@@ -200,8 +200,7 @@ TEST(StoredVorbisComments, FieldsAsStoredAndPicturesWithTheirRecordedSize) {
   Bytes block_picture = picture_block(4, "image/png", "", 16, 16, kPng);
   Bytes file = test::flac_stream({test::stream_info(), {flac::kVorbisComment, comments}, {flac::kPicture, block_picture}}, repeated(16, 0));
   SpanSource source(file);
-  ReadWarnings warnings;
-  auto tags = flac::read_tags(source, StoredView::keep, warnings);
+  auto tags = test::read_tags(source, ContainerKind::flac, StoredView::keep);
   ASSERT_TRUE(tags.ok());
   ASSERT_EQ(tags->size(), 1u);
   const StoredTag& stored = *tags->front().stored();

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "containers/byte_pool.h"
 #include "containers/image_signature.h"
 #include "containers/item_key.h"
+#include "containers/picture_data.h"
 #include "containers/text_encoding.h"
 
 namespace sonitag::ape {
@@ -67,7 +67,7 @@ RawItem cover_item(std::string_view key, const EmbeddedPicture& picture) {
 
 }  // namespace
 
-std::optional<EmbeddedPicture> front_cover_of(const RawItem& item) {
+std::optional<EmbeddedPicture> front_cover_of(const RawItem& item, PictureData pictures) {
   if (item.type != ValueType::binary || !equals_ignoring_ascii_case(item.key, kFrontCoverKey)) return std::nullopt;
   auto name_end = std::find(item.value.begin(), item.value.end(), uint8_t{0});
   if (name_end == item.value.end()) return std::nullopt;
@@ -76,9 +76,10 @@ std::optional<EmbeddedPicture> front_cover_of(const RawItem& item) {
   if (!is_valid_utf8(name)) return std::nullopt;
 
   EmbeddedPicture picture;
-  picture.data = picture_bytes(value.subspan(name.size() + 1));
-  if (text_of(name) != unnamed_file_name(picture.data)) picture.description = std::string(text_of(name));
-  picture.format = detect_image_format(picture.data);
+  ByteView image = value.subspan(name.size() + 1);
+  keep_picture_data(picture, image, pictures);
+  if (text_of(name) != unnamed_file_name(image)) picture.description = std::string(text_of(name));
+  picture.format = detect_image_format(image);
   picture.kind = kPictureFrontCover;
   return picture;
 }

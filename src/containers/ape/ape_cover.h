@@ -10,6 +10,7 @@
 #include "containers/ape/ape_tag.h"
 #include "containers/generic_tag.h"
 #include "containers/picture.h"
+#include "containers/stored_tag.h"
 
 namespace sonitag::ape {
 
@@ -19,7 +20,8 @@ inline constexpr std::string_view kFrontCoverKey = "Cover Art (Front)";
 // whose file name is UTF-8 and ends at a zero byte. The format is told by the image bytes. The
 // file name is the description, except the name a cover without one is written with, which
 // reads as no description. Any other item holds no cover, and stays an item.
-std::optional<EmbeddedPicture> front_cover_of(const RawItem& item);
+// Its bytes are kept as `pictures` asks.
+std::optional<EmbeddedPicture> front_cover_of(const RawItem& item, PictureData pictures = PictureData::bytes);
 
 // The item that stores `picture` as the front cover, named by its description up to a zero byte
 // in it. A picture without a description is named as wavpack names it: the key and the extension

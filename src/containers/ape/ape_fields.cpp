@@ -48,10 +48,10 @@ const EmbeddedPicture* first_front_cover(const GenericTag& tag) {
 
 }  // namespace
 
-GenericTag generic_from_items(const std::vector<RawItem>& items) {
+GenericTag generic_from_items(const std::vector<RawItem>& items, TagReading reading) {
   GenericTag tag(TagFormat::ape);
   for (const RawItem& raw : items) {
-    if (auto cover = front_cover_of(raw)) {
+    if (auto cover = front_cover_of(raw, reading.pictures)) {
       tag.pictures().push_back(std::move(*cover));
       continue;
     }

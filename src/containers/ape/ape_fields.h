@@ -13,7 +13,8 @@ namespace sonitag::ape {
 // "Track" or "Disc" item gives a number item and, when it holds a "/", a total item. A front cover
 // item gives a picture; the other cover art items and the items of keys the field mapping does
 // not know stay items of their own key.
-GenericTag generic_from_items(const std::vector<RawItem>& items);
+// Its front cover keeps its bytes as `reading` asks; the stored view keeps every item as it is.
+GenericTag generic_from_items(const std::vector<RawItem>& items, TagReading reading = {});
 
 // The items as stored: a text item gives one item per NUL-separated value, a locator its text, a
 // binary item (a cover's included) its bytes.

@@ -6,6 +6,7 @@
 #include "containers/asf/asf_attributes.h"
 #include "containers/asf/asf_objects.h"
 #include "containers/asf/asf_tag.h"
+#include "containers/property_support.h"
 
 namespace sonitag::asf {
 
@@ -116,13 +117,20 @@ uint64_t u64_le_at(ByteView bytes, size_t at) { return *ByteReader(bytes.subspan
 
 }  // namespace
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& file, StoredView view) {
+Result<FileRead> read(ByteSource& file, const ReadRequest& request) {
+  if (!request.tags) {
+    // Properties alone: a header that does not walk leaves the fields absent.
+    SONITAG_ASSIGN(std::optional<HeaderLayout> layout, unless_damaged(read_header(file)));
+    if (!layout) return FileRead{};
+    return properties_alone(read_properties(file, *layout));
+  }
   SONITAG_ASSIGN(HeaderLayout layout, read_header(file));
+  FileRead read;
+  if (auto stopped = walk_stopped_at(layout)) {
+    read.warnings.push_back(warning_of(LibError::decode(ContainerKind::asf, "Invalid header object size"), *stopped));
+  }
   std::vector<Attribute> attributes;
   ReadWarnings warnings;
-  if (auto stopped = walk_stopped_at(layout)) {
-    warnings.push_back(warning_of(LibError::decode(ContainerKind::asf, "Invalid header object size"), *stopped));
-  }
   bool any = false;
   for (ObjectId id : {ObjectId::content_description, ObjectId::extended_content_description, ObjectId::metadata,
                       ObjectId::metadata_library}) {
@@ -133,11 +141,14 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& file, StoredView view) {
       read_attributes(*home_of(id), body.bytes(), object.body_offset(), attributes, warnings);
     }
   }
-  std::vector<GenericTag> tags;
-  if (!any) return tags;
-  tags.push_back(tag_of(attributes, view));
-  tags.back().warnings() = std::move(warnings);
-  return tags;
+  if (any) {
+    read.tags.push_back(tag_of(attributes, request.reading));
+    read.tags.back().warnings() = std::move(warnings);
+  }
+  if (request.properties) {
+    SONITAG_ASSIGN(read.audio, read_properties(file, layout));
+  }
+  return read;
 }
 
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options) {

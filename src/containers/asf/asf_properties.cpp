@@ -106,9 +106,8 @@ Result<std::vector<Object>> stream_objects(ByteSource& file, const HeaderLayout&
 
 }  // namespace
 
-Result<AudioProperties> read_properties(ByteSource& file) {
+Result<AudioProperties> read_properties(ByteSource& file, const HeaderLayout& layout) {
   return filled([&](AudioProperties& audio) -> Status {
-    SONITAG_ASSIGN(HeaderLayout layout, read_header(file));
     if (const Object* object = layout.first(ObjectId::file_properties)) SONITAG_TRY(read_file_properties(file, *object, audio));
     SONITAG_ASSIGN(std::vector<Object> streams, stream_objects(file, layout));
     for (const Object& object : streams) {

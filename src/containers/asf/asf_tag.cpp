@@ -6,6 +6,7 @@
 #include "containers/asf/asf_objects.h"
 #include "containers/number_pair.h"
 #include "containers/number_text.h"
+#include "containers/picture_data.h"
 #include "containers/text_encoding.h"
 
 namespace sonitag::asf {
@@ -36,8 +37,8 @@ void put_utf16z(ByteWriter& writer, std::string_view text) {
 }
 
 // A "WM/Picture" value: the picture type, the size of the image, its mime type and description as
-// NUL-terminated UTF-16 texts, and the image.
-std::optional<EmbeddedPicture> picture_of(ByteView value) {
+// NUL-terminated UTF-16 texts, and the image, whose bytes are left in `image`.
+std::optional<EmbeddedPicture> picture_of(ByteView value, PictureData pictures, ByteView& image) {
   ByteReader reader(value);
   auto kind = reader.read_u8();
   auto size = reader.read_u32_le();
@@ -50,7 +51,8 @@ std::optional<EmbeddedPicture> picture_of(ByteView value) {
   if (!data) return std::nullopt;
   EmbeddedPicture picture;
   picture.kind = *kind;
-  picture.data = picture_bytes(*data);
+  keep_picture_data(picture, *data, pictures);
+  image = *data;
   if (std::string text = utf16_text(*mime); !text.empty()) picture.format = parse_mime_text(text);
   if (std::string text = utf16_text(*description); !text.empty()) picture.description = std::move(text);
   return picture;
@@ -185,20 +187,22 @@ std::optional<Attribute> attribute_of_kept(std::string_view name, ByteView bytes
   return attribute;
 }
 
-GenericTag tag_of(const std::vector<Attribute>& attributes, StoredView view) {
+GenericTag tag_of(const std::vector<Attribute>& attributes, TagReading reading) {
   GenericTag tag(TagFormat::asf);
-  const bool keep = view == StoredView::keep;
+  const bool keep = reading.keeps_stored();
   if (keep) tag.stored_view();
   const DescribedTexts described = described_texts(attributes);
   for (const Attribute& attribute : attributes) {
     if (attribute.name == kPictureName && attribute.type == ValueType::bytes) {
-      if (auto picture = picture_of(attribute.bytes)) {
+      ByteView image;
+      if (auto picture = picture_of(attribute.bytes, reading.pictures, image)) {
         if (keep) {
           StoredPicture stored;
           stored.kind = picture->kind;
           stored.mime_type = picture->format ? mime_text(*picture->format) : std::string();
           stored.description = picture->description.value_or("");
           stored.generic_picture = tag.pictures().size();
+          keep_picture_data(stored, image, reading.pictures, true);
           tag.stored()->pictures.push_back(std::move(stored));
         }
         tag.pictures().push_back(std::move(*picture));

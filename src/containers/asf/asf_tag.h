@@ -16,7 +16,8 @@ namespace sonitag::asf {
 
 inline constexpr std::string_view kPictureName = "WM/Picture";
 
-GenericTag tag_of(const std::vector<Attribute>& attributes, StoredView view);
+// The tag of a file's attributes; a reading that describes pictures keeps no image bytes.
+GenericTag tag_of(const std::vector<Attribute>& attributes, TagReading reading);
 
 // The attributes of a tag, in its order, placed in their objects (place_attributes).
 std::vector<Attribute> attributes_of(const GenericTag& tag);
