@@ -19,6 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto kind = identify(source);
   fuzz::require(kind.ok() && *kind, "a file that cleared was identified");
   if (fuzz::stream_found_past_junk(file, **kind)) return 0;
+  // A save replaces or removes only the first INFO list of a WAV file: once clearing removed it,
+  // the next list takes its place, as the tag the next call reads and saves.
+  if (fuzz::info_lists(file, **kind) > 1) {
+    auto before = fuzz::audio_bytes(file, **kind);
+    fuzz::require(!before || fuzz::audio_bytes(*cleared, **kind) == before, "the audio bytes are unchanged");
+    return 0;
+  }
   auto read = read_tags_from_buffer(*cleared);
   fuzz::require(read.ok(), "a cleared file reads");
   // Read-only APE items stay, with the fields and the cover they hold.

@@ -311,6 +311,20 @@ bool stream_found_past_junk(ByteView file, ContainerKind kind) {
   return begin > 0 && (begin + 1 >= file.size() || file[begin] != 0xFF || file[begin + 1] < 0xE0);
 }
 
+size_t info_lists(ByteView file, ContainerKind kind) {
+  if (kind != ContainerKind::wav) return 0;
+  SpanSource source(file);
+  auto layout = iff::read_layout(source, wav::kForm);
+  if (!layout.ok()) return 0;
+  size_t lists = 0;
+  for (const iff::Chunk& chunk : layout->chunks) {
+    if (!chunk.is("LIST") || chunk.data_size < 4) continue;
+    auto type = source.read_exact(chunk.data_offset(), 4);
+    if (type.ok() && starts_with(*type, "INFO")) ++lists;
+  }
+  return lists;
+}
+
 std::vector<ape::RawItem> primary_ape_items(ByteView file, ContainerKind kind) {
   if (primary_tag_format(kind) != TagFormat::ape) return {};
   SpanSource source(file);

@@ -44,6 +44,10 @@ bool stream_found_past_junk(ByteView file, ContainerKind kind);
 // items flagged read-only, which every save keeps, and nothing else. None for other kinds.
 std::vector<ape::RawItem> primary_ape_items(ByteView file, ContainerKind kind);
 
+// The number of "LIST" chunks of list type "INFO" in a WAV file (0 for other kinds). A save
+// replaces or removes only the first, so the next one takes its place for the save after.
+size_t info_lists(ByteView file, ContainerKind kind);
+
 // Stops the run (so that libFuzzer records the input) when `holds` is false.
 void require(bool holds, const char* property);
 
