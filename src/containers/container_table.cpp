@@ -118,7 +118,7 @@ constexpr ContainerRow kRows[] = {
     ogg_stream<ogg::kVorbis>("Ogg Vorbis", named(".ogg", ".oga"), family("OggS", 36, 29, "vorbis")),
     ogg_stream<ogg::kSpeex>("Speex", named(".spx"), family("OggS", 36, 28, "Speex   ")),
     {ContainerKind::wav, "WAV", named(".wav", ".wave"),
-     recognised_by(family("RIFF", 12, 8, "WAVE")),
+     recognised_by(family("RIFF", 12, 8, "WAVE"), family("RF64", 12, 8, "WAVE"), family("BW64", 12, 8, "WAVE")),
      wav::read, TagFormat::id3v2,
      carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk<wav::kForm>), writes(TagFormat::riff_info, wav::save_tag))},
     {ContainerKind::wavpack, "WavPack", named(".wv"),
