@@ -229,12 +229,20 @@ SaveTag writer_of(ContainerKind kind, TagFormat format) {
 
 bool supports(ContainerKind kind, TagFormat format) { return writer_of(kind, format) != nullptr; }
 
+Result<FileRead> read_file(ByteSource& source, ContainerKind kind, const ReadRequest& request) {
+  SONITAG_ASSIGN(FileRead read, container_row(kind).read(source, request));
+  // The readers mark what they estimate or what the data contradicts; a length the headers do
+  // not give at all is no more exact than an estimate.
+  if (request.properties && !read.audio.duration_ms) read.audio.duration_exact = false;
+  return read;
+}
+
 Result<AudioProperties> read_audio_properties(ByteSource& source, ContainerKind kind, DurationScan duration) {
   ReadRequest request;
   request.tags = false;
   request.properties = true;
   request.duration = duration;
-  SONITAG_ASSIGN(FileRead read, container_row(kind).read(source, request));
+  SONITAG_ASSIGN(FileRead read, read_file(source, kind, request));
   return std::move(read.audio);
 }
 
