@@ -157,6 +157,17 @@ TEST(Rf64, ADataChunkLongerThanTheFileGetsItsSizeInDs64BeforeAChunkIsAppended) {
   }
 }
 
+TEST(Rf64, AnotherChunkMadeWholeGetsA32BitSizeAndLeavesTheDataSizeAlone) {
+  const Bytes samples = test::audio(100);
+  Bytes file = wide_file("RF64", {test::fmt_chunk(), deferred_data(samples), test::chunk("junk", bytes_of("abcd"), false, kDeferred)},
+                         samples.size());
+  auto saved = iff::put_id3v2_chunk(test::id3_tag_bytes("After"), file, wav::kForm);
+  ASSERT_TRUE(saved.ok());
+  EXPECT_EQ(u64_at(*saved, kFields + 8), samples.size());
+  EXPECT_EQ(test::u32_at(*saved, test::find_bytes(*saved, bytes_of("junk")) + 4, false), 4u);
+  EXPECT_EQ(test::chunk_ids(*saved, wav::kForm), (std::vector<std::string>{"ds64", "fmt ", "data", "junk", "ID3 "}));
+}
+
 TEST(Rf64, WithoutDs64IsRefused) {
   for (const Bytes& file : {test::container("RF64", "WAVE", {test::fmt_chunk(), test::data_chunk(10)}, false, kDeferred),
                             test::container("RF64", "WAVE", {le_chunk("ds64", bytes_of(le64(40), le64(10)))}, false, kDeferred),

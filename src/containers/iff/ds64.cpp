@@ -1,5 +1,7 @@
 #include "containers/iff/ds64.h"
 
+#include <algorithm>
+
 #include "containers/bytes.h"
 
 namespace sonitag::iff {
@@ -8,8 +10,9 @@ namespace {
 
 constexpr uint64_t kDs64At = 12;
 constexpr uint64_t kFieldsSize = kDs64FieldsSize;
-// Each entry of the table is an identifier and a size.
+// Each entry of the table is an identifier and a size. Only chunks over 4 GiB need one: a few.
 constexpr uint64_t kEntrySize = 4 + 8;
+constexpr uint64_t kMostEntries = 256;
 
 }  // namespace
 
@@ -37,7 +40,7 @@ Result<Ds64> read_ds64(ByteSource& source, ContainerKind kind) {
   uint32_t entries = *reader.read_u32_le();
   // Only the entries that lie in the chunk, and in the file, are read.
   uint64_t room = std::min<uint64_t>(*chunk_size, source.size() - ds64.fields_offset) - kFieldsSize;
-  uint64_t count = std::min<uint64_t>(entries, room / kEntrySize);
+  uint64_t count = std::min({uint64_t{entries}, room / kEntrySize, kMostEntries});
   if (count == 0) return ds64;
   SONITAG_ASSIGN(Bytes table, source.read_exact(ds64.fields_offset + kFieldsSize, static_cast<size_t>(count * kEntrySize)));
   ByteReader rows(table);

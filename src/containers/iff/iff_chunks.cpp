@@ -62,7 +62,10 @@ Result<ChunkLayout> read_layout(ByteSource& source, const Form& form) {
     chunk.offset = pos;
     chunk.declared_size = *(layout.big_endian ? reader.read_u32_be() : reader.read_u32_le());
     uint64_t size = chunk.declared_size;
-    if (layout.ds64 && size == kSizeInDs64) size = layout.ds64->size_of(chunk.id, form.sound_chunk).value_or(size);
+    if (layout.ds64 && size == kSizeInDs64) {
+      chunk.sound_size_in_ds64 = chunk.is(form.sound_chunk);
+      size = layout.ds64->size_of(chunk.id, form.sound_chunk).value_or(size);
+    }
     const uint64_t available = layout.file_size - chunk.data_offset();
     chunk.open = size > available;
     if (form.sound_may_stream && size == 0 && available > 0 && chunk.is(form.sound_chunk)) {
@@ -124,10 +127,9 @@ Result<Edit> apply_changes(const ChunkLayout& layout, ChunkChanges changes) {
   const uint64_t container_size = length - 8;
   if (!layout.ds64 && container_size > std::numeric_limits<uint32_t>::max()) return fail(LibError::oversized());
   // A sound chunk whose size is kept in "ds64" gets its size there when it is made whole.
-  auto size_in_ds64 = [&](const Chunk& chunk) { return layout.ds64 && chunk.declared_size == kSizeInDs64; };
   std::optional<uint64_t> sound_size;
   for (size_t i = 0; i < count; ++i) {
-    if (!changes.removed[i] && made_whole(i) && size_in_ds64(layout.chunks[i])) sound_size = layout.chunks[i].data_size;
+    if (!changes.removed[i] && made_whole(i) && layout.chunks[i].sound_size_in_ds64) sound_size = layout.chunks[i].data_size;
   }
 
   Edit edit(layout.file_size);
@@ -174,7 +176,7 @@ Result<Edit> apply_changes(const ChunkLayout& layout, ChunkChanges changes) {
       edit.keep(chunk.offset, chunk.end() - chunk.offset);
       continue;
     }
-    if (size_in_ds64(chunk)) {
+    if (chunk.sound_size_in_ds64) {
       edit.keep(chunk.offset, kChunkHeaderSize);
     } else {
       if (chunk.data_size > std::numeric_limits<uint32_t>::max()) return fail(LibError::oversized());

@@ -30,6 +30,7 @@ struct Chunk {
   // written before its size was known (Form::sound_may_stream).
   bool open = false;
   bool pad_missing = false;     // odd size, and the file ends right after the data
+  bool sound_size_in_ds64 = false;  // the sound chunk of an RF64 file, sized by "ds64"
 
   uint64_t data_offset() const { return offset + kChunkHeaderSize; }
   bool has_pad() const { return (data_size & 1) != 0 && !open && !pad_missing; }
