@@ -91,7 +91,8 @@ TEST(MpegProperties, LengthHeadersGiveTheFrameCount) {
        hundred_frames_ms, uint32_t(std::lround(60000 * 8 / (hundred_frames_ms / 1000))), 2},
   };
   for (const LengthHeaderCase& c : cases) {
-    auto audio = properties_of(bytes_of(c.first_frame, frames(3)));
+    // 150 frames of 417 bytes: at least the bytes that the headers count.
+    auto audio = properties_of(bytes_of(c.first_frame, frames(150)));
     ASSERT_TRUE(audio.ok()) << c.name;
     EXPECT_EQ(audio->codec, "MP3") << c.name;
     EXPECT_EQ(audio->sample_rate, 44100u) << c.name;
@@ -101,6 +102,13 @@ TEST(MpegProperties, LengthHeadersGiveTheFrameCount) {
     EXPECT_TRUE(audio->duration_exact) << c.name;
     EXPECT_NEAR(double(audio->bitrate.value_or(0)), c.bitrate, 1) << c.name;
   }
+  // Cut short after 4 of the 50000 bytes the header counts: the share of the length, an estimate.
+  const Bytes first = frame(kStereoHeader, bytes_of(repeated(32, 0), xing("Xing", 100, 50000, std::nullopt)));
+  const Bytes cut = bytes_of(first, frames(3));
+  auto audio = properties_of(cut);
+  ASSERT_TRUE(audio.ok() && audio->duration_ms);
+  EXPECT_FALSE(audio->duration_exact);
+  EXPECT_NEAR(*audio->duration_ms, hundred_frames_ms * static_cast<double>(cut.size()) / 50000, 0.001);
 }
 
 // Without a length header the frames of the first 32 KiB are counted: a stream that ends there is

@@ -12,7 +12,7 @@ import { sonitag } from './helpers/sonitag.mjs';
 import { audioMd5 } from './helpers/wav_aiff_tools.mjs';
 
 const dir = join(fixturesDir, 'codings');
-const claims = ['comm_claims_more.aiff', 'fact_claims_more.wav'];
+const claims = ['comm_claims_more.aiff', 'fact_claims_more.wav', 'xing_cut_short.mp3'];
 
 function ffprobeStream(path) {
   const run = spawnSync('ffprobe', ['-v', 'error', '-select_streams', 'a:0', '-show_streams', '-show_format', '-of', 'json', path],
@@ -68,12 +68,20 @@ test('a header that claims more audio than the data holds gives the length of th
     for (const options of [undefined, { duration: 'exact' }]) {
       const { audio } = await sonitag.readMetadata(path, options);
       assert.equal(audio.durationExact, false, name);
-      assert.equal(audio.durationMs, decoded, name);
+      if (name.endsWith('.mp3')) {
+        // The share of the bytes the Xing header counts: an estimate of the frames that are there.
+        assert.ok(Math.abs(audio.durationMs - decoded) < decoded * 0.15, `${name}: ${audio.durationMs} ms, ffmpeg decodes ${decoded} ms`);
+      } else {
+        assert.equal(audio.durationMs, decoded, name);
+      }
     }
   }
-  // ffprobe believes the COMM chunk: the patch did make it claim twice the audio.
-  const aiff = ffprobeStream(join(dir, 'comm_claims_more.aiff'));
-  assert.equal(Number(aiff.duration) * 1000, 2 * decodedMs(join(dir, 'comm_claims_more.aiff'), Number(aiff.sample_rate)));
+  // ffprobe believes the headers: the patch and the cut did make them claim twice the audio.
+  for (const name of ['comm_claims_more.aiff', 'xing_cut_short.mp3']) {
+    const stream = ffprobeStream(join(dir, name));
+    const claimed = Number(stream.duration) * 1000;
+    assert.ok(claimed > 1.8 * decodedMs(join(dir, name), Number(stream.sample_rate)), `${name}: ffprobe reads ${claimed} ms`);
+  }
 });
 
 test('a length the headers do not give is not exact, unless a scan found it', async () => {

@@ -1,5 +1,5 @@
 // MP4: the first sound track ("hdlr" soun) of the "moov" atom the tags' read found. Its "stsd" sample entry names the codec and gives the
-// channels and rate, refined by the "esds" descriptors (AAC) or the "alac" cookie; the duration is
+// channels and rate (and, for PCM, the sample size), refined by the "esds" descriptors (AAC) or the "alac" cookie; the duration is
 // the track's in the movie ("tkhd", which counts the edits), else its media's ("mdhd"), else that of
 // a fragmented movie ("mehd"); the bitrate is of the sample sizes in "stsz" over the media's
 // duration, else the one "esds" or the "alac" cookie gives.
