@@ -1,7 +1,5 @@
 #include "containers/apple_sound_codings.h"
 
-#include <iterator>
-
 namespace sonitag {
 
 namespace {

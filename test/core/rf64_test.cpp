@@ -168,6 +168,20 @@ TEST(Rf64, AnotherChunkMadeWholeGetsA32BitSizeAndLeavesTheDataSizeAlone) {
   EXPECT_EQ(test::chunk_ids(*saved, wav::kForm), (std::vector<std::string>{"ds64", "fmt ", "data", "junk", "ID3 "}));
 }
 
+TEST(Rf64, ADs64ChunkLongerThanTheFileIsMadeWholeSoThatASecondSaveChangesNothing) {
+  Bytes file = wide_file("RF64", {test::fmt_chunk(), deferred_data(test::audio(100))}, 100);
+  file[16] = 0xFF;  // the ds64 chunk's size: beyond the end of the file
+  file[18] = 0x1C;
+  const Bytes tag = test::id3_tag_bytes("Once");
+  auto once = iff::put_id3v2_chunk(tag, file, wav::kForm);
+  ASSERT_TRUE(once.ok());
+  EXPECT_EQ(u64_at(*once, kFields), once->size() - 8);
+  EXPECT_EQ(test::chunk_ids(*once, wav::kForm), (std::vector<std::string>{"ds64", "ID3 "}));
+  auto twice = iff::put_id3v2_chunk(tag, *once, wav::kForm);
+  ASSERT_TRUE(twice.ok());
+  EXPECT_EQ(*twice, *once);
+}
+
 TEST(Rf64, WithoutDs64IsRefused) {
   for (const Bytes& file : {test::container("RF64", "WAVE", {test::fmt_chunk(), test::data_chunk(10)}, false, kDeferred),
                             test::container("RF64", "WAVE", {le_chunk("ds64", bytes_of(le64(40), le64(10)))}, false, kDeferred),

@@ -159,32 +159,33 @@ Result<Edit> apply_changes(const ChunkLayout& layout, ChunkChanges changes) {
     if (i == changes.insert_before) edit.add(std::move(changes.inserted));
     if (changes.removed[i]) continue;
     const Chunk& chunk = layout.chunks[i];
-    if (layout.ds64 && chunk.data_offset() == layout.ds64->fields_offset) {
-      // read_ds64 made sure the chunk holds the sizes.
-      const uint64_t fields = chunk.data_offset();
-      edit.keep(chunk.offset, kChunkHeaderSize);
+    const bool whole = made_whole(i);
+    const bool sizes = layout.ds64 && chunk.data_offset() == layout.ds64->fields_offset;
+    if (!whole && !sizes) {
+      edit.keep(chunk.offset, chunk.end() - chunk.offset);
+      continue;
+    }
+    edit.keep(chunk.offset, 4);
+    if (whole && !chunk.sound_size_in_ds64) {
+      if (chunk.data_size > std::numeric_limits<uint32_t>::max()) return fail(LibError::oversized());
+      put_size(chunk.data_size);
+    } else {
+      edit.keep(chunk.offset + 4, 4);
+    }
+    uint64_t body = chunk.data_offset();
+    if (sizes) {
+      // The sizes of "ds64", which read_ds64 made sure the chunk holds.
       put_wide_size(container_size);
       if (sound_size) {
         put_wide_size(*sound_size);
       } else {
-        edit.keep(fields + kDs64SoundSizeAt, 8);
+        edit.keep(body + kDs64SoundSizeAt, 8);
       }
-      edit.keep(fields + kDs64SoundSizeAt + 8, chunk.end() - (fields + kDs64SoundSizeAt + 8));
-      continue;
+      body += kDs64SoundSizeAt + 8;
     }
-    if (!made_whole(i)) {
-      edit.keep(chunk.offset, chunk.end() - chunk.offset);
-      continue;
-    }
-    if (chunk.sound_size_in_ds64) {
-      edit.keep(chunk.offset, kChunkHeaderSize);
-    } else {
-      if (chunk.data_size > std::numeric_limits<uint32_t>::max()) return fail(LibError::oversized());
-      edit.keep(chunk.offset, 4);
-      put_size(chunk.data_size);
-    }
-    edit.keep(chunk.data_offset(), chunk.data_size);
-    if (chunk.data_size & 1) edit.add(Bytes{0});
+    const uint64_t body_end = whole ? chunk.data_offset() + chunk.data_size : chunk.end();
+    edit.keep(body, body_end - body);
+    if (whole && (chunk.data_size & 1)) edit.add(Bytes{0});
   }
   if (changes.insert_before >= count) edit.add(std::move(changes.inserted));
   edit.keep(layout.chunks_end, layout.file_size - layout.chunks_end);
