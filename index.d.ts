@@ -312,6 +312,121 @@ export function readMetadataFromBuffer(
 ): Promise<MetadataWithoutPictureBytes>;
 export function readMetadataFromBuffer(buffer: Buffer | Uint8Array, options?: MetadataOptions): Promise<Metadata>;
 
+/** A picture to store: its kind and image bytes, read back as a `StoredPicture`. */
+export interface ApiPicture<Data extends Uint8Array = Buffer> {
+  /** The ID3v2 picture type, a whole number from 0 to 255: 0 other, 3 front cover, 4 back cover, ... 20. */
+  kind: number;
+  data: Data;
+  /** Where the image bytes do not tell their format (JPEG, PNG, GIF, BMP, TIFF), this one; else JPEG. */
+  mimeType?: string | undefined;
+  description?: string | undefined;
+}
+
+/** A position's number and total, each given a value, `null` to remove it, or left out. */
+export interface ApiPositionChanges {
+  no?: number | null | undefined;
+  of?: number | null | undefined;
+}
+
+export interface ReplayGainChanges {
+  trackGain?: string | null | undefined;
+  trackPeak?: string | null | undefined;
+  albumGain?: string | null | undefined;
+  albumPeak?: string | null | undefined;
+}
+
+export interface MusicBrainzIdsChanges {
+  recordingId?: string | null | undefined;
+  trackId?: string | null | undefined;
+  releaseId?: string | null | undefined;
+  releaseGroupId?: string | null | undefined;
+  artistIds?: string[] | null | undefined;
+  albumArtistIds?: string[] | null | undefined;
+}
+
+/**
+ * What `writeMetadata` changes: any of `readMetadata`'s common fields, a value to set it, `null` to
+ * remove it, left out (or `undefined`) to keep it as stored; the fields of `track`, `disc`,
+ * `replayGain` and `musicBrainz` each on their own (`null` for the whole removes them all).
+ */
+export interface MetadataChanges {
+  title?: string | null | undefined;
+  /** Written as the format's own list of artists, one value each. */
+  artists?: string[] | null | undefined;
+  album?: string | null | undefined;
+  /** Written as the year and as the date, as `writeTags` writes it. */
+  year?: number | null | undefined;
+  genre?: string | null | undefined;
+  track?: ApiPositionChanges | null | undefined;
+  albumArtists?: string[] | null | undefined;
+  comment?: string | null | undefined;
+  disc?: ApiPositionChanges | null | undefined;
+  /** The front cover alone: replaces every front cover; `null` removes them (every cover of MP4). */
+  image?: ApiImage<Buffer | Uint8Array> | null | undefined;
+  composers?: string[] | null | undefined;
+  lyricists?: string[] | null | undefined;
+  conductor?: string | null | undefined;
+  remixer?: string | null | undefined;
+  lyrics?: string | null | undefined;
+  /** A whole number from 0 to 4294967295. */
+  bpm?: number | null | undefined;
+  compilation?: boolean | null | undefined;
+  grouping?: string | null | undefined;
+  subtitle?: string | null | undefined;
+  discSubtitle?: string | null | undefined;
+  /** The full date, such as "2004-03-14"; where it is given beside `year`, it wins. */
+  date?: string | null | undefined;
+  originalDate?: string | null | undefined;
+  label?: string | null | undefined;
+  catalogNumber?: string | null | undefined;
+  isrc?: string | null | undefined;
+  copyright?: string | null | undefined;
+  encodedBy?: string | null | undefined;
+  titleSort?: string | null | undefined;
+  artistSort?: string | null | undefined;
+  albumSort?: string | null | undefined;
+  albumArtistSort?: string | null | undefined;
+  composerSort?: string | null | undefined;
+  replayGain?: ReplayGainChanges | null | undefined;
+  musicBrainz?: MusicBrainzIdsChanges | null | undefined;
+  /** Every picture of the tags, replaced by these (`null` or `[]`: none). */
+  pictures?: ApiPicture<Buffer | Uint8Array>[] | null | undefined;
+  /**
+   * Free-form fields by name (1 to 255 characters of printable ASCII but "="): `TXXX:NAME` in
+   * ID3v2, `----:com.apple.iTunes:NAME` in MP4, `NAME` in Vorbis comments and APE tags.
+   */
+  custom?: Record<string, string | string[] | null | undefined> | undefined;
+}
+
+/** How `writeMetadata` saves. */
+export interface WriteOptions {
+  /** The layout of an ID3v2 tag: the version the file's tag has by default, 4 for a new tag. */
+  id3v2Version?: 3 | 4 | undefined;
+  /**
+   * The file's other tags (ID3v1 and APE beside an MP3's ID3v2, RIFF INFO in WAV, AIFF text
+   * chunks): "update" (the default) writes each field written to every tag that has a place for
+   * it, "keep" saves them as they were, "remove" removes them.
+   */
+  otherTags?: 'update' | 'keep' | 'remove' | undefined;
+  /**
+   * "reuse" (the default): a tag that fits the room it had is written there, and the audio stays
+   * where it is; one that does not gets room for later edits. "exact": the layout `writeTags` writes.
+   */
+  padding?: 'reuse' | 'exact' | undefined;
+}
+
+/**
+ * Changes the fields `changes` names in the tags of the audio file at `path`: the primary tag, and
+ * by `options.otherTags` the file's other tags.
+ */
+export function writeMetadata(path: string, changes: MetadataChanges, options?: WriteOptions): Promise<void>;
+/** Resolves with a new Buffer holding the audio file of `buffer` with `changes` made. */
+export function writeMetadataToBuffer(
+  buffer: Buffer | Uint8Array,
+  changes: MetadataChanges,
+  options?: WriteOptions,
+): Promise<Buffer>;
+
 /** One thing `recover` did with what a killed save left. */
 export interface Recovered {
   /**
@@ -342,3 +457,16 @@ export interface Container {
 
 /** Every container kind that sonitag reads, frozen. */
 export const containers: readonly Container[];
+
+/** A common field that `readMetadata` gives and `writeMetadata` writes. */
+export interface Field {
+  /** Its property in `CommonFields` and `MetadataChanges`; a group's fields as "replayGain.trackGain". */
+  readonly name: string;
+  /** How its value is given: a position is `{ no?, of? }`, an image an `ApiImage`. */
+  readonly type: 'string' | 'string[]' | 'number' | 'boolean' | 'position' | 'image';
+  /** Whether `readTags`' record has it too. */
+  readonly inTags: boolean;
+}
+
+/** Every common field, in the order of `CommonFields`, frozen. */
+export const fields: readonly Field[];

@@ -18,8 +18,11 @@ export const {
   writeCoverImageToFile,
   readMetadata,
   readMetadataFromBuffer,
+  writeMetadata,
+  writeMetadataToBuffer,
   recover,
   containers,
+  fields,
 } = sonitag;
 
 export default sonitag;

@@ -2,6 +2,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,6 +24,7 @@
 #include "containers/true_audio/true_audio_file.h"
 #include "containers/wav/wav_file.h"
 #include "containers/wavpack/wavpack_file.h"
+#include "util/field_table.h"
 
 namespace sonitag::fuzz {
 
@@ -63,32 +65,93 @@ std::vector<std::string> strings(FuzzedDataProvider& in) {
   return out;
 }
 
-ApiPosition position(FuzzedDataProvider& in) {
-  ApiPosition p;
-  if (in.ConsumeBool()) p.no = in.ConsumeIntegral<uint32_t>();
-  if (in.ConsumeBool()) p.of = in.ConsumeIntegral<uint32_t>();
-  return p;
+// A value of each shape of the field table, a record by its rows: each optional field there or
+// not, a list of up to three.
+template <class T>
+T fuzzed(FuzzedDataProvider& in) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return text(in, 32);
+  } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+    return strings(in);
+  } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+    return in.ConsumeIntegral<T>();
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return in.ConsumeBool();
+  } else if constexpr (std::is_same_v<T, PictureBytes>) {
+    return kImages[in.ConsumeIntegralInRange<size_t>(0, std::size(kImages) - 1)];
+  } else if constexpr (RecordList<T>) {
+    T list(in.ConsumeIntegralInRange<size_t>(0, 3));
+    for (auto& element : list) element = fuzzed<typename ElementOf<T>::type>(in);
+    return list;
+  } else {
+    T record{};
+    for_each_field<T>([&](const auto& row) {
+      using Row = std::remove_cvref_t<decltype(row)>;
+      auto& member = std::invoke(row.where, record);
+      using Value = PropertyValue<std::remove_cvref_t<decltype(member)>>;
+      if (Row::presence == Presence::optional && !in.ConsumeBool()) return;
+      member = fuzzed<Value>(in);
+    });
+    return record;
+  }
+}
+
+// Each field of a record of changes left, removed or given a value; a group and a position field
+// by field.
+template <class Record>
+void fuzz_changes(FuzzedDataProvider& in, Record& set, Record& removed) {
+  for_each_field<Record>([&](const auto& row) {
+    using Row = std::remove_cvref_t<decltype(row)>;
+    auto& value = std::invoke(row.where, set);
+    auto& gone = std::invoke(row.where, removed);
+    using Value = PropertyValue<std::remove_cvref_t<decltype(value)>>;
+    if constexpr (Row::presence == Presence::merged) {
+      fuzz_changes(in, value, gone);
+    } else {
+      switch (in.ConsumeIntegralInRange<int>(0, 2)) {
+        case 1: mark_removed(gone); break;
+        case 2:
+          if constexpr (DescribedRecord<Value> && !std::is_same_v<Value, ApiImage>) {
+            Value given{}, cleared{};
+            fuzz_changes(in, given, cleared);
+            value = std::move(given);
+            gone = std::move(cleared);
+          } else {
+            value = fuzzed<Value>(in);
+          }
+          break;
+        default: break;
+      }
+    }
+  });
 }
 
 ApiAudioTags record_from(ByteView bytes) {
   FuzzedDataProvider in(bytes.data(), bytes.size());
-  ApiAudioTags r;
-  if (in.ConsumeBool()) r.title = text(in, 32);
-  if (in.ConsumeBool()) r.artists = strings(in);
-  if (in.ConsumeBool()) r.album = text(in, 32);
-  if (in.ConsumeBool()) r.year = in.ConsumeIntegral<uint32_t>();
-  if (in.ConsumeBool()) r.genre = text(in, 16);
-  if (in.ConsumeBool()) r.track = position(in);
-  if (in.ConsumeBool()) r.album_artists = strings(in);
-  if (in.ConsumeBool()) r.comment = text(in, 32);
-  if (in.ConsumeBool()) r.disc = position(in);
-  if (in.ConsumeBool()) {
-    ApiImage image{kImages[in.ConsumeIntegralInRange<size_t>(0, std::size(kImages) - 1)], std::nullopt, std::nullopt};
-    if (in.ConsumeBool()) image.mime_type = text(in, 16);
-    if (in.ConsumeBool()) image.description = text(in, 16);
-    r.image = std::move(image);
+  return fuzzed<ApiAudioTags>(in);
+}
+
+struct ChangesAndOptions {
+  MetadataChanges changes;
+  WriteOptions options;
+};
+
+ChangesAndOptions changes_from(ByteView bytes) {
+  FuzzedDataProvider in(bytes.data(), bytes.size());
+  ChangesAndOptions out;
+  WriteOptions& options = out.options;
+  options.id3v2_version = std::array<uint8_t, 3>{0, 3, 4}[in.ConsumeIntegralInRange<size_t>(0, 2)];
+  options.other_tags = static_cast<OtherTags>(in.ConsumeIntegralInRange<int>(0, 2));
+  options.padding = in.ConsumeBool() ? Padding::reuse : Padding::exact;
+  fuzz_changes(in, out.changes.set, out.changes.removed);
+  if (in.ConsumeBool()) out.changes.pictures = fuzzed<std::vector<ApiPicture>>(in);
+  for (size_t n = in.ConsumeIntegralInRange<size_t>(0, 2); n > 0; --n) {
+    static constexpr const char* kNames[] = {"MOOD", "ARTISTS", "TITLE", "Cover Art (Back)", "X"};
+    CustomChange custom{kNames[in.ConsumeIntegralInRange<size_t>(0, std::size(kNames) - 1)], std::nullopt};
+    if (in.ConsumeBool()) custom.values = strings(in);
+    out.changes.custom.push_back(std::move(custom));
   }
-  return r;
+  return out;
 }
 
 void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
@@ -190,13 +253,25 @@ std::optional<Bytes> sound_chunk(ByteSource& source, const iff::Form& form) {
   return std::move(data).value();
 }
 
+
+// The file, and the bytes that describe what to write into it.
+std::pair<ByteView, ByteView> file_and_rest(const uint8_t* data, size_t size) {
+  if (size == 0) return {};
+  size_t record_size = std::min<size_t>(data[size - 1], size - 1);
+  size_t file_size = size - 1 - record_size;
+  return {ByteView(data, file_size), ByteView(data + file_size, record_size)};
+}
 }  // namespace
 
 FileAndRecord split_input(const uint8_t* data, size_t size) {
-  if (size == 0) return {ByteView(), ApiAudioTags{}};
-  size_t record_size = std::min<size_t>(data[size - 1], size - 1);
-  size_t file_size = size - 1 - record_size;
-  return {ByteView(data, file_size), record_from(ByteView(data + file_size, record_size))};
+  auto [file, rest] = file_and_rest(data, size);
+  return {file, record_from(rest)};
+}
+
+FileAndChanges split_changes(const uint8_t* data, size_t size) {
+  auto [file, rest] = file_and_rest(data, size);
+  ChangesAndOptions changes = changes_from(rest);
+  return {file, std::move(changes.changes), changes.options};
 }
 
 std::optional<Bytes> audio_bytes(ByteView file, ContainerKind kind) {

@@ -11,6 +11,7 @@
 #include "containers/bytes.h"
 #include "containers/container_table.h"
 #include "util/api_record.h"
+#include "util/metadata_changes.h"
 
 namespace sonitag::fuzz {
 
@@ -21,6 +22,14 @@ struct FileAndRecord {
   ApiAudioTags record;
 };
 FileAndRecord split_input(const uint8_t* data, size_t size);
+
+// The same split, the bytes after the file describing writeMetadata's changes and options.
+struct FileAndChanges {
+  ByteView file;
+  MetadataChanges changes;
+  WriteOptions options;
+};
+FileAndChanges split_changes(const uint8_t* data, size_t size);
 
 // The bytes of a file that hold the audio, in the form every save must leave unchanged (media
 // data of MP4, the sound chunk of WAV and AIFF, the bodies of Ogg audio pages, the stream between

@@ -24,7 +24,8 @@ fuzz_build() {
   cmake --build "$build" -j"$(nproc)" --target $(printf '%s_fuzzer ' "${targets[@]}") >/dev/null
 }
 
-# The fixtures each target starts from; the read-modify-write inputs carry a record after the file.
+# The fixtures each target starts from; the read-modify-write and writeMetadata inputs carry what to
+# write after the file.
 fuzz_seed() {
   local scratch
   scratch=$(mktemp -d)
@@ -36,14 +37,14 @@ fuzz_seed() {
       cp "$f" "$scratch/$t/"
     done
   done
-  python3 - "$scratch/read_modify_write" <<'PY'
+  python3 - "$scratch/read_modify_write" "$scratch/write_metadata" <<'PY'
 import os, random, sys
-folder = sys.argv[1]
 random.seed(7)
-for name in sorted(os.listdir(folder)):
-    record = bytes(random.randrange(256) for _ in range(48))
-    with open(os.path.join(folder, name), "ab") as f:
-        f.write(record + bytes([len(record)]))
+for folder in sys.argv[1:]:
+    for name in sorted(os.listdir(folder)):
+        record = bytes(random.randrange(256) for _ in range(48))
+        with open(os.path.join(folder, name), "ab") as f:
+            f.write(record + bytes([len(record)]))
 PY
   for t in "${targets[@]}"; do
     "$build/fuzz/${t}_fuzzer" -merge=1 -max_len=$max_len "fuzz/corpus/$t" "$scratch/$t" 2>/dev/null

@@ -6,13 +6,16 @@
 // in the place of the stored cover. A first write stores a title and warms the module up. The
 // file then leaves the page cache (through the limits binary), so that read_bytes counts what the
 // measured write fetched. Also tells whether the save replaced the file (a new inode) or changed
-// it in place.
+// it in place. With "metadata" as a fifth argument, the saves go through writeMetadata.
 import { execFileSync } from 'node:child_process';
 import { readFileSync, statSync } from 'node:fs';
 
-import { writeCoverImageToFile, writeTags } from '../support/sonitag.mjs';
+import { writeCoverImageToFile, writeMetadata, writeTags as writeTagsOnly } from '../support/sonitag.mjs';
 
-const [path, limits, variant, coverPath] = process.argv.slice(2);
+const [path, limits, variant, coverPath, api] = process.argv.slice(2);
+const throughMetadata = api === 'metadata';
+const writeTags = throughMetadata ? writeMetadata : writeTagsOnly;
+const writeCover = throughMetadata ? (file, data) => writeMetadata(file, { image: { data } }) : writeCoverImageToFile;
 const title = 'A longer title written by the check';
 const counters = () => Object.fromEntries(readFileSync('/proc/self/io', 'utf8').trim().split('\n').map((line) => {
   const [name, value] = line.split(': ');
@@ -26,7 +29,7 @@ const ownRead = -counters().rchar + counters().rchar;
 const cover = variant === 'cover' ? readFileSync(coverPath) : null;
 const before = counters();
 const started = performance.now();
-await (cover ? writeCoverImageToFile(path, cover) : writeTags(path, { title }));
+await (cover ? writeCover(path, cover) : writeTags(path, { title }));
 const ms = performance.now() - started;
 const after = counters();
 const moved = (name) => after[name] - before[name] - (name === 'rchar' ? ownRead : 0);

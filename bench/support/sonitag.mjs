@@ -6,5 +6,5 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 export const packageDir = process.env.SONITAG_DIR ?? fileURLToPath(new URL('../../', import.meta.url));
 
 export const {
-  readTags, readTagsFromBuffer, readMetadata, writeTags, writeTagsToBuffer, writeCoverImageToFile,
+  readTags, readTagsFromBuffer, readMetadata, writeMetadata, writeTags, writeTagsToBuffer, writeCoverImageToFile,
 } = await import(pathToFileURL(join(packageDir, 'index.mjs')).href);

@@ -1,5 +1,7 @@
 // Records as the tool prints them: the cover stands as its mime type and size, and every other
 // picture or binary value as its size, never its bytes.
+import { fields } from '../../index.mjs';
+import { failureText } from './report.mjs';
 
 export function coverSummary(image, writtenTo) {
   const summary = {};
@@ -32,39 +34,50 @@ const positionText = (position) =>
 
 const listText = (list) => (list === undefined ? '' : list.join('; '));
 
-// The CSV columns of `scan --csv`, in order, each with how a record fills it.
+// The columns of a field of readTags' record, each with how a record fills it: its text, the
+// cover as its mime type and size.
+function fieldColumns({ name, type }) {
+  const text = { 'string[]': listText, position: positionText, number: (n) => (n === undefined ? '' : String(n)) }[type];
+  if (type === 'image') {
+    return [
+      ['coverMimeType', (file, r) => r.image?.mimeType ?? ''],
+      ['coverSize', (file, r) => (r.image === undefined ? '' : String(r.image.data.length))],
+    ];
+  }
+  return [[name, (file, r) => (text ? text(r[name]) : r[name] ?? '')]];
+}
+
+// The CSV columns of `scan --csv`, in order: the file, the fields of readTags' record in the
+// library's order, and the error of a file that failed.
 export const csvColumns = [
   ['file', (file) => file],
-  ['title', (file, r) => r.title ?? ''],
-  ['artists', (file, r) => listText(r.artists)],
-  ['album', (file, r) => r.album ?? ''],
-  ['year', (file, r) => (r.year === undefined ? '' : String(r.year))],
-  ['genre', (file, r) => r.genre ?? ''],
-  ['track', (file, r) => positionText(r.track)],
-  ['disc', (file, r) => positionText(r.disc)],
-  ['albumArtists', (file, r) => listText(r.albumArtists)],
-  ['comment', (file, r) => r.comment ?? ''],
-  ['coverMimeType', (file, r) => r.image?.mimeType ?? ''],
-  ['coverSize', (file, r) => (r.image === undefined ? '' : String(r.image.data.length))],
+  ...fields.filter((field) => field.inTags).flatMap(fieldColumns),
   ['error', () => ''],
 ];
+
+// `columns` with the duration of the audio in milliseconds before the error column; a record
+// filling them carries `durationMs` beside its fields.
+export function withDuration(columns) {
+  const duration = ['durationMs', (file, r) => (r.durationMs === undefined ? '' : String(r.durationMs))];
+  return [...columns.slice(0, -1), duration, columns.at(-1)];
+}
 
 // RFC 4180: a field with a comma, a quotation mark or a line break is quoted, quotes doubled.
 function csvField(text) {
   return /[",\r\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
 }
 
-export function csvHeader() {
-  return csvColumns.map(([name]) => name).join(',');
+export function csvHeader(columns = csvColumns) {
+  return columns.map(([name]) => name).join(',');
 }
 
-export function csvRow(file, record) {
-  return csvColumns.map(([, fill]) => csvField(fill(file, record))).join(',');
+export function csvRow(file, record, columns = csvColumns) {
+  return columns.map(([, fill]) => csvField(fill(file, record))).join(',');
 }
 
 // A file that failed: its name, empty fields and the error as "message (why)".
-export function csvFailureRow(file, error) {
-  return csvColumns.map(([name]) => csvField(name === 'file' ? file : name === 'error' ? failureText(error) : '')).join(',');
+export function csvFailureRow(file, error, columns = csvColumns) {
+  return columns.map(([name]) => csvField(name === 'file' ? file : name === 'error' ? failureText(error) : '')).join(',');
 }
 
 // The JSON line of a file that failed.
@@ -73,10 +86,4 @@ export function failureRecord(file, error) {
   if (error?.code) failure.code = error.code;
   if (error?.reason) failure.reason = error.reason;
   return { file, error: failure };
-}
-
-function failureText(error) {
-  const { message, code, reason } = failureRecord('', error).error;
-  const why = reason ?? code;
-  return why === undefined ? message : `${message} (${why})`;
 }

@@ -1,9 +1,9 @@
-// The fields readMetadata gathers beside the ten functions' record, and the rows of native keys
-// that carry them: each tag format's rows live in its folder (<format>_common_keys.h), as the
-// names the mainstream taggers write and read, and tag_format_table.cpp ties them to the formats.
+// The rows of native keys that carry the item keys found by their native keys (readMetadata's
+// further common fields): each tag format's rows live in its folder (<format>_common_keys.h), as
+// the names the mainstream taggers write and read, and tag_format_table.cpp ties them to the
+// formats.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -14,50 +14,11 @@
 
 namespace sonitag {
 
-enum class CommonKey {
-  composer,
-  lyricist,
-  conductor,
-  remixer,
-  lyrics,
-  bpm,
-  compilation,
-  grouping,
-  subtitle,
-  disc_subtitle,
-  date,
-  original_date,
-  label,
-  catalog_number,
-  isrc,
-  copyright,
-  encoded_by,
-  title_sort,
-  artist_sort,
-  album_sort,
-  album_artist_sort,
-  composer_sort,
-  track_gain,
-  track_peak,
-  album_gain,
-  album_peak,
-  musicbrainz_recording,
-  musicbrainz_track,
-  musicbrainz_release,
-  musicbrainz_release_group,
-  musicbrainz_artist,
-  musicbrainz_album_artist,
-};
-inline constexpr size_t kCommonKeyCount = static_cast<size_t>(CommonKey::musicbrainz_album_artist) + 1;
-
-// The texts of each common key in a tag, by the key's number.
-using CommonTexts = std::array<std::vector<std::string>, kCommonKeyCount>;
-
-// A native key of a common field; where several rows give one field, the first one a tag holds
-// gives its values. `description` tells apart the items of one native key that carry different
-// fields (ID3v2's "TXXX" and "UFID" frames).
+// A native key of an item key; where several rows give one key, the first one a tag holds gives
+// its values, and the first row is the one written. `description` tells apart the items of one
+// native key that carry different keys (ID3v2's "TXXX" and "UFID" frames).
 struct CommonRow {
-  CommonKey key;
+  ItemKey key;
   std::string_view native;
   std::string_view description = {};
 };
@@ -65,5 +26,19 @@ struct CommonRow {
 // The text of an item that a format's generic tag keeps as bytes, for the row it matched by its
 // native key; null in the formats whose generic tags keep the common fields as text.
 using BinaryText = std::optional<std::string> (*)(const CommonRow& row, const TagItem& item);
+
+// The value an item of a row takes to hold `text` where the format keeps it as bytes (ID3v2's
+// lyrics and identifiers, MP4's numbers and flags); nothing where it is kept as text.
+using BinaryValue = std::optional<Bytes> (*)(const CommonRow& row, std::string_view text);
+
+// Where a tag keeps a free-form field of a name (writeMetadata's `custom`): the item key its
+// reader gives such items where the name is one it maps, else ItemKey::unknown and the native key
+// and description those items keep.
+struct CustomField {
+  ItemKey key = ItemKey::unknown;
+  std::string native;
+  std::string description;
+};
+using CustomFieldOf = CustomField (*)(std::string_view name);
 
 }  // namespace sonitag

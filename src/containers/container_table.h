@@ -14,6 +14,8 @@
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
 #include "containers/read_request.h"
+#include "containers/read_warning.h"
+#include "containers/save_options.h"
 
 namespace sonitag {
 
@@ -23,7 +25,7 @@ namespace sonitag {
 // read's `warnings`.
 using ReadFile = Result<FileRead> (*)(ByteSource& file, const ReadRequest& request);
 // One tag saved into a file of the kind, as an edit of the file.
-using SaveTag = Result<Edit> (*)(const GenericTag& tag, ByteSource& file);
+using SaveTag = Result<Edit> (*)(const GenericTag& tag, ByteSource& file, const SaveOptions& options);
 
 // A short list, fixed when the table is compiled.
 template <class T, size_t N>

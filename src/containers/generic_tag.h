@@ -26,12 +26,22 @@ struct ItemValue {
   bool operator==(const ItemValue&) const = default;
 };
 
+// Where a reader found an item among the entries of its tag (a Vorbis field, an MP4 item atom),
+// and how many items it made of that entry ("TRACKNUMBER=3/12" makes two): a save that keeps the
+// stored forms writes the entry as it was stored while every one of them is there
+// (SaveOptions::stored_forms).
+struct ItemSource {
+  uint32_t entry = 0;
+  uint32_t items = 1;
+};
+
 struct TagItem {
   ItemKey key = ItemKey::unknown;
   std::string native_key;  // the key as read, for ItemKey::unknown only
   ItemValue value;
   std::string language = "XXX";  // the ID3v2 comment frame's language
   std::string description;       // the ID3v2 comment frame's description
+  std::optional<ItemSource> source;  // where it was read from; no part of its value
 
   static TagItem of_text(ItemKey key, std::string text) {
     TagItem item;
@@ -41,7 +51,10 @@ struct TagItem {
   }
 
   const std::string* text() const { return value.type == ItemValue::Type::text ? &value.text : nullptr; }
-  bool operator==(const TagItem&) const = default;
+  bool operator==(const TagItem& other) const {
+    return key == other.key && native_key == other.native_key && value == other.value && language == other.language &&
+           description == other.description;
+  }
 };
 
 class GenericTag {
@@ -49,6 +62,10 @@ class GenericTag {
   explicit GenericTag(TagFormat format) : format_(format) {}
 
   TagFormat format() const { return format_; }
+  // The version of the format the tag was read in, where the format has versions (ID3v2: 2, 3 or
+  // 4); 0 for a tag made anew.
+  uint8_t version() const { return version_; }
+  void set_version(uint8_t version) { version_ = version; }
   std::vector<TagItem>& items() { return items_; }
   const std::vector<TagItem>& items() const { return items_; }
   std::vector<EmbeddedPicture>& pictures() { return pictures_; }
@@ -82,6 +99,7 @@ class GenericTag {
 
  private:
   TagFormat format_;
+  uint8_t version_ = 0;
   std::vector<TagItem> items_;
   std::vector<EmbeddedPicture> pictures_;
   std::optional<StoredTag> stored_;

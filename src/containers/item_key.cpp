@@ -6,7 +6,7 @@ namespace sonitag {
 
 namespace {
 
-// One row per item key: the native key in each tag format, empty where the format has no place
+// One row per key the readers give items of: the native key in each tag format, empty where the format has no place
 // for it. Columns: APE, ID3v1, ID3v2, MP4 ilst, Vorbis comments, RIFF INFO, AIFF text chunks.
 // ID3v1 has fixed fields rather than keys; its column names them so that acceptance can be decided
 // like everywhere else. In MP4 keys "\xA9" is the single byte of the atom identifier.
@@ -39,6 +39,18 @@ constexpr KeyRow kKeys[] = {
     {ItemKey::encoder_software, in_formats("", "", "", "", "ENCODER", "", "")},
 };
 
+// Rows are looked up by the number of their key; the keys found by their native keys have none.
+constexpr bool one_row_per_mapped_key_in_order() {
+  size_t mapped = 0;
+  while (is_mapped(static_cast<ItemKey>(mapped))) ++mapped;
+  if (std::size(kKeys) != mapped) return false;
+  for (size_t i = 0; i < std::size(kKeys); ++i) {
+    if (kKeys[i].key != static_cast<ItemKey>(i)) return false;
+  }
+  return true;
+}
+static_assert(one_row_per_mapped_key_in_order(), "one row per mapped item key, in the order of the enumeration");
+
 // Further native keys accepted when reading.
 struct AliasRow {
   TagFormat format;
@@ -67,13 +79,10 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::string_view> native_key(ItemKey key, TagFormat format) {
-  for (const KeyRow& row : kKeys) {
-    if (row.key != key) continue;
-    std::string_view native = row.native[static_cast<size_t>(format)];
-    if (native.empty()) return std::nullopt;
-    return native;
-  }
-  return std::nullopt;
+  if (!is_mapped(key)) return std::nullopt;
+  std::string_view native = kKeys[static_cast<size_t>(key)].native[static_cast<size_t>(format)];
+  if (native.empty()) return std::nullopt;
+  return native;
 }
 
 ItemKey item_key(TagFormat format, std::string_view native) {

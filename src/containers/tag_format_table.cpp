@@ -1,8 +1,9 @@
 #include "containers/tag_format_table.h"
 
 #include "containers/aiff/aiff_text_common_keys.h"
+#include "containers/ape/ape_cover.h"
+#include "containers/id3v2/frame_mapping.h"
 #include "containers/ape/ape_common_keys.h"
-#include "containers/id3v1/id3v1_common_keys.h"
 #include "containers/id3v2/id3v2_common_keys.h"
 #include "containers/mp4/mp4_common_keys.h"
 #include "containers/vorbis/vorbis_common_keys.h"
@@ -14,13 +15,37 @@ namespace {
 
 // APE taggers write the Vorbis names of the sort keys, replay gain and MusicBrainz identifiers.
 constexpr TagFormatRow kRows[] = {
-    {TagFormat::ape, ape::kCommonKeys, vorbis::kNamesSharedWithApe, nullptr, false},
-    {TagFormat::id3v1, id3v1::kCommonKeys, {}, nullptr, false},
-    {TagFormat::id3v2, id3v2::kCommonKeys, {}, id3v2::common_text_of_bytes, true},
-    {TagFormat::mp4_ilst, mp4::kCommonKeys, {}, mp4::common_text_of_bytes, false},
-    {TagFormat::vorbis_comments, vorbis::kCommonKeys, vorbis::kNamesSharedWithApe, nullptr, true},
-    {TagFormat::riff_info, wav::kInfoCommonKeys, {}, nullptr, false},
-    {TagFormat::aiff_text, aiff::kTextCommonKeys, {}, nullptr, false},
+    {.format = TagFormat::ape,
+     .common_keys = ape::kCommonKeys,
+     .shared_common_keys = vorbis::kNamesSharedWithApe,
+     .lists = ListForm::nul_joined,
+     .custom_field = ape::custom_field,
+     .set_pictures = ape::set_pictures},
+    {.format = TagFormat::id3v1, .lists = ListForm::one_text},
+    {.format = TagFormat::id3v2,
+     .common_keys = id3v2::kCommonKeys,
+     .binary_text = id3v2::common_text_of_bytes,
+     .binary_value = id3v2::common_bytes_of_text,
+     .lists = ListForm::items,
+     .custom_field = id3v2::custom_field,
+     .reads_as_key_alone = id3v2::reads_as_comment_alone,
+     .one_picture_per_kind_and_description = true,
+     .other_picture_is_cover = true},
+    {.format = TagFormat::mp4_ilst,
+     .common_keys = mp4::kCommonKeys,
+     .binary_text = mp4::common_text_of_bytes,
+     .binary_value = mp4::common_bytes_of_text,
+     .lists = ListForm::items,
+     .custom_field = mp4::custom_field,
+     .front_cover_first = true},
+    {.format = TagFormat::vorbis_comments,
+     .common_keys = vorbis::kCommonKeys,
+     .shared_common_keys = vorbis::kNamesSharedWithApe,
+     .lists = ListForm::items,
+     .custom_field = vorbis::custom_field,
+     .other_picture_is_cover = true},
+    {.format = TagFormat::riff_info, .common_keys = wav::kInfoCommonKeys, .lists = ListForm::one_text},
+    {.format = TagFormat::aiff_text, .common_keys = aiff::kTextCommonKeys, .lists = ListForm::one_text},
 };
 
 // Rows are looked up by the number of their format.

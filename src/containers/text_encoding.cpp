@@ -1,5 +1,7 @@
 #include "containers/text_encoding.h"
 
+#include <utility>
+
 namespace sonitag {
 
 void append_utf8(std::string& out, char32_t c) {
@@ -34,6 +36,28 @@ Bytes utf8_to_latin1(std::string_view text) {
   while (pos < text.size()) {
     char32_t c = next_code_point(text, pos);
     out.push_back(c <= 0xFF ? static_cast<uint8_t>(c) : static_cast<uint8_t>('?'));
+  }
+  return out;
+}
+
+Bytes utf8_to_utf16(std::string_view text, Utf16Order order, bool with_mark) {
+  Bytes out;
+  out.reserve(2 + text.size() * 2);
+  auto put = [&](char32_t unit) {
+    uint8_t high = static_cast<uint8_t>(unit >> 8), low = static_cast<uint8_t>(unit & 0xFF);
+    if (order == Utf16Order::big_endian) std::swap(high, low);
+    out.push_back(low);
+    out.push_back(high);
+  };
+  if (with_mark) put(0xFEFF);
+  for (size_t pos = 0; pos < text.size();) {
+    char32_t c = next_code_point(text, pos);
+    if (c >= 0x10000) {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      put(c);
+    }
   }
   return out;
 }

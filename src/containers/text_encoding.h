@@ -21,6 +21,9 @@ enum class Utf16Order { big_endian, little_endian };
 // trailing odd byte is ignored.
 std::string utf16_to_utf8(ByteView bytes, Utf16Order order);
 
+// UTF-16 in the given order of a valid UTF-8 text, after its byte order mark when `with_mark`.
+Bytes utf8_to_utf16(std::string_view text, Utf16Order order, bool with_mark);
+
 // UTF-16 that should start with a byte order mark. Without one the order is guessed from where the
 // zero bytes of ASCII characters fall.
 std::string utf16_bom_to_utf8(ByteView bytes);

@@ -17,6 +17,7 @@
 #include "lib/call_error.h"
 #include "lib/caller_buffer.h"
 #include "lib/caller_records.h"
+#include "lib/change_records.h"
 #include "lib/error_object.h"
 #include "lib/internal_fault.h"
 #include "lib/js_values.h"
@@ -49,6 +50,18 @@ struct MetadataOptionsArgument {
   using Held = MetadataOptions;
   static NapiResult<Held> from_js(napi_env env, napi_value value) { return metadata_options_from_js(env, value); }
   static const MetadataOptions& take(Held& held) { return held; }
+};
+
+struct ChangesArgument {
+  using Held = MetadataChanges;
+  static NapiResult<Held> from_js(napi_env env, napi_value value) { return changes_from_js(env, value); }
+  static const MetadataChanges& take(Held& held) { return held; }
+};
+
+struct WriteOptionsArgument {
+  using Held = WriteOptions;
+  static NapiResult<Held> from_js(napi_env env, napi_value value) { return write_options_from_js(env, value); }
+  static const WriteOptions& take(Held& held) { return held; }
 };
 
 template <class R>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/caller_buffer.h"
+#include "lib/caller_values.h"
 #include "lib/js_values.h"
 #include "lib/record_fields.h"
 #include "lib/record_maker.h"
@@ -24,82 +25,6 @@ NapiStatus each_field(Step&& step) {
   NapiStatus status;
   std::apply([&](const auto&... rows) { ((status = step(rows), status.ok()) && ...); }, RecordFields<Record>::fields);
   return status;
-}
-
-NapiResult<std::vector<std::string>> string_list_from_js(napi_env env, napi_value value) {
-  bool is_array = false;
-  SONITAG_TRY(check(napi_is_array(env, value, &is_array), "Failed to check given napi value is array"));
-  if (!is_array) return host_error(napi_invalid_arg, "Given napi value is not an array");
-  uint32_t length = 0;
-  SONITAG_TRY(check(napi_get_array_length(env, value, &length), "Failed to get Array length"));
-  std::vector<std::string> texts;
-  for (uint32_t i = 0; i < length; ++i) {
-    napi_value element = nullptr;
-    napi_status status = napi_get_element(env, value, i, &element);
-    if (status != napi_ok) {
-      return host_error(status, "Failed to get element with index `" + std::to_string(i) + "`");
-    }
-    SONITAG_ASSIGN(std::string text, string_from_js(env, element));
-    texts.push_back(std::move(text));
-  }
-  return texts;
-}
-
-template <class Record>
-NapiResult<Record> record_from_js(napi_env env, napi_value object);
-
-// The converter of a caller's value into `T`.
-template <class T>
-auto from_js() {
-  if constexpr (std::is_same_v<T, std::string>) return string_from_js;
-  else if constexpr (std::is_same_v<T, std::vector<std::string>>) return string_list_from_js;
-  else if constexpr (std::is_same_v<T, uint32_t>) return uint32_from_js;
-  else if constexpr (std::is_same_v<T, bool>) return bool_from_js;
-  else if constexpr (std::is_same_v<T, PictureBytes>) return buffer_copy_from_js;
-  else if constexpr (DescribedRecord<T>) return record_from_js<T>;
-  else static_assert(sizeof(T) == 0, "a caller's record holds no such value");
-}
-
-template <class Record>
-NapiResult<Record> record_from_js(napi_env env, napi_value object) {
-  Record record{};
-  SONITAG_TRY(each_field<Record>([&](const auto& row) -> NapiStatus {
-    using Row = std::remove_cvref_t<decltype(row)>;
-    using Value = PropertyValue<FieldValue<Record, decltype(row.where)>>;
-    static_assert(held_optional(Row::presence) || Row::presence == Presence::always);
-    if constexpr (Row::presence == Presence::read_only) return {};
-    SONITAG_ASSIGN(auto read, read_field(env, object, RecordFields<Record>::name, row.key, from_js<Value>()));
-    if (read.has_value()) {
-      std::invoke(row.where, record) = Value(std::move(*read));
-    } else if (Row::presence == Presence::always || Row::presence == Presence::required) {
-      return host_error(napi_invalid_arg, std::string("Missing field `") + row.key + "`");
-    }
-    return {};
-  }));
-  return record;
-}
-
-// Fails for the first own enumerable property of `object` that no row of `Record` names: options
-// that are misspelt or that this version does not know are refused, not silently ignored.
-template <class Record>
-NapiStatus no_unknown_fields(napi_env env, napi_value object) {
-  napi_value names = nullptr;
-  SONITAG_TRY(check(napi_get_all_property_names(env, object, napi_key_own_only,
-                                                static_cast<napi_key_filter>(napi_key_enumerable | napi_key_skip_symbols),
-                                                napi_key_numbers_to_strings, &names),
-                    "Failed to get the property names"));
-  uint32_t count = 0;
-  SONITAG_TRY(check(napi_get_array_length(env, names, &count), "Failed to get Array length"));
-  for (uint32_t i = 0; i < count; ++i) {
-    napi_value name = nullptr;
-    SONITAG_TRY(check(napi_get_element(env, names, i, &name), "Failed to get element with index `" + std::to_string(i) + "`"));
-    auto key = string_from_js(env, name);
-    if (!key.ok()) return fail(std::move(key).error());
-    bool known = false;
-    for_each_field<Record>([&](const auto& row) { known = known || std::string_view(*key) == row.key; });
-    if (!known) return host_error(napi_invalid_arg, "Unknown field `" + *key + "` on " + RecordFields<Record>::name);
-  }
-  return {};
 }
 
 // Builds objects property by property, each key made once per call.
@@ -190,7 +115,9 @@ NapiResult<MetadataOptions> metadata_options_from_js(napi_env env, napi_value va
   if (type == napi_undefined) return MetadataOptions{};
   SONITAG_ASSIGN(napi_value object, object_from_js(env, value));
   using Options = ApiMetadataOptions;
-  SONITAG_TRY(no_unknown_fields<Options>(env, object));
+  // Options that are misspelt or that this version does not know are refused, not ignored.
+  static const std::vector<std::string_view> kNames = field_names<Options>();
+  SONITAG_TRY(on_field(check_names(env, object, kNames), std::string(" on ") + RecordFields<Options>::name));
   SONITAG_ASSIGN(Options given, record_from_js<Options>(env, object));
   std::optional<MetadataOptions> options = metadata_options(given);
   if (!options) {
@@ -212,6 +139,19 @@ NapiResult<napi_value> metadata_to_js(napi_env env, MetadataRecord record) {
 
 NapiResult<napi_value> recovered_to_js(napi_env env, std::vector<Recovered> done) {
   return list_to_js(env, std::move(done), [](napi_env e, Recovered one) { return by_property(e, one); });
+}
+
+NapiResult<std::vector<std::string>> string_list_from_js(napi_env env, napi_value value) {
+  return list_from_js(env, value, string_from_js);
+}
+
+NapiResult<std::vector<std::string>> property_names(napi_env env, napi_value object) {
+  napi_value names = nullptr;
+  SONITAG_TRY(check(napi_get_all_property_names(env, object, napi_key_own_only,
+                                                static_cast<napi_key_filter>(napi_key_enumerable | napi_key_skip_symbols),
+                                                napi_key_numbers_to_strings, &names),
+                    "Failed to get the property names of an object"));
+  return string_list_from_js(env, names);
 }
 
 }  // namespace sonitag::lib

@@ -1,5 +1,6 @@
 // The exported functions, registered in the order in which they appear on the exports object:
-// the ten, then readMetadata and its Buffer form, then recover. The teardown is registered after them.
+// the ten, then readMetadata and writeMetadata with their Buffer forms, then recover. The teardown
+// is registered after them.
 #include <cstdlib>
 
 #include "lib/call_frame.h"
@@ -34,6 +35,10 @@ const bool kRegistered[] = {
     register_export({"readMetadata", "read_metadata", call_entry<read_metadata, PathArgument, MetadataOptionsArgument>}),
     register_export({"readMetadataFromBuffer", "read_metadata_from_buffer",
                      call_entry<read_metadata_from_buffer, BufferArgument, MetadataOptionsArgument>}),
+    register_export({"writeMetadata", "write_metadata",
+                     call_entry<write_metadata, PathArgument, ChangesArgument, WriteOptionsArgument>}),
+    register_export({"writeMetadataToBuffer", "write_metadata_to_buffer",
+                     call_entry<write_metadata_to_buffer, BufferArgument, ChangesArgument, WriteOptionsArgument>}),
     register_export({"recover", "recover", call_entry<recover, PathArgument>}),
 };
 

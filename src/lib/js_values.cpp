@@ -125,7 +125,6 @@ std::string full_description(napi_env env, napi_value value) {
   }
 }
 
-
 // True for a number that is an integer from 0 to 2^32 - 1: what napi_get_value_uint32 would
 // otherwise wrap (-1), truncate (1.5) or turn into 0 (NaN, Infinity) without a word.
 bool is_uint32_value(napi_env env, napi_value value) {
@@ -165,11 +164,22 @@ NapiResult<uint32_t> uint32_from_js(napi_env env, napi_value value) {
   return number;
 }
 
+NapiResult<uint8_t> uint8_from_js(napi_env env, napi_value value) {
+  SONITAG_ASSIGN(uint32_t number, uint32_from_js(env, value));
+  if (number > 255) {
+    return host_error(napi_number_expected,
+                      "Failed to convert JavaScript value into an unsigned 8-bit integer: Number " + std::to_string(number));
+  }
+  return static_cast<uint8_t>(number);
+}
+
 NapiResult<bool> bool_from_js(napi_env env, napi_value value) {
   bool flag = false;
   napi_status status = napi_get_value_bool(env, value, &flag);
-  if (status == napi_ok) return flag;
-  return host_error(status, "Failed to convert JavaScript value into a boolean: " + describe(env, value));
+  if (status != napi_ok) {
+    return host_error(status, "Failed to convert JavaScript value into a boolean: " + describe(env, value));
+  }
+  return flag;
 }
 
 NapiResult<napi_value> object_from_js(napi_env env, napi_value value) {

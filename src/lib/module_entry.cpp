@@ -8,6 +8,7 @@
 
 #include "lib/call_error.h"
 #include "lib/container_list.h"
+#include "lib/field_list.h"
 #include "lib/error_object.h"
 #include "lib/export_table.h"
 #include "lib/record_maker.h"
@@ -43,6 +44,7 @@ napi_value register_module(napi_env env, napi_value exports) {
   }
   for_each_export([&](const ExportEntry& entry) { define_export(env, exports, entry); });
   if (auto listed = define_container_list(env, exports); !listed.ok()) throw_error(env, listed.error());
+  if (auto listed = define_field_list(env, exports); !listed.ok()) throw_error(env, listed.error());
   install_record_maker(env);
   (void)user_journal_directory();  // reads the environment here, where nothing else changes it
   ensure_worker_pool();

@@ -1,5 +1,8 @@
 #include "util/apply_tags.h"
 
+#include <type_traits>
+
+#include "util/field_table.h"
 #include "util/image_format.h"
 
 namespace sonitag {
@@ -15,41 +18,63 @@ std::string joined(const std::vector<std::string>& entries) {
   return text;
 }
 
-void replace_text(GenericTag& tag, ItemKey key, const std::optional<std::string>& text) {
-  if (text) tag.set_item(key, *text);
+// A field that is present replaces what its row says the tag keeps of it.
+void apply(const Stored& store, const std::string& text, GenericTag& tag) { tag.set_item(store.key, text); }
+
+// An empty list changes nothing; the entries are stored as one text joined by ", ".
+void apply(const Stored& store, const std::vector<std::string>& entries, GenericTag& tag) {
+  if (entries.empty()) return;
+  tag.drop_items(store.key);
+  tag.add_item(store.key, joined(entries));
 }
 
-void replace_position(GenericTag& tag, const std::optional<ApiPosition>& position, ItemKey number, ItemKey total) {
-  if (!position) return;
-  if (position->no) tag.set_item(number, std::to_string(*position->no));
-  if (position->of) tag.set_item(total, std::to_string(*position->of));
+void apply(ArtistsStored, const std::vector<std::string>& artists, GenericTag& tag) {
+  if (artists.empty()) return;
+  tag.drop_items(ItemKey::track_artist);
+  tag.drop_items(ItemKey::track_artists);
+  tag.add_item(ItemKey::track_artist, artists.front());
+  tag.add_item(ItemKey::track_artists, joined(artists));
+}
+
+void apply(YearStored, uint32_t year, GenericTag& tag) {
+  std::string text = std::to_string(year);
+  tag.set_item(ItemKey::year, text);
+  tag.set_item(ItemKey::recording_date, text);
+}
+
+void apply(const PositionStored& store, const ApiPosition& position, GenericTag& tag) {
+  if (position.no) tag.set_item(store.number, std::to_string(*position.no));
+  if (position.of) tag.set_item(store.total, std::to_string(*position.of));
+}
+
+void apply(CoverStored, const ApiImage& image, GenericTag& tag) { set_front_cover(tag, picture_from_api_image(image)); }
+
+template <class Row>
+constexpr bool is_position = std::is_same_v<std::remove_cvref_t<decltype(Row::store)>, PositionStored>;
+
+template <class Row>
+void apply_row(const Row& row, const ApiAudioTags& record, GenericTag& tag) {
+  const auto& value = std::invoke(row.where, record);
+  if (value) apply(row.store, *value, tag);
 }
 
 }  // namespace
 
+// The fields in the order of their rows, but that the positions are written together, where the
+// first of them stands: track, then disc, then the album artists.
 void apply_tags(const ApiAudioTags& record, GenericTag& tag) {
-  replace_text(tag, ItemKey::track_title, record.title);
-  if (record.artists && !record.artists->empty()) {
-    tag.drop_items(ItemKey::track_artist);
-    tag.drop_items(ItemKey::track_artists);
-    tag.add_item(ItemKey::track_artist, record.artists->front());
-    tag.add_item(ItemKey::track_artists, joined(*record.artists));
-  }
-  replace_text(tag, ItemKey::album_title, record.album);
-  if (record.year) {
-    std::string year = std::to_string(*record.year);
-    tag.set_item(ItemKey::year, year);
-    tag.set_item(ItemKey::recording_date, year);
-  }
-  replace_text(tag, ItemKey::genre, record.genre);
-  replace_position(tag, record.track, ItemKey::track_number, ItemKey::track_total);
-  replace_position(tag, record.disc, ItemKey::disc_number, ItemKey::disc_total);
-  if (record.album_artists && !record.album_artists->empty()) {
-    tag.drop_items(ItemKey::album_artist);
-    tag.add_item(ItemKey::album_artist, joined(*record.album_artists));
-  }
-  replace_text(tag, ItemKey::comment, record.comment);
-  if (record.image) set_front_cover(tag, picture_from_api_image(*record.image));
+  bool positions_done = false;
+  for_each_field<ApiAudioTags>([&](const auto& row) {
+    using Row = std::remove_cvref_t<decltype(row)>;
+    if constexpr (is_position<Row>) {
+      if (std::exchange(positions_done, true)) return;
+      for_each_field<ApiAudioTags>([&](const auto& position) {
+        if constexpr (is_position<std::remove_cvref_t<decltype(position)>>) apply_row(position, record, tag);
+      });
+    } else {
+      apply_row(row, record, tag);
+    }
+  });
 }
 
 }  // namespace sonitag

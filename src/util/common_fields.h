@@ -9,8 +9,10 @@
 namespace sonitag {
 
 // Each field from the first of `tags` that has it: the primary tag first, then the others in file
-// order. The ten functions' fields are those of tags_from_tag; an artist list that one tag leaves
-// empty comes from the next. The tags are used up: their front covers move into the record.
+// order, read where the field table says the tags keep it. The ten functions' fields are read as
+// readTags reads them, but that lists are given as stored, a value an entry: an artist list that
+// holds "Earth, Wind & Fire" is one artist. The tags are used up: their front covers move into
+// the record.
 CommonFields common_fields(const std::vector<GenericTag*>& tags);
 
 }  // namespace sonitag

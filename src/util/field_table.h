@@ -10,8 +10,12 @@
 //   Bytes, PictureBytes         a Buffer            a record of this file      an object
 //   std::vector<record>         an array of objects std::optional<T>           T, or no property
 //
-// src/lib makes every object from these rows, in both of the ways it makes them, and reads a
-// caller's ApiAudioTags and MetadataOptions by them; test/core/field_table_types_test.cpp checks index.d.ts against them.
+// The rows of the tag records also say where each field lives among a tag's items (`Stored`...):
+// readTags, writeTags, readMetadata and writeMetadata read and write the fields by them.
+//
+// src/lib makes every object from these rows, in both of the ways it makes them, and reads by them
+// a caller's ApiAudioTags, writeMetadata's changes and readMetadata's options;
+// test/core/field_table_types_test.cpp checks index.d.ts against them.
 // A new field is a row here and its member in the record.
 #pragma once
 
@@ -27,7 +31,9 @@
 #include "containers/bytes.h"
 #include "containers/stored_tag.h"
 #include "containers/audio_properties.h"
+#include "containers/item_key.h"
 #include "util/api_record.h"
+#include "util/metadata_changes.h"
 #include "util/metadata_record.h"
 #include "util/recover_operation.h"
 
@@ -47,37 +53,63 @@ constexpr bool held_optional(Presence presence) {
   return presence == Presence::optional || presence == Presence::required || presence == Presence::read_only;
 }
 
-template <class Where, Presence P>
+// Where a field of a tag's record keeps its values among the items of a tag. Reading
+// (tags_from_tag.cpp for the ten functions, common_fields.cpp for readMetadata) and writing
+// (apply_tags.cpp, apply_changes.cpp) follow it; containers/tag_fields.h knows where each item
+// key sits in each tag format.
+struct NotStored {};
+// The values of `key`: a text field its first, a list all of them. `fallback`: read where `key`
+// has none, and written where the format has no place for `key` (the date in APE and ID3v1 tags,
+// which keep it as the year).
+struct Stored {
+  ItemKey key;
+  ItemKey fallback = ItemKey::unknown;
+};
+// The artist list where a tag has one, else the artists.
+struct ArtistsStored {};
+// The year of the year key, else of the recording date.
+struct YearStored {};
+// A position: its number and total, as two keys.
+struct PositionStored {
+  ItemKey number;
+  ItemKey total;
+};
+// The front cover among the tag's pictures.
+struct CoverStored {};
+
+constexpr Stored stored(ItemKey key, ItemKey fallback = ItemKey::unknown) { return {key, fallback}; }
+
+template <class Where, Presence P, class Store = NotStored>
 struct Field {
   static constexpr Presence presence = P;
   const char* key;  // the property's name; none for a merged record
   Where where;      // a member pointer, or a function of the record that gives the value's place
+  Store store{};
 };
 
-template <class Where>
-constexpr Field<Where, Presence::optional> field(const char* key, Where where) {
-  return {key, where};
+template <class Where, class Store = NotStored>
+constexpr Field<Where, Presence::optional, Store> field(const char* key, Where where, Store store = {}) {
+  return {key, where, store};
 }
-template <class Where>
-constexpr Field<Where, Presence::required> required(const char* key, Where where) {
-  return {key, where};
-}
-template <class Where>
-constexpr Field<Where, Presence::read_only> read_only(const char* key, Where where) {
-  return {key, where};
-}
-template <class Where>
-constexpr Field<Where, Presence::always> always(const char* key, Where where) {
-  return {key, where};
-}
-template <class Where>
-constexpr Field<Where, Presence::unless_empty> unless_empty(const char* key, Where where) {
-  return {key, where};
-}
+// The makers of the rows of one presence that keep no values among a tag's items.
+template <Presence P>
+struct FieldOf {
+  template <class Where>
+  constexpr Field<Where, P> operator()(const char* key, Where where) const {
+    return {key, where};
+  }
+};
+inline constexpr FieldOf<Presence::required> required{};
+inline constexpr FieldOf<Presence::read_only> read_only{};
+inline constexpr FieldOf<Presence::always> always{};
+inline constexpr FieldOf<Presence::unless_empty> unless_empty{};
 template <class Where>
 constexpr Field<Where, Presence::merged> merged(Where where) {
   return {nullptr, where};
 }
+
+template <class Row>
+inline constexpr bool is_stored = !std::is_same_v<std::remove_cvref_t<decltype(Row::store)>, NotStored>;
 
 // A stored picture's bytes, which are the common record's image where the picture is that image
 // (StoredPicture::data_is_image): the image's Buffer is then the picture's too.
@@ -122,6 +154,10 @@ struct ElementOf<std::vector<T>> {
   using type = T;
 };
 
+// A list of records of the field table.
+template <class T>
+concept RecordList = DescribedRecord<typename ElementOf<T>::type>;
+
 // What a value is in JavaScript.
 enum class Shape : uint8_t { text, texts, number, boolean, buffer, record, records };
 
@@ -133,7 +169,7 @@ constexpr Shape shape_of() {
   else if constexpr (std::is_same_v<T, uint32_t> || std::is_same_v<T, uint8_t> || std::is_same_v<T, double>) return Shape::number;
   else if constexpr (std::is_same_v<T, Bytes> || std::is_same_v<T, PictureBytes> || std::is_same_v<T, PictureOrImage>) return Shape::buffer;
   else if constexpr (DescribedRecord<T>) return Shape::record;
-  else if constexpr (DescribedRecord<typename ElementOf<T>::type>) return Shape::records;
+  else if constexpr (RecordList<T>) return Shape::records;
   else static_assert(sizeof(T) == 0, "a field of a type that has no shape in JavaScript");
 }
 
@@ -167,16 +203,27 @@ template <>
 struct RecordFields<ApiAudioTags> {
   static constexpr const char* name = "ApiAudioTags";
   static constexpr auto fields = std::tuple{
-      field("title", &ApiAudioTags::title),
-      field("artists", &ApiAudioTags::artists),
-      field("album", &ApiAudioTags::album),
-      field("year", &ApiAudioTags::year),
-      field("genre", &ApiAudioTags::genre),
-      field("track", &ApiAudioTags::track),
-      field("albumArtists", &ApiAudioTags::album_artists),
-      field("comment", &ApiAudioTags::comment),
-      field("disc", &ApiAudioTags::disc),
-      field("image", &ApiAudioTags::image),
+      field("title", &ApiAudioTags::title, stored(ItemKey::track_title)),
+      field("artists", &ApiAudioTags::artists, ArtistsStored{}),
+      field("album", &ApiAudioTags::album, stored(ItemKey::album_title)),
+      field("year", &ApiAudioTags::year, YearStored{}),
+      field("genre", &ApiAudioTags::genre, stored(ItemKey::genre)),
+      field("track", &ApiAudioTags::track, PositionStored{ItemKey::track_number, ItemKey::track_total}),
+      field("albumArtists", &ApiAudioTags::album_artists, stored(ItemKey::album_artist)),
+      field("comment", &ApiAudioTags::comment, stored(ItemKey::comment)),
+      field("disc", &ApiAudioTags::disc, PositionStored{ItemKey::disc_number, ItemKey::disc_total}),
+      field("image", &ApiAudioTags::image, CoverStored{}),
+  };
+};
+
+template <>
+struct RecordFields<ApiPicture> {
+  static constexpr const char* name = "ApiPicture";
+  static constexpr auto fields = std::tuple{
+      always("kind", &ApiPicture::kind),
+      always("data", &ApiPicture::data),
+      field("mimeType", &ApiPicture::mime_type),
+      field("description", &ApiPicture::description),
   };
 };
 
@@ -184,10 +231,10 @@ template <>
 struct RecordFields<ReplayGain> {
   static constexpr const char* name = "ReplayGain";
   static constexpr auto fields = std::tuple{
-      field("trackGain", &ReplayGain::track_gain),
-      field("trackPeak", &ReplayGain::track_peak),
-      field("albumGain", &ReplayGain::album_gain),
-      field("albumPeak", &ReplayGain::album_peak),
+      field("trackGain", &ReplayGain::track_gain, stored(ItemKey::track_gain)),
+      field("trackPeak", &ReplayGain::track_peak, stored(ItemKey::track_peak)),
+      field("albumGain", &ReplayGain::album_gain, stored(ItemKey::album_gain)),
+      field("albumPeak", &ReplayGain::album_peak, stored(ItemKey::album_peak)),
   };
 };
 
@@ -195,43 +242,45 @@ template <>
 struct RecordFields<MusicBrainzIds> {
   static constexpr const char* name = "MusicBrainzIds";
   static constexpr auto fields = std::tuple{
-      field("recordingId", &MusicBrainzIds::recording),
-      field("trackId", &MusicBrainzIds::track),
-      field("releaseId", &MusicBrainzIds::release),
-      field("releaseGroupId", &MusicBrainzIds::release_group),
-      field("artistIds", &MusicBrainzIds::artist),
-      field("albumArtistIds", &MusicBrainzIds::album_artist),
+      field("recordingId", &MusicBrainzIds::recording, stored(ItemKey::musicbrainz_recording)),
+      field("trackId", &MusicBrainzIds::track, stored(ItemKey::musicbrainz_track)),
+      field("releaseId", &MusicBrainzIds::release, stored(ItemKey::musicbrainz_release)),
+      field("releaseGroupId", &MusicBrainzIds::release_group, stored(ItemKey::musicbrainz_release_group)),
+      field("artistIds", &MusicBrainzIds::artist, stored(ItemKey::musicbrainz_artist)),
+      field("albumArtistIds", &MusicBrainzIds::album_artist, stored(ItemKey::musicbrainz_album_artist)),
   };
 };
 
+// readMetadata's common fields, which writeMetadata's changes name too. A number is stored as its
+// decimal text, a flag as "1" or "0".
 template <>
 struct RecordFields<CommonFields> {
   static constexpr const char* name = "CommonFields";
   static constexpr auto fields = std::tuple{
       // readTags' record first, so that these ten are its properties exactly.
       merged(&CommonFields::tags),
-      field("composers", &CommonFields::composers),
-      field("lyricists", &CommonFields::lyricists),
-      field("conductor", &CommonFields::conductor),
-      field("remixer", &CommonFields::remixer),
-      field("lyrics", &CommonFields::lyrics),
-      field("bpm", &CommonFields::bpm),
-      field("compilation", &CommonFields::compilation),
-      field("grouping", &CommonFields::grouping),
-      field("subtitle", &CommonFields::subtitle),
-      field("discSubtitle", &CommonFields::disc_subtitle),
-      field("date", &CommonFields::date),
-      field("originalDate", &CommonFields::original_date),
-      field("label", &CommonFields::label),
-      field("catalogNumber", &CommonFields::catalog_number),
-      field("isrc", &CommonFields::isrc),
-      field("copyright", &CommonFields::copyright),
-      field("encodedBy", &CommonFields::encoded_by),
-      field("titleSort", &CommonFields::title_sort),
-      field("artistSort", &CommonFields::artist_sort),
-      field("albumSort", &CommonFields::album_sort),
-      field("albumArtistSort", &CommonFields::album_artist_sort),
-      field("composerSort", &CommonFields::composer_sort),
+      field("composers", &CommonFields::composers, stored(ItemKey::composer)),
+      field("lyricists", &CommonFields::lyricists, stored(ItemKey::lyricist)),
+      field("conductor", &CommonFields::conductor, stored(ItemKey::conductor)),
+      field("remixer", &CommonFields::remixer, stored(ItemKey::remixer)),
+      field("lyrics", &CommonFields::lyrics, stored(ItemKey::lyrics)),
+      field("bpm", &CommonFields::bpm, stored(ItemKey::bpm)),
+      field("compilation", &CommonFields::compilation, stored(ItemKey::compilation)),
+      field("grouping", &CommonFields::grouping, stored(ItemKey::grouping)),
+      field("subtitle", &CommonFields::subtitle, stored(ItemKey::subtitle)),
+      field("discSubtitle", &CommonFields::disc_subtitle, stored(ItemKey::disc_subtitle)),
+      field("date", &CommonFields::date, stored(ItemKey::recording_date, ItemKey::year)),
+      field("originalDate", &CommonFields::original_date, stored(ItemKey::original_date)),
+      field("label", &CommonFields::label, stored(ItemKey::label)),
+      field("catalogNumber", &CommonFields::catalog_number, stored(ItemKey::catalog_number)),
+      field("isrc", &CommonFields::isrc, stored(ItemKey::isrc)),
+      field("copyright", &CommonFields::copyright, stored(ItemKey::copyright)),
+      field("encodedBy", &CommonFields::encoded_by, stored(ItemKey::encoded_by)),
+      field("titleSort", &CommonFields::title_sort, stored(ItemKey::title_sort)),
+      field("artistSort", &CommonFields::artist_sort, stored(ItemKey::artist_sort)),
+      field("albumSort", &CommonFields::album_sort, stored(ItemKey::album_sort)),
+      field("albumArtistSort", &CommonFields::album_artist_sort, stored(ItemKey::album_artist_sort)),
+      field("composerSort", &CommonFields::composer_sort, stored(ItemKey::composer_sort)),
       unless_empty("replayGain", &CommonFields::replay_gain),
       unless_empty("musicBrainz", &CommonFields::musicbrainz),
   };
@@ -338,6 +387,23 @@ struct RecordFields<Recovered> {
   };
 };
 
+// writeMetadata's changes are readMetadata's common fields, each given a value, null or nothing:
+// their records are those of CommonFields, by these names in index.d.ts and in the errors of a
+// caller's changes; a group's or a position's record is its name and "Changes" there.
+inline constexpr const char* kChangesName = "MetadataChanges";
+
+// Marks a field of MetadataChanges::removed: the field is there; every field of a group of fields,
+// or of a position, is. (An image is there with no bytes.)
+template <class T>
+void mark_removed(T& value) {
+  if constexpr (Unwrapped<T>::optional) {
+    value.emplace();
+    mark_removed(*value);
+  } else if constexpr (DescribedRecord<T> && !std::is_same_v<T, ApiImage>) {
+    for_each_field<T>([&](const auto& row) { mark_removed(std::invoke(row.where, value)); });
+  }
+}
+
 // Calls `use(value)` with the value of a row that is not merged when its property is there; false
 // when it is not.
 template <class Record, class Row, class Use>
@@ -413,6 +479,36 @@ consteval bool well_formed() {
   });
   return ok;
 }
-static_assert(well_formed<ApiAudioTags>() && well_formed<MetadataRecord>() && well_formed<ApiMetadataOptions>());
+static_assert(well_formed<ApiAudioTags>() && well_formed<MetadataRecord>() && well_formed<ApiPicture>() &&
+              well_formed<ApiMetadataOptions>());
+
+// Every field of a tag's record says where a tag keeps it, with a store that fits its value, but
+// the records it merges and the groups of fields it holds, whose fields do.
+template <class Record>
+consteval bool stored_throughout() {
+  bool ok = true;
+  for_each_field<Record>([&](const auto& row) {
+    using Row = std::remove_cvref_t<decltype(row)>;
+    using Value = PropertyValue<FieldValue<Record, decltype(row.where)>>;
+    using Store = std::remove_cvref_t<decltype(row.store)>;
+    if constexpr (!is_stored<Row>) {
+      if constexpr (shape_of<Value>() == Shape::record) ok = ok && stored_throughout<Value>();
+      else ok = false;
+    } else if constexpr (std::is_same_v<Store, Stored>) {
+      constexpr Shape shape = shape_of<Value>();
+      ok = ok && (shape == Shape::text || shape == Shape::texts || shape == Shape::number || shape == Shape::boolean);
+    } else if constexpr (std::is_same_v<Store, ArtistsStored>) {
+      ok = ok && std::is_same_v<Value, std::vector<std::string>>;
+    } else if constexpr (std::is_same_v<Store, YearStored>) {
+      ok = ok && std::is_same_v<Value, uint32_t>;
+    } else if constexpr (std::is_same_v<Store, PositionStored>) {
+      ok = ok && std::is_same_v<Value, ApiPosition>;
+    } else {
+      ok = ok && std::is_same_v<Value, ApiImage>;
+    }
+  });
+  return ok;
+}
+static_assert(stored_throughout<CommonFields>(), "every field of the common record says where a tag keeps it");
 
 }  // namespace sonitag

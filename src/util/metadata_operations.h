@@ -1,10 +1,13 @@
-// readMetadata and readMetadataFromBuffer: everything the file's headers and tags say.
+// readMetadata and readMetadataFromBuffer: everything the file's headers and tags say; and
+// writeMetadata and writeMetadataToBuffer, which change any of the common fields readMetadata
+// gives, free-form fields and pictures.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "containers/read_request.h"
+#include "util/metadata_changes.h"
 #include "util/metadata_record.h"
 #include "util/operations.h"
 
@@ -24,5 +27,8 @@ std::optional<MetadataOptions> metadata_options(const ApiMetadataOptions& given)
 
 OpResult<MetadataRecord> read_metadata(const std::string& path, const MetadataOptions& options = {});
 OpResult<MetadataRecord> read_metadata_from_buffer(Bytes audio, const MetadataOptions& options = {});
+
+OpResult<void> write_metadata(const std::string& path, const MetadataChanges& changes, const WriteOptions& options);
+OpResult<Bytes> write_metadata_to_buffer(Bytes audio, const MetadataChanges& changes, const WriteOptions& options);
 
 }  // namespace sonitag

@@ -1,12 +1,16 @@
-// writeTags, clearTags and the cover writers: the tags are changed in memory and saved as an edit
-// of the file; a file is changed once, at the end, while no other save may write it.
+// writeTags, clearTags, the cover writers and writeMetadata: the tags are changed in memory and
+// saved as an edit of the file; a file is changed once, at the end, while no other save may write
+// it.
 #include <cerrno>
+#include <functional>
 
+#include "util/apply_changes.h"
 #include "util/apply_tags.h"
 #include "util/audio_input.h"
 #include "util/file_commit.h"
 #include "util/file_source.h"
 #include "util/locked_file.h"
+#include "util/metadata_operations.h"
 #include "util/operations.h"
 #include "util/reading_file.h"
 #include "util/save_audio.h"
@@ -33,31 +37,54 @@ IoError changed_meanwhile(const std::string& path) {
   return IoError::with_message(IoKind::changed_during_save, "the file was changed by another program during the save: " + path);
 }
 
-// What an operation does to the tags it read; fails with the operation's message.
-using TagChange = OpResult<void> (*)(AudioTagSet& set, const ApiAudioTags* record);
+// What an operation does to the tags it read, and how it saves them.
+using TagChange = std::function<SaveOptions(AudioTagSet& set)>;
 
-OpResult<void> merge_record(AudioTagSet& set, const ApiAudioTags* record) {
+// The primary tag of the set, added when the file has none: every kind carries its primary format
+// (the container table checks it).
+GenericTag& primary_of(AudioTagSet& set) {
   GenericTag* primary = primary_tag(set);
   if (!primary) {
-    // Every kind carries its primary format (the container table checks it), so the tag is added.
     set.add(GenericTag(primary_tag_format(set.kind)));
     primary = primary_tag(set);
   }
-  apply_tags(*record, *primary);
-  return {};
+  return *primary;
 }
 
-OpResult<void> empty_primary(AudioTagSet& set, const ApiAudioTags*) {
+TagChange merge_record(const ApiAudioTags& record) {
+  return [&record](AudioTagSet& set) {
+    apply_tags(record, primary_of(set));
+    return SaveOptions{};
+  };
+}
+
+SaveOptions empty_primary(AudioTagSet& set) {
   set.add(GenericTag(primary_tag_format(set.kind)));
-  return {};
+  return SaveOptions{};
+}
+
+// The version of the file's ID3v2 tag where it can be written (2.2 cannot), else 2.4.
+uint8_t id3v2_version_of(const AudioTagSet& set) {
+  const GenericTag* id3v2 = set.find(TagFormat::id3v2);
+  return id3v2 && id3v2->version() == 3 ? 3 : 4;
+}
+
+TagChange make_changes(const MetadataChanges& changes, const WriteOptions& options) {
+  return [&changes, &options](AudioTagSet& set) {
+    GenericTag* primary = &primary_of(set);
+    const uint8_t version = options.id3v2_version ? options.id3v2_version : id3v2_version_of(set);
+    for (GenericTag& tag : set.tags) {
+      if (&tag == primary || options.other_tags == OtherTags::update) apply_changes(changes, tag);
+      else if (options.other_tags == OtherTags::remove) tag = GenericTag(tag.format());
+    }
+    return SaveOptions{options.padding, version, true};
+  };
 }
 
 struct SaveKind {
   TagChange change;
   const char* save_prefix;
 };
-const SaveKind kWrite{merge_record, kWritePrefix};
-const SaveKind kClear{empty_primary, kClearPrefix};
 
 // Why a save failed, and how reading failed when it was the reading.
 struct SaveFailure {
@@ -66,20 +93,18 @@ struct SaveFailure {
 };
 
 // Reads the tags of `source`, changes them and saves every tag, as an edit of the source.
-Expected<Edit, SaveFailure> saved_edit(ByteSource& source, const SaveKind& kind, const ApiAudioTags* record,
-                                       const std::string& path) {
+Expected<Edit, SaveFailure> saved_edit(ByteSource& source, const SaveKind& kind, const std::string& path) {
   auto set = read_audio(source);
   if (!set.ok()) return fail(SaveFailure{set.error(), set.error().failure(path)});
-  auto changed = kind.change(*set, record);
-  if (!changed.ok()) return fail(SaveFailure{std::nullopt, std::move(changed).error()});
-  auto saved = save_audio(*set, source);
+  SaveOptions options = kind.change(*set);
+  auto saved = save_audio(*set, source, options);
   if (!saved.ok()) return fail(SaveFailure{std::nullopt, OpFailure(kind.save_prefix, saved.error(), path)});
   return std::move(saved).value();
 }
 
-OpResult<Bytes> saved_bytes(const Bytes& audio, const SaveKind& kind, const ApiAudioTags* record) {
+OpResult<Bytes> saved_bytes(const Bytes& audio, const SaveKind& kind) {
   SpanSource source(audio);
-  auto edit = saved_edit(source, kind, record, {});
+  auto edit = saved_edit(source, kind, {});
   if (!edit.ok()) return fail(std::move(edit).error().failure);
   auto bytes = edit->apply(source);
   if (!bytes.ok()) return fail(OpFailure(kind.save_prefix, bytes.error()));
@@ -106,11 +131,11 @@ OpResult<void> save_locked(const std::string& path, LockedFile first, EditOf edi
   }
 }
 
-OpResult<void> save_file(const std::string& path, const SaveKind& kind, const ApiAudioTags* record) {
+OpResult<void> save_file(const std::string& path, const SaveKind& kind) {
   auto locked = open_locked(path);
   if (!locked.ok()) return fail(OpFailure(kOpenPrefix, locked.error().io, path));
   auto edit_of = [&](ByteSource& source) -> OpResult<Edit> {
-    auto edit = saved_edit(source, kind, record, path);
+    auto edit = saved_edit(source, kind, path);
     if (!edit.ok()) return fail(std::move(edit).error().failure);
     return std::move(edit).value();
   };
@@ -126,7 +151,7 @@ ApiAudioTags cover_record(Bytes image) {
 // The cover written into the tags of a file, with the messages of the cover writer: a failure of
 // the file itself as "Failed to read file: " and the system's text.
 OpResult<Edit> cover_edit(ByteSource& source, const ApiAudioTags& record, const std::string& path) {
-  auto edit = saved_edit(source, kWrite, &record, path);
+  auto edit = saved_edit(source, SaveKind{merge_record(record), kWritePrefix}, path);
   if (edit.ok()) return std::move(edit).value();
   const std::optional<ReadAudioFailure>& read = edit.error().read;
   if (read && read->io() && read->io()->os_error() != 0) return fail(OpFailure(kReadFilePrefix, *read->io(), path));
@@ -137,17 +162,21 @@ OpResult<Edit> cover_edit(ByteSource& source, const ApiAudioTags& record, const 
 
 }  // namespace
 
-OpResult<void> write_tags(const std::string& path, const ApiAudioTags& tags) { return save_file(path, kWrite, &tags); }
+OpResult<void> write_tags(const std::string& path, const ApiAudioTags& tags) {
+  return save_file(path, SaveKind{merge_record(tags), kWritePrefix});
+}
 
-OpResult<Bytes> write_tags_to_buffer(Bytes audio, const ApiAudioTags& tags) { return saved_bytes(audio, kWrite, &tags); }
+OpResult<Bytes> write_tags_to_buffer(Bytes audio, const ApiAudioTags& tags) {
+  return saved_bytes(audio, SaveKind{merge_record(tags), kWritePrefix});
+}
 
-OpResult<void> clear_tags(const std::string& path) { return save_file(path, kClear, nullptr); }
+OpResult<void> clear_tags(const std::string& path) { return save_file(path, SaveKind{empty_primary, kClearPrefix}); }
 
-OpResult<Bytes> clear_tags_to_buffer(Bytes audio) { return saved_bytes(audio, kClear, nullptr); }
+OpResult<Bytes> clear_tags_to_buffer(Bytes audio) { return saved_bytes(audio, SaveKind{empty_primary, kClearPrefix}); }
 
 OpResult<Bytes> write_cover_image_to_buffer(Bytes audio, Bytes image) {
   ApiAudioTags record = cover_record(std::move(image));
-  auto saved = saved_bytes(audio, kWrite, &record);
+  auto saved = saved_bytes(audio, SaveKind{merge_record(record), kWritePrefix});
   if (!saved.ok()) {
     OpFailure failure = std::move(saved).error();
     failure.message = kCoverPrefix + failure.message;
@@ -175,6 +204,15 @@ OpResult<void> write_cover_image_to_file(const std::string& path, Bytes image) {
   if (!read.ok()) return fail(OpFailure(kReadFilePrefix, read.error().io, path));
   if (!read->ok()) return fail(std::move(*read).error());
   return fail(OpFailure(kWriteFilePrefix, refused.io, path));
+}
+
+// writeMetadata fails as writeTags does, with its messages.
+OpResult<void> write_metadata(const std::string& path, const MetadataChanges& changes, const WriteOptions& options) {
+  return save_file(path, SaveKind{make_changes(changes, options), kWritePrefix});
+}
+
+OpResult<Bytes> write_metadata_to_buffer(Bytes audio, const MetadataChanges& changes, const WriteOptions& options) {
+  return saved_bytes(audio, SaveKind{make_changes(changes, options), kWritePrefix});
 }
 
 }  // namespace sonitag

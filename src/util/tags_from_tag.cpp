@@ -3,6 +3,7 @@
 #include "containers/number_text.h"
 #include "containers/tag_format_table.h"
 #include "containers/text_encoding.h"
+#include "util/field_table.h"
 #include "util/image_format.h"
 #include "util/value_parsing.h"
 
@@ -42,11 +43,19 @@ std::optional<size_t> first_picture_at(const GenericTag& tag, PictureKind kind) 
   return std::nullopt;
 }
 
-// The text of every item of `key`, one entry each; a value that is not text gives an empty one.
+// The text of every item of `key`, one entry a value (APE keeps several in one item, separated by
+// NUL); a value that is not text gives an empty one.
 std::vector<std::string> whole_items(const GenericTag& tag, ItemKey key) {
   std::vector<std::string> list;
   for (const TagItem& item : tag.items()) {
-    if (item.key == key) list.push_back(item.text() ? *item.text() : std::string());
+    if (item.key != key) continue;
+    std::string_view text = item.text() ? std::string_view(*item.text()) : std::string_view();
+    while (true) {
+      size_t nul = text.find('\0');
+      list.emplace_back(text.substr(0, nul));
+      if (nul == std::string_view::npos) break;
+      text.remove_prefix(nul + 1);
+    }
   }
   return list;
 }
@@ -58,22 +67,37 @@ ApiImage image_of(const EmbeddedPicture& picture, PictureBytes data) {
   return image;
 }
 
+// A field's value by where its row says the tag keeps it. The image is taken apart, so that its
+// bytes may move.
+template <class Value>
+std::optional<Value> stored_value(const Stored& store, const GenericTag& tag) {
+  if constexpr (std::is_same_v<Value, std::string>) return first_item_text(tag, store.key);
+  else return list_from_items(tag, store.key);
+}
+// The artist list when the tag has one; most files carry only the single-artist key, whose
+// artists would otherwise read as none at all. A single artist is taken whole: "Earth, Wind &
+// Fire" is one artist.
+std::optional<std::vector<std::string>> value_of(ArtistsStored, const GenericTag& tag) {
+  return tag.first(ItemKey::track_artists) ? list_from_items(tag, ItemKey::track_artists)
+                                           : whole_items(tag, ItemKey::track_artist);
+}
+std::optional<uint32_t> value_of(YearStored, const GenericTag& tag) { return year_of(tag); }
+std::optional<ApiPosition> value_of(const PositionStored& store, const GenericTag& tag) {
+  return position(tag, store.number, store.total);
+}
+std::optional<ApiImage> value_of(CoverStored, const GenericTag&) { return std::nullopt; }
+
 // Every field but the image.
 ApiAudioTags text_fields(const GenericTag& tag) {
   ApiAudioTags record;
-  record.title = first_item_text(tag, ItemKey::track_title);
-  // The artist list when the tag has one; most files carry only the single-artist key, whose
-  // artists would otherwise read as none at all. A single artist is taken whole: "Earth, Wind &
-  // Fire" is one artist.
-  record.artists = tag.first(ItemKey::track_artists) ? list_from_items(tag, ItemKey::track_artists)
-                                                     : whole_items(tag, ItemKey::track_artist);
-  record.album = first_item_text(tag, ItemKey::album_title);
-  record.year = year_of(tag);
-  record.genre = first_item_text(tag, ItemKey::genre);
-  record.track = position(tag, ItemKey::track_number, ItemKey::track_total);
-  record.album_artists = list_from_items(tag, ItemKey::album_artist);
-  record.comment = first_item_text(tag, ItemKey::comment);
-  record.disc = position(tag, ItemKey::disc_number, ItemKey::disc_total);
+  for_each_field<ApiAudioTags>([&](const auto& row) {
+    auto& member = std::invoke(row.where, record);
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(row.store)>, Stored>) {
+      member = stored_value<PropertyValue<std::remove_cvref_t<decltype(member)>>>(row.store, tag);
+    } else {
+      member = value_of(row.store, tag);
+    }
+  });
   return record;
 }
 
@@ -92,7 +116,7 @@ std::vector<std::string> list_from_items(const GenericTag& tag, ItemKey key) {
     if (item.key != key) continue;
     std::string_view text = item.text() ? std::string_view(*item.text()) : std::string_view();
     while (true) {
-      size_t comma = text.find(',');
+      size_t comma = text.find_first_of(std::string_view(",\0", 2));
       list.emplace_back(trim_unicode_white_space(text.substr(0, comma)));
       if (comma == std::string_view::npos) break;
       text.remove_prefix(comma + 1);
@@ -110,14 +134,18 @@ ApiAudioTags tags_from_tag(const GenericTag& tag) {
   return record;
 }
 
-ApiAudioTags tags_from_tag(GenericTag&& tag) {
-  ApiAudioTags record = text_fields(tag);
+std::optional<ApiImage> take_cover(GenericTag& tag) {
   // The cover's bytes move out of the tag, which the caller drops: a cover of a few hundred
   // kilobytes is then never copied on its way to JavaScript.
-  if (auto at = front_cover_at(tag)) {
-    EmbeddedPicture& cover = tag.pictures()[*at];
-    record.image = image_of(cover, std::move(cover.data));
-  }
+  auto at = front_cover_at(tag);
+  if (!at) return std::nullopt;
+  EmbeddedPicture& cover = tag.pictures()[*at];
+  return image_of(cover, std::move(cover.data));
+}
+
+ApiAudioTags tags_from_tag(GenericTag&& tag) {
+  ApiAudioTags record = text_fields(tag);
+  record.image = take_cover(tag);
   return record;
 }
 

@@ -18,7 +18,11 @@ ApiAudioTags tags_from_tag(GenericTag&& tag);
 // in the formats whose taggers store it so, the first picture of kind other.
 std::optional<size_t> front_cover_at(const GenericTag& tag);
 
-// Every item of `key` split at commas, each piece trimmed of white space, empty pieces kept.
+// The front cover as a record's image, its bytes moved out of the tag.
+std::optional<ApiImage> take_cover(GenericTag& tag);
+
+// Every item of `key` split at commas (and at the NUL characters that separate the values of an
+// APE item), each piece trimmed of white space, empty pieces kept.
 std::vector<std::string> list_from_items(const GenericTag& tag, ItemKey key);
 
 }  // namespace sonitag

@@ -255,6 +255,21 @@ INSTANTIATE_TEST_SUITE_P(
                      "Flac: Found a metadata block of an invalid length"}),
     [](const testing::TestParamInfo<BrokenStream>& info) { return std::string(info.param.name); });
 
+// Right after STREAMINFO, a header of the invalid type or a second STREAMINFO leaves where the
+// audio begins unknown: the stream reads with STREAMINFO alone, and a save, whose new blocks would
+// go in front of that header and end where no block can follow, is refused.
+TEST(FlacWalk, StopsAfterStreamInfoAtAHeaderNoBlockCanHave) {
+  const std::string why = "Flac: Found a metadata block of an invalid length";
+  for (uint8_t type : {uint8_t{127}, uint8_t{flac::kStreamInfo}}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    Bytes stream = flac_stream({stream_info(), {type, {}}}, kAudio);
+    EXPECT_EQ(layout_of(stream).types, std::vector<uint8_t>{flac::kStreamInfo});
+    EXPECT_EQ(warnings_of(stream), (std::vector<ReadWarning>{{why, 4 + 38}}));
+    EXPECT_EQ(text_of(flac::save_tag(titled("T"), stream)), why);
+    EXPECT_EQ(text_of(flac::save_tag(GenericTag(TagFormat::vorbis_comments), stream)), why);
+  }
+}
+
 TEST(FlacSave, PaddingRules) {
   struct Case {
     const char* name;

@@ -146,6 +146,57 @@ TEST(Id3v2Versions, ReadsAVersion22Tag) {
   EXPECT_NE(std::search(rebuilt.begin(), rebuilt.end(), apic.begin(), apic.end()), rebuilt.end());
 }
 
+// Version 2.3, as asked for: ISO-8859-1 where a frame's texts fit it, else UTF-16 with a byte order
+// mark on every text, plain frame sizes, and the dates in the frames of 2.3.
+TEST(Id3v2Versions, WritesVersion23) {
+  GenericTag tag = tag_of({text_item(ItemKey::track_title, "Caf\xC3\xA9"), text_item(ItemKey::track_artist, "A"),
+                           text_item(ItemKey::track_artist, "B\xE2\x82\xAC"), text_item(ItemKey::recording_date, "2004-03-14T10:30"),
+                           unknown_item("TDOR", ItemValue::of_text("1999-05-01")), text_item(ItemKey::comment, "Nice"),
+                           unknown_item("TIPL", ItemValue::of_text("producer")), unknown_item("TIPL", ItemValue::of_text("P"))});
+  tag.pictures().push_back(EmbeddedPicture{{0x89, 'P'}, "\xC3\xA9t\xC3\xA9", PictureFormat::of(PictureFormat::Type::png), 4});
+  Result<Bytes> built = build_tag(tag, TagLayout{3});
+  ASSERT_TRUE(built.ok()) << built.error().text();
+  Bytes euro_b = {0xFF, 0xFE, 'B', 0, 0xAC, 0x20};
+  Bytes frames = bytes_of({
+      frame_v23("TIT2", text_body(0, "Caf\xE9")),
+      frame_v23("TPE1", bytes_of({{1, 0xFF, 0xFE, 'A', 0, 0, 0}, euro_b})),
+      frame_v23("TYER", text_body(0, "2004")),
+      frame_v23("TDAT", text_body(0, "1403")),
+      frame_v23("TIME", text_body(0, "1030")),
+      frame_v23("TORY", text_body(0, "1999")),
+      frame_v23("COMM", bytes_of({{0}, bytes("XXX"), {0}, bytes("Nice")})),
+      frame_v23("IPLS", text_body(0, "producer\0P"s)),
+      frame_v23("APIC", bytes_of({{0}, bytes("image/png\0\x04\xE9t\xE9\0"s), {0x89, 'P'}})),
+  });
+  EXPECT_EQ(*built, tag_bytes(3, frames, 0, 1024));
+
+  // Read back, it is the tag it was, but that the original date kept only its year.
+  GenericTag read = parse_ok(*built);
+  EXPECT_EQ(read.version(), 3);
+  EXPECT_EQ(texts_of(read, ItemKey::track_artist), (std::vector<std::string>{"A", "B\xE2\x82\xAC"}));
+  EXPECT_EQ(texts_of(read, ItemKey::recording_date), (std::vector<std::string>{"2004-03-14T10:30"}));
+  EXPECT_EQ(unknown_texts(read, "TDOR"), (std::vector<std::string>{"1999"}));
+  EXPECT_EQ(read.pictures(), tag.pictures());
+}
+
+// Frames kept as bytes whose texts are UTF-8, which version 2.3 has not, get UTF-16 or
+// ISO-8859-1; the others stay as they are.
+TEST(Id3v2Versions, Version23WritesKeptTextFramesWithoutUtf8) {
+  Bytes lyrics = bytes_of({{3}, bytes("eng"), bytes("d\0"s), bytes("\xE2\x82\xAC")});
+  Bytes itunes = bytes_of({{3}, bytes("eng"), bytes("iTunNORM\0 0000"s)});
+  Bytes url = bytes_of({{3}, bytes("site\0http://x"s)});
+  Bytes private_frame = bytes_of({bytes("owner\0"s), {3, 1, 2}});
+  GenericTag tag = tag_of({unknown_item("USLT", ItemValue::of_binary(lyrics)), unknown_item("COMM", ItemValue::of_binary(itunes)),
+                           unknown_item("WXXX", ItemValue::of_binary(url)), unknown_item("PRIV", ItemValue::of_binary(private_frame))});
+  Result<Bytes> built = build_tag(tag, TagLayout{3});
+  ASSERT_TRUE(built.ok()) << built.error().text();
+  EXPECT_EQ(*built, tag_bytes(3, bytes_of({frame_v23("USLT", bytes_of({{1}, bytes("eng"), {0xFF, 0xFE, 'd', 0, 0, 0}, {0xFF, 0xFE, 0xAC, 0x20}})),
+                                            frame_v23("COMM", bytes_of({{0}, bytes("eng"), bytes("iTunNORM\0 0000"s)})),
+                                            frame_v23("WXXX", bytes_of({{0}, bytes("site\0http://x"s)})),
+                                            frame_v23("PRIV", private_frame)}),
+                              0, 1024));
+}
+
 TEST(Id3v2Versions, RefusesCompressedVersion22Tags) {
   Result<GenericTag> parsed = parse_tag(tag_bytes(2, frame_v22("TT2", text_body(0, "T")), 0x40));
   ASSERT_FALSE(parsed.ok());

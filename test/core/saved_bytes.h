@@ -26,11 +26,12 @@ Result<Bytes> saved(const Bytes& file, Writer writer) {
 
 // The file saved with `tag` by the writer of its format in files of `kind`, as the container table
 // gives it; a kind that does not carry the format fails the test.
-inline Result<Bytes> saved_in(ContainerKind kind, const GenericTag& tag, const Bytes& file) {
+inline Result<Bytes> saved_in(ContainerKind kind, const GenericTag& tag, const Bytes& file,
+                              const SaveOptions& options = {}) {
   SaveTag writer = writer_of(kind, tag.format());
   EXPECT_NE(writer, nullptr);
   if (!writer) return fail(LibError::tag_not_supported());
-  return saved(file, [&](ByteSource& source) { return writer(tag, source); });
+  return saved(file, [&](ByteSource& source) { return writer(tag, source, options); });
 }
 
 // The tags of a file of `kind`, as the container table reads them.
@@ -49,11 +50,11 @@ inline AudioTagSet read_set(const Bytes& file) {
 
 }  // namespace test
 
-inline Result<Bytes> save_tag(const GenericTag& tag, const Bytes& file) {
-  return test::saved(file, [&](ByteSource& source) { return save_tag(tag, source); });
+inline Result<Bytes> save_tag(const GenericTag& tag, const Bytes& file, const SaveOptions& options = {}) {
+  return test::saved(file, [&](ByteSource& source) { return save_tag(tag, source, options); });
 }
-inline Result<Bytes> save_audio(const AudioTagSet& set, const Bytes& file) {
-  return test::saved(file, [&](ByteSource& source) { return save_audio(set, source); });
+inline Result<Bytes> save_audio(const AudioTagSet& set, const Bytes& file, const SaveOptions& options = {}) {
+  return test::saved(file, [&](ByteSource& source) { return save_audio(set, source, options); });
 }
 
 namespace id3v2 {

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
 import { describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { isDeepStrictEqual } from 'node:util';
 import { Worker } from 'node:worker_threads';
 
 import { fixture, fixturePath, fixturesDir, scratch } from './helpers/files.mjs';
@@ -186,8 +187,16 @@ describe('the record of every fixture', () => {
       assert.deepEqual(fromBuffer, record);
       // readTags' record, field for field, at the head of `common` in readTags' order; what the
       // primary tag lacks (an empty artist list included) may come from the file's other tags.
+      // The lists are given as stored, where readTags splits an artist list and album artists
+      // at commas.
+      const splitAtCommas = (list) => list.flatMap((entry) => entry.split(',').map((piece) => piece.trim()));
       for (const [key, value] of Object.entries(tags)) {
-        if (!(Array.isArray(value) && value.length === 0)) assert.deepEqual(record.common[key], value, key);
+        if (Array.isArray(value) && value.length === 0) continue;
+        if (Array.isArray(value) && !isDeepStrictEqual(record.common[key], value)) {
+          assert.deepEqual(splitAtCommas(record.common[key]), value, key);
+        } else {
+          assert.deepEqual(record.common[key], value, key);
+        }
       }
       const keys = Object.keys(record.common);
       const ten = keys.filter((key) => tenFields.includes(key));

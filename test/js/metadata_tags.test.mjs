@@ -5,10 +5,11 @@ import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
 import { describe, test } from 'node:test';
 
-import { fixturePath, fixturesDir, sha1 } from './helpers/files.mjs';
+import { fixturePath, fixturesDir } from './helpers/files.mjs';
 import { ffprobe, needsFfmpegAndMutagen } from './helpers/mp4_tools.mjs';
 import { mutagenCommonKeys, mutagenStoredTags, needsMutagen } from './helpers/mutagen.mjs';
 import { sonitag } from './helpers/sonitag.mjs';
+import { familyOf, storedBesideMutagen, unreadByMutagen } from './helpers/stored_tags.mjs';
 
 // The fixtures damaged on purpose read otherwise than mutagen where mutagen keeps what does not
 // decode (a frame cut by the end of its tag, a cut picture) or misses a tag's second block;
@@ -16,36 +17,18 @@ import { sonitag } from './helpers/sonitag.mjs';
 const audioFixtures = readdirSync(fixturesDir).filter((name) =>
   /\.(aac|aifc|aiff|flac|m4a|mp3|mp4|mpc|ogg|opus|spx|tta|wav|wv)$/.test(name) && !name.startsWith('damaged_'));
 
-// The tag family of a format, as the mutagen helper keys its tags.
-const familyOf = (format) => (format.startsWith('ID3v2') ? 'ID3v2' : format.startsWith('APE') ? 'APE' : format);
 const primaryFamily = {
   MP3: 'ID3v2', AAC: 'ID3v2', WAV: 'ID3v2', AIFF: 'ID3v2', FLAC: 'Vorbis comments', 'Ogg Vorbis': 'Vorbis comments',
   Opus: 'Vorbis comments', Speex: 'Vorbis comments', MP4: 'MP4 item list', WavPack: 'APE', Musepack: 'APE',
   "Monkey's Audio": 'APE', 'True Audio': 'ID3v2',
 };
-const unreadByMutagen = ['RIFF INFO', 'AIFF text'];
-
-const digest = (bytes) => ({ size: bytes.length, sha1: sha1(bytes) });
-
-// A stored tag with its bytes as size and SHA-1, as the helper prints them.
-function comparable(tag, genres) {
-  const items = tag.items.map(({ data, ...item }) => {
-    // mutagen reads a numeric genre as the name it stands for.
-    if (item.key === 'gnre' && genres) return { key: '\u00a9gen', text: genres[Number(item.text) - 1] };
-    return data ? { ...item, data: digest(data) } : item;
-  });
-  const pictures = tag.pictures.map(({ data, ...picture }) => ({ ...picture, data: digest(data) }));
-  return { format: tag.format, items, pictures };
-}
 
 describe('every tag of every fixture, as mutagen reads it', needsMutagen, () => {
   for (const name of audioFixtures) {
     test(name, async () => {
       const record = await sonitag.readMetadata(fixturePath(name));
-      const { genres, ...theirs } = mutagenStoredTags(fixturePath(name));
-      const ours = {};
+      const { ours, theirs } = storedBesideMutagen(record, fixturePath(name));
       for (const tag of record.tags) {
-        if (!unreadByMutagen.includes(tag.format)) ours[familyOf(tag.format)] = comparable(tag, genres);
         assert.equal(tag.primary, familyOf(tag.format) === primaryFamily[record.container], `${tag.format} primary`);
       }
       assert.deepEqual(Object.keys(ours).sort(), Object.keys(theirs).sort());

@@ -72,12 +72,13 @@ describe('what a program can switch on', () => {
 
   test('the library refused: its reason alone', async () => {
     const damagedFlac = Buffer.concat([Buffer.from('fLaC'), Buffer.alloc(40, 0xff)]);
+    // Each call made when it is awaited: a rejection nobody waits for yet would be unhandled.
     const rows = [
-      [sonitag.readTagsFromBuffer(Buffer.from('plain text')), 'UNKNOWN_FORMAT'],
-      [sonitag.readMetadataFromBuffer(damagedFlac), 'DAMAGED'],
-      [sonitag.writeTags(`${fixturePath('plain.mp3')}\0.mp3`, {}), 'INVALID_PATH'],
+      [() => sonitag.readTagsFromBuffer(Buffer.from('plain text')), 'UNKNOWN_FORMAT'],
+      [() => sonitag.readMetadataFromBuffer(damagedFlac), 'DAMAGED'],
+      [() => sonitag.writeTags(`${fixturePath('plain.mp3')}\0.mp3`, {}), 'INVALID_PATH'],
     ];
-    for (const [promise, reason] of rows) assert.deepEqual(await details(promise), { reason });
+    for (const [call, reason] of rows) assert.deepEqual(await details(call()), { reason });
   });
 });
 

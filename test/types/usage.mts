@@ -4,6 +4,7 @@ import { readFileSync } from 'node:fs';
 import sonitag, {
   type ApiAudioTags,
   type ApiImage,
+  type ApiPicture,
   type ApiPosition,
   type Container,
   type ContainerName,
@@ -11,11 +12,13 @@ import sonitag, {
   type AudioProperties,
   type CommonFields,
   type Metadata,
+  type MetadataChanges,
   type MetadataOptions,
   type MetadataWithoutPictureBytes,
   type StoredItem,
   type StoredPicture,
   type StoredTag,
+  type WriteOptions,
   clearTags,
   clearTagsToBuffer,
   containers,
@@ -27,6 +30,8 @@ import sonitag, {
   readTagsFromBuffer,
   writeCoverImageToBuffer,
   writeCoverImageToFile,
+  writeMetadata,
+  writeMetadataToBuffer,
   writeTags,
   writeTagsToBuffer,
 } from 'sonitag';
@@ -84,13 +89,13 @@ const artistIds: string[] | undefined = common.musicBrainz?.artistIds;
 console.log(metadata.container, metadata.codec, duration, lossless, stored?.primary, value, kind, asTags, trackGain, artistIds);
 
 // Options: pictures described by their size, an exact duration.
-const options: MetadataOptions = { pictures: false, duration: 'exact' };
+const readOptions: MetadataOptions = { pictures: false, duration: 'exact' };
 const described: MetadataWithoutPictureBytes = await readMetadata('song.mp3', { pictures: false });
 const imageSize: number | undefined = described.common.image?.size;
 const pictureSize: number | undefined = described.tags[0]?.pictures[0]?.size;
 const withBytes: Metadata = await readMetadataFromBuffer(bytes, { duration: 'exact' });
 const storedBytes: Buffer | undefined = withBytes.tags[0]?.pictures[0]?.data;
-console.log(options, imageSize, pictureSize, storedBytes, await readMetadata('song.mp3', options));
+console.log(readOptions, imageSize, pictureSize, storedBytes, await readMetadata('song.mp3', readOptions));
 // @ts-expect-error a picture described without its bytes has none
 console.log(described.common.image?.data);
 // @ts-expect-error the duration is "headers" or "exact"
@@ -125,3 +130,22 @@ console.log(readData);
 // @ts-expect-error a cover may be missing
 const notNull: Buffer = await readCoverImageFromBuffer(bytes);
 console.log(notNull);
+
+// writeMetadata: a value sets a field, null removes it, undefined leaves it.
+const picture2: ApiPicture<Uint8Array> = { kind: 4, data: view, description: 'back' };
+const changes: MetadataChanges = {
+  title: 'T', artists: ['Earth, Wind & Fire'], lyrics: null, bpm: 120, compilation: false, track: { no: 3, of: null },
+  replayGain: { trackGain: '-6.50 dB', albumGain: null }, musicBrainz: null, image: { data: bytes }, pictures: [picture2],
+  custom: { MOOD: 'happy', STYLES: ['Funk', 'Soul'], OLD: null }, comment: undefined,
+};
+const writeOptions: WriteOptions = { id3v2Version: 3, otherTags: 'keep', padding: 'exact' };
+const none: void = await writeMetadata('song.mp3', changes, writeOptions);
+const rewritten: Buffer = await writeMetadataToBuffer(view, { pictures: null });
+await writeMetadata('song.mp3', {});
+console.log(none, rewritten);
+// @ts-expect-error ID3v2 is written as 2.3 or 2.4
+await writeMetadata('song.mp3', {}, { id3v2Version: 2 });
+// @ts-expect-error no such field
+await writeMetadata('song.mp3', { titel: 'T' });
+// @ts-expect-error a picture needs its kind
+await writeMetadataToBuffer(bytes, { pictures: [{ data: bytes }] });

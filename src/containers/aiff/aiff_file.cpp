@@ -58,7 +58,7 @@ Result<FileRead> read(ByteSource& source, const ReadRequest& request) {
   return iff::read_file(source, kForm, request, tags_of, read_properties);
 }
 
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file) {
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions&) {
   SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(file, kForm));
   iff::ChunkChanges changes = iff::no_changes(layout);
   changes.inserted = aiff::build_text_chunks(tag);

@@ -7,6 +7,7 @@
 #include "containers/byte_source.h"
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
+#include "containers/save_options.h"
 #include "containers/iff/iff_chunks.h"
 #include "containers/read_request.h"
 
@@ -23,7 +24,7 @@ inline constexpr iff::Form kForm{ContainerKind::aiff, true, "SSND", check_header
 Result<FileRead> read(ByteSource& source, const ReadRequest& request);
 
 // The file with its text chunks rebuilt from the tag.
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options = {});
 
 // The audio properties of the file whose chunks `layout` walked; null when they are damaged.
 Result<AudioProperties> read_properties(ByteSource& source, const iff::ChunkLayout* layout);

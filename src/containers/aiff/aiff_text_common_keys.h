@@ -6,7 +6,7 @@
 namespace sonitag::aiff {
 
 inline constexpr CommonRow kTextCommonKeys[] = {
-    {CommonKey::copyright, "(c) "},
+    {ItemKey::copyright, "(c) "},
 };
 
 }  // namespace sonitag::aiff

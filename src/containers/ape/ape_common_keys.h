@@ -7,23 +7,25 @@
 namespace sonitag::ape {
 
 inline constexpr CommonRow kCommonKeys[] = {
-    {CommonKey::composer, "Composer"},
-    {CommonKey::lyricist, "Lyricist"},
-    {CommonKey::conductor, "Conductor"},
-    {CommonKey::remixer, "MixArtist"},
-    {CommonKey::lyrics, "Lyrics"},
-    {CommonKey::bpm, "BPM"},
-    {CommonKey::compilation, "Compilation"},
-    {CommonKey::grouping, "Grouping"},
-    {CommonKey::subtitle, "Subtitle"},
-    {CommonKey::disc_subtitle, "DiscSubtitle"},
-    {CommonKey::date, "Year"},
-    {CommonKey::original_date, "ORIGINALDATE"},
-    {CommonKey::label, "Label"},
-    {CommonKey::catalog_number, "CatalogNumber"},
-    {CommonKey::isrc, "ISRC"},
-    {CommonKey::copyright, "Copyright"},
-    {CommonKey::encoded_by, "EncodedBy"},
+    {ItemKey::composer, "Composer"},
+    {ItemKey::lyricist, "Lyricist"},
+    {ItemKey::conductor, "Conductor"},
+    {ItemKey::remixer, "MixArtist"},
+    {ItemKey::lyrics, "Lyrics"},
+    {ItemKey::bpm, "BPM"},
+    {ItemKey::compilation, "Compilation"},
+    {ItemKey::grouping, "Grouping"},
+    {ItemKey::subtitle, "Subtitle"},
+    {ItemKey::disc_subtitle, "DiscSubtitle"},
+    {ItemKey::original_date, "ORIGINALDATE"},
+    {ItemKey::label, "Label"},
+    {ItemKey::catalog_number, "CatalogNumber"},
+    {ItemKey::isrc, "ISRC"},
+    {ItemKey::copyright, "Copyright"},
+    {ItemKey::encoded_by, "EncodedBy"},
 };
+
+// A free-form field is an item of its name.
+inline CustomField custom_field(std::string_view name) { return {item_key(TagFormat::ape, name), std::string(name), {}}; }
 
 }  // namespace sonitag::ape

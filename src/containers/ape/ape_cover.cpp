@@ -25,10 +25,44 @@ std::string_view extension_of(const std::optional<PictureFormat>& format) {
   return "";
 }
 
+// The keys of the twenty-one ID3v2 picture kinds, by number, as APE taggers name them.
+constexpr std::string_view kCoverKeys[] = {
+    "Cover Art (Other)",          "Cover Art (Png Icon)",           "Cover Art (Icon)",
+    "Cover Art (Front)",          "Cover Art (Back)",               "Cover Art (Leaflet)",
+    "Cover Art (Media)",          "Cover Art (Lead Artist)",        "Cover Art (Artist)",
+    "Cover Art (Conductor)",      "Cover Art (Band)",               "Cover Art (Composer)",
+    "Cover Art (Lyricist)",       "Cover Art (Recording Location)", "Cover Art (During Recording)",
+    "Cover Art (During Performance)", "Cover Art (Video Capture)",  "Cover Art (Fish)",
+    "Cover Art (Illustration)",   "Cover Art (Band Logotype)",      "Cover Art (Publisher Logotype)",
+};
+static_assert(kCoverKeys[kPictureFrontCover] == kFrontCoverKey);
+
 // Told by the bytes alone, as reading tells the format, so that a cover read without a
 // description is written back under the name it had.
-std::string unnamed_file_name(ByteView image) {
-  return std::string(kFrontCoverKey) + std::string(extension_of(detect_image_format(image)));
+std::string unnamed_file_name(std::string_view key, ByteView image) {
+  return std::string(key) + std::string(extension_of(detect_image_format(image)));
+}
+std::string unnamed_file_name(ByteView image) { return unnamed_file_name(kFrontCoverKey, image); }
+
+bool is_cover_key(std::string_view key) {
+  for (std::string_view cover : kCoverKeys) {
+    if (equals_ignoring_ascii_case(key, cover)) return true;
+  }
+  return false;
+}
+
+// The item of `key` that holds `picture`, named by its description up to a zero byte in it, else
+// as wavpack names a cover.
+RawItem cover_item(std::string_view key, const EmbeddedPicture& picture) {
+  std::string name = picture.description ? picture.description->substr(0, picture.description->find('\0'))
+                                         : unnamed_file_name(key, picture.data);
+  Bytes value;
+  value.reserve(name.size() + 1 + picture.data.size());
+  ByteWriter writer(value);
+  writer.put_text(name);
+  writer.put_u8(0);
+  writer.put_bytes(picture.data);
+  return {std::string(key), ValueType::binary, false, std::move(value)};
 }
 
 }  // namespace
@@ -50,17 +84,33 @@ std::optional<EmbeddedPicture> front_cover_of(const RawItem& item, PictureData p
   return picture;
 }
 
-RawItem front_cover_item(const EmbeddedPicture& picture) {
-  // A zero byte ends the name; what followed it would be read as image bytes.
-  std::string name = picture.description ? picture.description->substr(0, picture.description->find('\0'))
-                                         : unnamed_file_name(picture.data);
-  Bytes value;
-  value.reserve(name.size() + 1 + picture.data.size());
-  ByteWriter writer(value);
-  writer.put_text(name);
-  writer.put_u8(0);
-  writer.put_bytes(picture.data);
-  return {std::string(kFrontCoverKey), ValueType::binary, false, std::move(value)};
+RawItem front_cover_item(const EmbeddedPicture& picture) { return cover_item(kFrontCoverKey, picture); }
+
+std::optional<std::string_view> cover_key(PictureKind kind) {
+  if (kind >= std::size(kCoverKeys)) return std::nullopt;
+  return kCoverKeys[kind];
+}
+
+void set_pictures(GenericTag& tag, std::vector<EmbeddedPicture> pictures) {
+  std::erase_if(tag.items(), [](const TagItem& item) {
+    return item.key == ItemKey::unknown && item.value.type == ItemValue::Type::binary && is_cover_key(item.native_key);
+  });
+  tag.pictures().clear();
+  for (EmbeddedPicture& picture : pictures) {
+    auto key = cover_key(picture.kind);
+    if (!key) continue;
+    if (picture.kind == kPictureFrontCover) {
+      tag.pictures().clear();
+      tag.pictures().push_back(std::move(picture));
+      continue;
+    }
+    std::erase_if(tag.items(), [&](const TagItem& item) { return item.key == ItemKey::unknown && item.native_key == *key; });
+    RawItem item = cover_item(*key, picture);
+    TagItem stored;
+    stored.native_key = std::move(item.key);
+    stored.value = ItemValue::of_binary(std::move(item.value));
+    tag.push(std::move(stored));
+  }
 }
 
 }  // namespace sonitag::ape

@@ -1,11 +1,14 @@
-// The front cover of an APE tag: the binary item "Cover Art (Front)", which holds a file name, a
-// zero byte and the image bytes. The other "Cover Art (...)" items stay items of their own key.
+// The covers of an APE tag: binary items "Cover Art (Front)", "Cover Art (Back)" and so on, each
+// holding a file name, a zero byte and the image bytes. Reading makes a picture of the front cover;
+// the other cover art items stay items of their own key.
 #pragma once
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "containers/ape/ape_tag.h"
+#include "containers/generic_tag.h"
 #include "containers/picture.h"
 #include "containers/stored_tag.h"
 
@@ -24,5 +27,15 @@ std::optional<EmbeddedPicture> front_cover_of(const RawItem& item, PictureData p
 // in it. A picture without a description is named as wavpack names it: the key and the extension
 // of the image's format, which readers that tell an image by its name need.
 RawItem front_cover_item(const EmbeddedPicture& picture);
+
+// The cover art key of a picture kind, "Cover Art (Back)" for 4, or nothing for a kind past the
+// twenty of ID3v2, which no key names.
+std::optional<std::string_view> cover_key(PictureKind kind);
+
+// Makes `pictures` the pictures of a tag of APE items: every cover art item goes, the first front
+// cover becomes the tag's picture (written as the front cover item), and every other picture an
+// item of its kind's key, named as the front cover is; of several pictures of one kind, the last
+// stays. A kind no key names is not stored.
+void set_pictures(GenericTag& tag, std::vector<EmbeddedPicture> pictures);
 
 }  // namespace sonitag::ape

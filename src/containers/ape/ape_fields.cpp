@@ -149,4 +149,19 @@ std::vector<RawItem> items_from_generic(const GenericTag& tag, const std::vector
   return items;
 }
 
+void in_stored_order(std::vector<RawItem>& items, const std::vector<RawItem>& stored) {
+  std::vector<std::pair<size_t, RawItem>> placed;
+  for (RawItem& item : items) {
+    size_t at = stored.size();
+    for (size_t i = 0; i < stored.size() && at == stored.size(); ++i) {
+      if (equals_ignoring_ascii_case(stored[i].key, item.key)) at = i;
+    }
+    if (at < stored.size()) item.key = stored[at].key;
+    placed.emplace_back(at, std::move(item));
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  items.clear();
+  for (auto& [at, item] : placed) items.push_back(std::move(item));
+}
+
 }  // namespace sonitag::ape

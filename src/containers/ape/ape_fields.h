@@ -27,4 +27,8 @@ StoredTag stored_from_items(const std::vector<RawItem>& items, bool v1);
 // follow the others.
 std::vector<RawItem> items_from_generic(const GenericTag& tag, const std::vector<RawItem>& read_only);
 
+// The items put where the items of their keys stood in the tag they replace, with their keys
+// spelled as there; items of new keys after them, in their order.
+void in_stored_order(std::vector<RawItem>& items, const std::vector<RawItem>& stored);
+
 }  // namespace sonitag::ape

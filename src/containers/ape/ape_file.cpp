@@ -90,13 +90,15 @@ Result<FileRead> read(ByteSource& source, CheckStreamHeader check, ReadStreamPro
   return read;
 }
 
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, CheckStreamHeader check) {
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, CheckStreamHeader check, const SaveOptions& options) {
   SONITAG_ASSIGN(uint64_t leading_end, id3v2::leading_tag_end(file));
   SONITAG_ASSIGN(TagPlaces places, locate_tags(file, leading_end, check));
 
   const FoundTag* old = current_tag(places);
   bool read_only = old && old->read_only;
-  SONITAG_ASSIGN(Bytes tag_bytes, build_tag(items_from_generic(tag, read_only_items(places)), read_only));
+  std::vector<RawItem> items = items_from_generic(tag, read_only_items(places));
+  if (options.stored_forms && old) in_stored_order(items, old->items);
+  SONITAG_ASSIGN(Bytes tag_bytes, build_tag(items, read_only));
   bool removes_end_tag = tag_bytes.empty() && places.end;
   Edit edit = replace_tags(places, file.size(), std::move(tag_bytes));
   // Without the end tag, the bytes before it end the file. Where they would then read as a tag

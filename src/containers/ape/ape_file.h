@@ -12,6 +12,7 @@
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
 #include "containers/read_request.h"
+#include "containers/save_options.h"
 
 namespace sonitag::ape {
 
@@ -31,7 +32,7 @@ Result<FileRead> read(ByteSource& source, CheckStreamHeader check, ReadStreamPro
                       const ReadRequest& request);
 
 // The file with its APE tag replaced, inserted or removed.
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, CheckStreamHeader check);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, CheckStreamHeader check, const SaveOptions& options = {});
 
 // The ID3v1 writer of the kinds with a stream header: the last 128 bytes are the tag to write over
 // only where reading takes them for one, so that "TAG" inside the header is left alone.
@@ -44,8 +45,10 @@ struct StreamFile {
   static Result<FileRead> read(ByteSource& source, const ReadRequest& request) {
     return ape::read(source, check, properties, request);
   }
-  static Result<Edit> save_ape_tag(const GenericTag& tag, ByteSource& file) { return ape::save_tag(tag, file, check); }
-  static Result<Edit> save_id3v1_tag(const GenericTag& tag, ByteSource& file) {
+  static Result<Edit> save_ape_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options) {
+    return ape::save_tag(tag, file, check, options);
+  }
+  static Result<Edit> save_id3v1_tag(const GenericTag& tag, ByteSource& file, const SaveOptions&) {
     return ape::save_id3v1_tag(tag, file, check);
   }
 };

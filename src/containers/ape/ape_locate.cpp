@@ -69,7 +69,9 @@ Result<std::optional<FoundTag>> read_tag_starting_at(ByteSource& source, uint64_
 Result<TagPlaces> locate_tags(ByteSource& source, uint64_t leading_end, CheckStreamHeader check) {
   TagPlaces places;
   SONITAG_ASSIGN(places.start, read_tag_starting_at(source, leading_end));
-  places.end_tags_from = leading_end;
+  // The tags at the end begin after the tag at the start: an ID3v1 tag found inside it is a piece
+  // of it, and replacing that would cut the start tag.
+  places.end_tags_from = places.start ? places.start->end() : leading_end;
   if (check) {
     // A save replaces the tags at the end, so one that began inside the header would take a piece
     // of it along, and the next read would find the header cut.

@@ -48,6 +48,41 @@ Bytes vendor_for(const GenericTag& tag, std::optional<ByteView> old_block) {
   return encoder ? Bytes(encoder->begin(), encoder->end()) : Bytes{};
 }
 
+// A PICTURE block for each picture of the tag. Under Padding::reuse they go before the comment
+// block, which changes more often, next to the PADDING block after it.
+Status add_picture_blocks(const GenericTag& tag, std::vector<OutBlock>& blocks) {
+  for (const EmbeddedPicture& picture : tag.pictures()) {
+    SONITAG_ASSIGN(Bytes body, encode_picture_block(picture));
+    blocks.push_back({kPicture, std::nullopt, std::move(body)});
+  }
+  return {};
+}
+
+// The PADDING block that makes the metadata as long as it was, where the blocks fit there, else one
+// of new room; none when they fill it exactly. The blocks then keep what stays at its offset, and
+// take a copy of the blocks that move, so that a save that fits changes the file in place.
+Status add_reused_padding(std::vector<OutBlock>& blocks, const StreamLayout& layout, ByteSource& file) {
+  // From the first block header to the audio; the new blocks start right after "fLaC".
+  const uint64_t room = layout.audio_start - (layout.blocks.front().body_offset - 4);
+  const uint64_t audio_size = file.size() - layout.audio_start;
+  uint64_t content = 0;
+  for (const OutBlock& block : blocks) content += 4 + block.length();
+  if (content != room) {
+    uint64_t padding = padding_to_reuse(room, content + 4, audio_size);
+    if (padding > kLargestBlock) padding = new_room(audio_size);
+    blocks.push_back({kPadding, std::nullopt, Bytes(static_cast<size_t>(padding), 0)});
+  }
+  uint64_t at = 4;
+  for (OutBlock& block : blocks) {
+    if (block.old && block.old->body_offset != at + 4) {
+      SONITAG_ASSIGN(block.body, file.read_exact(block.old->body_offset, block.old->length));
+      block.old.reset();
+    }
+    at += 4 + block.length();
+  }
+  return {};
+}
+
 // The Vorbis comments and the pictures of the blocks: a tag when there is a comment block or a
 // picture.
 Result<std::optional<GenericTag>> comments_of(ByteSource& source, const StreamLayout& layout, TagReading reading) {
@@ -136,21 +171,22 @@ Result<FileRead> read(ByteSource& source, const ReadRequest& request) {
   return read;
 }
 
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file) {
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options) {
   SONITAG_ASSIGN(uint64_t marker, id3v2::leading_tag_end(file));
   SONITAG_ASSIGN(StreamLayout layout, walk_blocks(file, marker));
   // Without the end of the metadata, the audio could not be told from what goes.
   if (layout.stopped) return fail(*layout.stopped);
+  const bool reuse = options.padding == Padding::reuse;
 
-  // Comment and picture blocks go, and so does every PADDING block but a last one; the new blocks
-  // take the place of the first block removed.
+  // Comment and picture blocks go, and so does every PADDING block but a last one (every one when
+  // the padding is laid out anew); the new blocks take the place of the first block removed.
   std::vector<OutBlock> blocks;
   std::optional<size_t> insert_at;
   std::optional<BlockRef> old_comments;
   for (size_t i = 0; i < layout.blocks.size(); ++i) {
     const BlockRef& block = layout.blocks[i];
     bool is_last = i + 1 == layout.blocks.size();
-    if (block.type == kVorbisComment || block.type == kPicture || (block.type == kPadding && !is_last)) {
+    if (block.type == kVorbisComment || block.type == kPicture || (block.type == kPadding && (!is_last || reuse))) {
       if (!insert_at) insert_at = blocks.size();
       if (block.type == kVorbisComment && !old_comments) old_comments = block;
       continue;
@@ -159,25 +195,30 @@ Result<Edit> save_tag(const GenericTag& tag, ByteSource& file) {
   }
 
   std::vector<OutBlock> inserted;
+  if (reuse) SONITAG_TRY(add_picture_blocks(tag, inserted));
   if (vorbis::has_fields(tag)) {
     std::optional<Lent> old_body;
     if (old_comments) {
       SONITAG_ASSIGN(old_body, file.lend(old_comments->body_offset, static_cast<size_t>(old_comments->length)));
     }
     Bytes vendor = vendor_for(tag, old_body ? std::optional(old_body->bytes()) : std::nullopt);
-    SONITAG_ASSIGN(Bytes body, vorbis::build_comment_block(tag, vendor, vorbis::Pictures::elsewhere));
+    std::optional<vorbis::CommentBlock> stored;
+    if (options.stored_forms && old_body) stored = vorbis::split_comment_block(old_body->bytes());
+    SONITAG_ASSIGN(Bytes body, vorbis::build_comment_block(tag, vendor, vorbis::Pictures::elsewhere,
+                                                           stored ? &stored->fields : nullptr));
     inserted.push_back({kVorbisComment, std::nullopt, std::move(body)});
   }
-  for (const EmbeddedPicture& picture : tag.pictures()) {
-    SONITAG_ASSIGN(Bytes body, encode_picture_block(picture));
-    inserted.push_back({kPicture, std::nullopt, std::move(body)});
-  }
+  if (!reuse) SONITAG_TRY(add_picture_blocks(tag, inserted));
   for (const OutBlock& block : inserted) {
     if (block.body.size() > kLargestBlock) return fail(LibError::oversized());
   }
   blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(insert_at.value_or(1)), std::make_move_iterator(inserted.begin()),
                 std::make_move_iterator(inserted.end()));
-  if (blocks.back().type != kPadding) blocks.push_back({kPadding, std::nullopt, Bytes(kAddedPadding, 0)});
+  if (reuse) {
+    SONITAG_TRY(add_reused_padding(blocks, layout, file));
+  } else if (blocks.back().type != kPadding) {
+    blocks.push_back({kPadding, std::nullopt, Bytes(kAddedPadding, 0)});
+  }
 
   Edit edit(file.size());
   edit.add(view_of("fLaC"));

@@ -9,6 +9,7 @@
 #include "containers/flac/flac_blocks.h"
 #include "containers/generic_tag.h"
 #include "containers/read_request.h"
+#include "containers/save_options.h"
 
 namespace sonitag::flac {
 
@@ -19,7 +20,7 @@ Result<FileRead> read(ByteSource& source, const ReadRequest& request);
 
 // The file with its VORBIS_COMMENT and PICTURE blocks rebuilt from the tag; a leading ID3v2 tag
 // goes with the old blocks.
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options = {});
 
 // The audio properties of the stream whose metadata blocks `layout` walked; null when they are
 // damaged.

@@ -121,7 +121,7 @@ std::optional<Bytes> build_tag(const GenericTag& tag) {
   return block;
 }
 
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file) {
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions&) {
   // As reading does, a tag must not begin inside the leading ID3v2 tag.
   SONITAG_ASSIGN(uint64_t leading_end, id3v2::leading_tag_end(file));
   SONITAG_ASSIGN(bool has_tag, has_trailing_tag(file, leading_end));

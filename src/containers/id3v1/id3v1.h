@@ -6,6 +6,7 @@
 #include "containers/byte_source.h"
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
+#include "containers/save_options.h"
 
 namespace sonitag::id3v1 {
 
@@ -34,7 +35,7 @@ std::optional<Bytes> build_tag(const GenericTag& tag);
 
 // The file with its ID3v1 tag written over the existing one, appended, or removed when the generic
 // tag holds none of the ID3v1 fields.
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options = {});
 
 // The same for a file whose last 128 bytes are the existing tag when `has_tag`, and whose tag may
 // begin no earlier than `not_before`. An empty tag whose removal would leave "TAG" 128 bytes from

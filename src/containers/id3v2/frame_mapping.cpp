@@ -113,6 +113,7 @@ LibError undecodable_texts(const Frame& frame) {
 class FrameMapper {
  public:
   explicit FrameMapper(const FrameSet& set) : set_(set), undescribed_comments_(has_undescribed_comment(set)) {
+    tag_.set_version(set.major);
     if (set.major <= 3) date_tail_ = date_tail(first_text(set, "TDAT"), first_text(set, "TIME"));
   }
 
@@ -211,13 +212,9 @@ class FrameMapper {
     TextDecoder decoder(*encoding);
     std::optional<std::string> description = decoder.take_terminated(reader);
     if (!description) return skip(frame, undecodable_texts(frame));
-    // Only keys written as a "TXXX" description come from one; a description that names a frame
-    // ("TIT2") stays a user text.
-    ItemKey key = item_key(TagFormat::id3v2, *description);
-    std::optional<std::string_view> native = native_key(key, TagFormat::id3v2);
-    bool described_key = key != ItemKey::unknown && native && !is_frame_id(*native);
+    ItemKey key = user_text_key(*description);
     for (std::string& value : decoder.decode_list(reader.rest())) {
-      if (described_key) {
+      if (key != ItemKey::unknown) {
         push(TagItem::of_text(key, std::move(value)));
       } else {
         TagItem item = unknown_item(frame.id, ItemValue::of_text(std::move(value)));
@@ -276,6 +273,22 @@ class FrameMapper {
 };
 
 }  // namespace
+
+bool reads_as_comment_alone(ItemKey key, const TagItem& item) {
+  if (key != ItemKey::comment || item.key != ItemKey::unknown || item.native_key != "COMM" ||
+      item.value.type != ItemValue::Type::binary) {
+    return false;
+  }
+  std::optional<CommentHead> head = comment_head(item.value.bytes);
+  return head && !head->description.starts_with("iTun");
+}
+
+ItemKey user_text_key(std::string_view description) {
+  // Only keys written as a "TXXX" description come from one.
+  ItemKey key = item_key(TagFormat::id3v2, description);
+  std::optional<std::string_view> native = native_key(key, TagFormat::id3v2);
+  return native && !is_frame_id(*native) ? key : ItemKey::unknown;
+}
 
 GenericTag tag_from_frames(const FrameSet& set, std::vector<std::optional<size_t>>* picture_of_frame) {
   return FrameMapper(set).map(picture_of_frame);

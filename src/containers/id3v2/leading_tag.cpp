@@ -1,6 +1,8 @@
 // Finding, and replacing, the ID3v2 tag at the start of a file.
 #include "containers/id3v2/leading_tag.h"
 
+#include <algorithm>
+
 #include "containers/id3v2/tag_header.h"
 #include "containers/id3v2/tag_writer.h"
 
@@ -26,14 +28,28 @@ Result<Edit> replace_leading_tag(Bytes tag_bytes, ByteSource& file) {
   return Edit::splice(file.size(), 0, old_size.value_or(0), std::move(tag_bytes));
 }
 
-Result<Edit> save_leading_tag(const GenericTag& tag, ByteSource& file) {
-  SONITAG_ASSIGN(Bytes tag_bytes, build_tag(tag));
+TagLayout layout_in(const SaveOptions& options, uint64_t room, uint64_t audio_size) {
+  TagLayout layout{options.id3v2_version};
+  if (options.padding == Padding::reuse) {
+    layout.pictures_first = true;
+    layout.padding = [room, audio_size](uint64_t content) { return padding_to_reuse(room, content, audio_size); };
+  }
+  return layout;
+}
+
+Result<Edit> save_leading_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options) {
+  SONITAG_ASSIGN(uint64_t room, leading_tag_end(file));
+  // The audio behind a tag that claims more than the file holds is none: replace_leading_tag refuses it.
+  uint64_t audio_size = file.size() - std::min(room, file.size());
+  SONITAG_ASSIGN(Bytes tag_bytes, build_tag(tag, layout_in(options, room, audio_size)));
   return replace_leading_tag(std::move(tag_bytes), file);
 }
 
-Result<Edit> strip_leading_tag(const GenericTag&, ByteSource& file) { return replace_leading_tag({}, file); }
+Result<Edit> strip_leading_tag(const GenericTag&, ByteSource& file, const SaveOptions&) {
+  return replace_leading_tag({}, file);
+}
 
-Result<Edit> strip_empty_leading_tag(const GenericTag& tag, ByteSource& file) {
+Result<Edit> strip_empty_leading_tag(const GenericTag& tag, ByteSource& file, const SaveOptions&) {
   if (!tag.empty()) return fail(LibError::tag_not_supported());
   return replace_leading_tag({}, file);
 }

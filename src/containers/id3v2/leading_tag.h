@@ -7,6 +7,8 @@
 #include "containers/byte_source.h"
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
+#include "containers/id3v2/tag_writer.h"
+#include "containers/save_options.h"
 
 namespace sonitag::id3v2 {
 
@@ -21,11 +23,15 @@ Result<uint64_t> leading_tag_end(ByteSource& source);
 // empty to remove it.
 Result<Edit> replace_leading_tag(Bytes tag_bytes, ByteSource& file);
 
+// How a tag saved with `options` is laid out, where it had `room` bytes (0 for a new tag) beside
+// `audio_size` bytes of audio.
+TagLayout layout_in(const SaveOptions& options, uint64_t room, uint64_t audio_size);
+
 // The writers of the containers that keep ID3v2 at the file start: MPEG and ADTS files save the
 // tag there; APE and FLAC files always lose it, whatever the tag holds; Musepack files lose an
 // empty one and refuse to save any other.
-Result<Edit> save_leading_tag(const GenericTag& tag, ByteSource& file);
-Result<Edit> strip_leading_tag(const GenericTag& tag, ByteSource& file);
-Result<Edit> strip_empty_leading_tag(const GenericTag& tag, ByteSource& file);
+Result<Edit> save_leading_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options = {});
+Result<Edit> strip_leading_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options = {});
+Result<Edit> strip_empty_leading_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options = {});
 
 }  // namespace sonitag::id3v2

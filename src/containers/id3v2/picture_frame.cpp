@@ -59,10 +59,12 @@ Result<EmbeddedPicture> decode_picture_frame(ByteView body, bool v22_layout, Pic
   return picture;
 }
 
-Bytes picture_frame_head(const EmbeddedPicture& picture) {
+Bytes picture_frame_head(const EmbeddedPicture& picture, uint8_t major) {
+  std::string_view description = picture.description ? up_to_zero(*picture.description) : std::string_view();
+  Encoding encoding = encoding_for(major, {description});
   Bytes body;
   ByteWriter out(body);
-  out.put_u8(static_cast<uint8_t>(Encoding::utf8));
+  out.put_u8(static_cast<uint8_t>(encoding));
   if (picture.format) {
     // Read back as Latin-1, so written as Latin-1 whenever that can hold it.
     std::string mime(up_to_zero(mime_text(*picture.format)));
@@ -71,8 +73,7 @@ Bytes picture_frame_head(const EmbeddedPicture& picture) {
   }
   out.put_u8(0);
   out.put_u8(picture.kind);
-  if (picture.description) out.put_text(up_to_zero(*picture.description));
-  out.put_u8(0);
+  put_encoded(out, encoding, description, true);
   return body;
 }
 

@@ -12,8 +12,8 @@ namespace sonitag::id3v2 {
 // image format of version 2.2 in place of the MIME text. Its bytes are kept as `pictures` asks.
 Result<EmbeddedPicture> decode_picture_frame(ByteView body, bool v22_layout, PictureData pictures = PictureData::bytes);
 
-// The "APIC" body of a picture but its data: UTF-8 encoding, MIME text, picture type and
-// description. The picture's data follows it in the frame.
-Bytes picture_frame_head(const EmbeddedPicture& picture);
+// The "APIC" body of a picture but its data: encoding, MIME text, picture type and description,
+// as a tag of version `major` (3 or 4) writes them. The picture's data follows it in the frame.
+Bytes picture_frame_head(const EmbeddedPicture& picture, uint8_t major = 4);
 
 }  // namespace sonitag::id3v2

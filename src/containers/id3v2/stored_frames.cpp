@@ -173,4 +173,23 @@ std::optional<std::string> binary_frame_text(std::string_view id, ByteView body,
   return decoder.decode_list(reader.rest()).front();
 }
 
+std::optional<Bytes> binary_frame_of_text(std::string_view id, std::string_view text, std::string_view owner) {
+  Bytes body;
+  ByteWriter out(body);
+  if (id == "UFID") {
+    out.put_bytes(utf8_to_latin1(owner));
+    out.put_u8(0);
+    out.put_bytes(utf8_to_latin1(text));
+    return body;
+  }
+  if (id.front() == 'T' || !(id == "USLT" || is_text_frame(id))) return std::nullopt;
+  out.put_u8(static_cast<uint8_t>(Encoding::utf8));
+  if (id == "USLT") {
+    out.put_text("XXX");
+    out.put_u8(0);
+  }
+  out.put_text(text);
+  return body;
+}
+
 }  // namespace sonitag::id3v2

@@ -23,4 +23,9 @@ bool is_text_frame(std::string_view id);
 // `owner`. Nothing for any other frame.
 std::optional<std::string> binary_frame_text(std::string_view id, ByteView body, std::string_view owner);
 
+// The body that holds `text` in a frame that the generic tag keeps as its body, as
+// binary_frame_text reads it: lyrics (language "XXX", no description), the identifier of an owner,
+// the text of a text frame outside the "T" family. Nothing for the frames kept as text.
+std::optional<Bytes> binary_frame_of_text(std::string_view id, std::string_view text, std::string_view owner);
+
 }  // namespace sonitag::id3v2

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "containers/id3v2/tag_header.h"
 #include "containers/id3v2/text_codec.h"
 #include "containers/id3v2/text_values.h"
+#include "containers/id3v2/version_23.h"
 #include "containers/text_encoding.h"
 
 namespace sonitag::id3v2 {
@@ -31,17 +33,12 @@ struct PendingFrame {
   Bytes body;
 };
 
-// The texts of one frame separated by NUL. Empty texts at the end are left out: a reader cannot
-// tell them from the terminators that writers put after texts, so they would not read back.
-std::string joined(const std::vector<std::string>& texts) {
+// The texts of one frame, but the empty texts at its end: a reader cannot tell them from the
+// terminators that writers put after texts, so they would not read back.
+std::span<const std::string> kept_texts(const std::vector<std::string>& texts) {
   size_t count = texts.size();
   while (count > 1 && texts[count - 1].empty()) --count;
-  std::string out;
-  for (size_t i = 0; i < count; ++i) {
-    if (i) out.push_back('\0');
-    out += texts[i];
-  }
-  return out;
+  return std::span(texts).first(count);
 }
 
 LibError invalid_frame(std::string_view id, std::string_view value) {
@@ -62,7 +59,7 @@ bool is_url_id(std::string_view id) { return is_frame_id(id) && id.front() == 'W
 // Plans the frames in one pass over the items.
 class FramePlanner {
  public:
-  explicit FramePlanner(const GenericTag& tag) : tag_(tag) {}
+  FramePlanner(const GenericTag& tag, uint8_t major) : tag_(tag), major_(major) {}
 
   Result<std::vector<PendingFrame>> plan() {
     for (const TagItem& item : tag_.items()) SONITAG_TRY(add(item));
@@ -78,6 +75,7 @@ class FramePlanner {
   }
 
   Status add(const TagItem& item) {
+    if (major_ == 3 && item.key == ItemKey::recording_date) return add_v23_date(item);
     if (item.key == ItemKey::unknown) return add_unknown(item);
     // Known keys carry text; the pair keys are written together, where the first of them stands.
     const std::string* text = item.text();
@@ -92,8 +90,31 @@ class FramePlanner {
     return add_text(*native, item, *text);
   }
 
+  // The first recording date, as the year, day and time frames of version 2.3.
+  Status add_v23_date(const TagItem& item) {
+    const std::string* text = item.text();
+    if (!text || tag_.first_text(ItemKey::recording_date) != text) return {};
+    DateFrames date = date_frames(*text);
+    collect(PendingFrame::Kind::text, "TYER", {}, {}, date.year);
+    if (date.day_month) collect(PendingFrame::Kind::text, "TDAT", {}, {}, *date.day_month);
+    if (date.hour_minute) collect(PendingFrame::Kind::text, "TIME", {}, {}, *date.hour_minute);
+    return {};
+  }
+
+  // In version 2.3 the date frames come from the dates alone: a frame of one of their identifiers
+  // that a version 2.4 tag held as a frame of no meaning would read as a date there.
+  bool replaced_in_v23(std::string_view id) const {
+    return major_ == 3 && (id == "TYER" || id == "TDAT" || id == "TIME" || id == "TORY");
+  }
+
   Status add_unknown(const TagItem& item) {
     const std::string& id = item.native_key;
+    if (replaced_in_v23(id)) return {};
+    // The original date of version 2.3 is a year.
+    if (major_ == 3 && id == "TDOR" && item.text()) {
+      collect(PendingFrame::Kind::text, "TORY", {}, {}, date_frames(*item.text()).year);
+      return {};
+    }
     switch (item.value.type) {
       case ItemValue::Type::text:
         // A number text that did not split is only written when no number takes its place.
@@ -102,7 +123,7 @@ class FramePlanner {
       case ItemValue::Type::locator: return add_url(id, item.value.text);
       case ItemValue::Type::binary:
         if (!is_frame_id(id)) return fail(invalid_frame(id, std::to_string(item.value.bytes.size()) + " bytes"));
-        finished(id, item.value.bytes);
+        finished(id, major_ == 3 ? body_for_v23(id, item.value.bytes) : item.value.bytes);
         return {};
     }
     return {};
@@ -120,7 +141,7 @@ class FramePlanner {
     } else if (!is_frame_id(native)) {
       collect(PendingFrame::Kind::user_text, "TXXX", {}, native, text);
     } else if (native.front() == 'T') {
-      collect(PendingFrame::Kind::text, native, {}, {}, text);
+      collect(PendingFrame::Kind::text, major_ == 3 ? v23_frame_id(native) : native, {}, {}, text);
     } else if (is_url_id(native)) {
       return add_url(native, text);
     } else {
@@ -169,34 +190,38 @@ class FramePlanner {
   using CollectKey = std::tuple<PendingFrame::Kind, std::string, std::string, std::string>;
 
   const GenericTag& tag_;
+  uint8_t major_;
   std::array<std::optional<bool>, std::size(kNumberPairs)> numbered_;
   std::vector<PendingFrame> frames_;
   std::map<CollectKey, size_t> collecting_;
 };
 
-// The body of a frame that collects texts.
-Bytes text_frame_body(const PendingFrame& frame) {
+// The body of a frame that collects texts, in the encoding of its version.
+Bytes text_frame_body(const PendingFrame& frame, uint8_t major) {
+  std::span<const std::string> texts = kept_texts(frame.texts);
+  Encoding encoding = major >= 4 ? Encoding::utf8 : encoding_for(major, {frame.description});
+  for (const std::string& text : texts) {
+    if (encoding == Encoding::latin1) encoding = encoding_for(major, {text});
+  }
   Bytes body;
   ByteWriter out(body);
-  out.put_u8(static_cast<uint8_t>(Encoding::utf8));
+  out.put_u8(static_cast<uint8_t>(encoding));
   if (frame.kind == PendingFrame::Kind::comment) out.put_text(frame.language);
-  if (frame.kind != PendingFrame::Kind::text) {
-    out.put_text(frame.description);
-    out.put_u8(0);
-  }
-  out.put_text(joined(frame.texts));
+  if (frame.kind != PendingFrame::Kind::text) put_encoded(out, encoding, frame.description, true);
+  for (size_t i = 0; i < texts.size(); ++i) put_encoded(out, encoding, texts[i], i + 1 < texts.size());
   return body;
 }
 
 constexpr size_t kFrameHeaderSize = 10;
 
-// A frame whose body is `head` followed by `rest`.
-Status put_frame(Bytes& tag, std::string_view id, ByteView head, ByteView rest = {}) {
+// A frame whose body is `head` followed by `rest`. Version 2.3 gives its size as a plain number.
+Status put_frame(Bytes& tag, uint8_t major, std::string_view id, ByteView head, ByteView rest = {}) {
   uint64_t size = uint64_t{head.size()} + rest.size();
   if (size >= kSynchsafeLimit) return fail(LibError::oversized());
   ByteWriter out(tag);
   out.put_text(id);
-  out.put_synchsafe(static_cast<uint32_t>(size));
+  if (major >= 4) out.put_synchsafe(static_cast<uint32_t>(size));
+  else out.put_u32_be(static_cast<uint32_t>(size));
   out.put_u16_be(0);
   out.put_bytes(head);
   out.put_bytes(rest);
@@ -205,34 +230,42 @@ Status put_frame(Bytes& tag, std::string_view id, ByteView head, ByteView rest =
 
 }  // namespace
 
-Result<Bytes> build_tag(const GenericTag& tag) {
-  SONITAG_ASSIGN(std::vector<PendingFrame> frames, FramePlanner(tag).plan());
+Result<Bytes> build_tag(const GenericTag& tag, const TagLayout& layout) {
+  const uint8_t major = layout.major == 3 ? 3 : 4;
+  SONITAG_ASSIGN(std::vector<PendingFrame> frames, FramePlanner(tag, major).plan());
   if (frames.empty() && tag.pictures().empty()) return Bytes{};
 
   // The bodies and picture heads first, so that the tag is laid out once, at its size: a cover is
   // copied into it once and no further.
-  uint64_t size = kPaddingSize;
+  uint64_t size = 0;
   for (PendingFrame& frame : frames) {
-    if (frame.kind != PendingFrame::Kind::finished) frame.body = text_frame_body(frame);
+    if (frame.kind != PendingFrame::Kind::finished) frame.body = text_frame_body(frame, major);
     size += kFrameHeaderSize + frame.body.size();
   }
   std::vector<Bytes> heads;
   for (const EmbeddedPicture& picture : tag.pictures()) {
-    heads.push_back(picture_frame_head(picture));
+    heads.push_back(picture_frame_head(picture, major));
     size += kFrameHeaderSize + heads.back().size() + picture.data.size();
   }
-  if (size >= kSynchsafeLimit) return fail(LibError::oversized());
+  const uint64_t padding = layout.padding ? layout.padding(kHeaderSize + size) : kPaddingSize;
+  if (size >= kSynchsafeLimit || padding >= kSynchsafeLimit - size) return fail(LibError::oversized());
+  size += padding;
 
   Bytes out(kHeaderSize, 0);
   out.reserve(static_cast<size_t>(kHeaderSize + size));
-  for (const PendingFrame& frame : frames) SONITAG_TRY(put_frame(out, frame.id, frame.body));
-  for (size_t i = 0; i < heads.size(); ++i) SONITAG_TRY(put_frame(out, "APIC", heads[i], tag.pictures()[i].data));
-  out.resize(out.size() + kPaddingSize, 0);
+  auto put_pictures = [&]() -> Status {
+    for (size_t i = 0; i < heads.size(); ++i) SONITAG_TRY(put_frame(out, major, "APIC", heads[i], tag.pictures()[i].data));
+    return {};
+  };
+  if (layout.pictures_first) SONITAG_TRY(put_pictures());
+  for (const PendingFrame& frame : frames) SONITAG_TRY(put_frame(out, major, frame.id, frame.body));
+  if (!layout.pictures_first) SONITAG_TRY(put_pictures());
+  out.resize(out.size() + static_cast<size_t>(padding), 0);
 
   Bytes header;
   ByteWriter head(header);
   head.put_text("ID3");
-  head.put_u8(4);
+  head.put_u8(major);
   head.put_u8(0);
   head.put_u8(0);
   head.put_synchsafe(static_cast<uint32_t>(size));

@@ -42,6 +42,26 @@ bool is_latin1(std::string_view text) {
   return true;
 }
 
+Encoding encoding_for(uint8_t major, std::initializer_list<std::string_view> texts) {
+  if (major >= 4) return Encoding::utf8;
+  for (std::string_view text : texts) {
+    if (!is_latin1(text)) return Encoding::utf16;
+  }
+  return Encoding::latin1;
+}
+
+void put_encoded(ByteWriter& out, Encoding encoding, std::string_view text, bool terminated) {
+  switch (encoding) {
+    case Encoding::latin1: out.put_bytes(utf8_to_latin1(text)); break;
+    case Encoding::utf16: out.put_bytes(utf8_to_utf16(text, Utf16Order::little_endian, true)); break;
+    case Encoding::utf16_be: out.put_bytes(utf8_to_utf16(text, Utf16Order::big_endian, false)); break;
+    case Encoding::utf8: out.put_text(text); break;
+  }
+  if (!terminated) return;
+  out.put_u8(0);
+  if (unit_size(encoding) == 2) out.put_u8(0);
+}
+
 std::string TextDecoder::decode(ByteView bytes) {
   switch (encoding_) {
     case Encoding::latin1: return latin1_to_utf8(bytes);

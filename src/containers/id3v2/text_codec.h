@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,14 @@ std::optional<Encoding> read_encoding(ByteReader& reader);
 
 // True when every character of a UTF-8 text is in ISO-8859-1.
 bool is_latin1(std::string_view text);
+
+// The encoding a frame of a tag of version `major` is written in: UTF-8 in version 2.4; in
+// version 2.3, which has no UTF-8, ISO-8859-1 where every text fits it, else UTF-16.
+Encoding encoding_for(uint8_t major, std::initializer_list<std::string_view> texts);
+
+// Appends `text` in `encoding` (UTF-16 with its byte order mark), with its terminator when
+// `terminated`.
+void put_encoded(ByteWriter& out, Encoding encoding, std::string_view text, bool terminated);
 
 // Decodes the texts of one frame. Every UTF-16 text may start with its own byte order mark; a text
 // without one takes the order of the last mark seen in the frame, or a guess when none was seen.

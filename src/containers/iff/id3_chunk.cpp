@@ -52,8 +52,23 @@ Result<Edit> put_id3v2_chunk(ByteView tag_bytes, ByteSource& file, const Form& f
   return apply_changes(layout, std::move(changes));
 }
 
-Result<Edit> save_id3v2_chunk(const GenericTag& tag, ByteSource& file, const Form& form) {
-  SONITAG_ASSIGN(Bytes tag_bytes, id3v2::build_tag(tag));
+Result<Edit> save_id3v2_chunk(const GenericTag& tag, ByteSource& file, const Form& form, const SaveOptions& options) {
+  SONITAG_ASSIGN(ChunkLayout layout, read_layout(file, form));
+  // The room of the one ID3 chunk of the file, which a tag that fits it is written into, where it
+  // stands.
+  const Chunk* room = nullptr;
+  for (const Chunk& chunk : layout.chunks) {
+    if (!is_id3_chunk(chunk)) continue;
+    room = room ? nullptr : &chunk;
+    if (!room) break;
+  }
+  if (room && room->open) room = nullptr;
+  const Chunk* sound = layout.first(form.sound_chunk);
+  uint64_t audio_size = sound ? sound->data_size : 0;
+  SONITAG_ASSIGN(Bytes tag_bytes, id3v2::build_tag(tag, id3v2::layout_in(options, room ? room->data_size : 0, audio_size)));
+  if (options.padding == Padding::reuse && room && !tag_bytes.empty() && tag_bytes.size() == room->data_size) {
+    return Edit::splice(file.size(), room->data_offset(), room->data_size, std::move(tag_bytes));
+  }
   return put_id3v2_chunk(tag_bytes, file, form);
 }
 

@@ -6,6 +6,7 @@
 
 #include "containers/byte_source.h"
 #include "containers/generic_tag.h"
+#include "containers/save_options.h"
 #include "containers/iff/iff_chunks.h"
 
 namespace sonitag::iff {
@@ -23,12 +24,12 @@ Result<std::optional<GenericTag>> read_id3v2_chunk(ByteSource& source, const Chu
 Result<Edit> put_id3v2_chunk(ByteView tag_bytes, ByteSource& file, const Form& form);
 
 // The writer of ID3v2 tags in WAV and AIFF files: the tag in the ID3v2.4 layout, in its chunk.
-Result<Edit> save_id3v2_chunk(const GenericTag& tag, ByteSource& file, const Form& form);
+Result<Edit> save_id3v2_chunk(const GenericTag& tag, ByteSource& file, const Form& form, const SaveOptions& options);
 
 // The same for the files of one form, as the container table takes it.
 template <const Form& form>
-Result<Edit> save_id3v2_chunk(const GenericTag& tag, ByteSource& file) {
-  return save_id3v2_chunk(tag, file, form);
+Result<Edit> save_id3v2_chunk(const GenericTag& tag, ByteSource& file, const SaveOptions& options) {
+  return save_id3v2_chunk(tag, file, form, options);
 }
 
 }  // namespace sonitag::iff

@@ -106,7 +106,7 @@ GenericTag parse_ilst(ByteView body, TagReading reading, uint64_t offset) {
   if (reading.keeps_stored()) tag.stored_view();
   SpanSource source(body);
   AtomCursor items(source, 0, body.size());
-  while (true) {
+  for (uint32_t entry = 0;; ++entry) {
     const uint64_t at = items.position();
     auto atom = items.next();
     // Nothing says where the item after one of an impossible size would begin.
@@ -115,7 +115,10 @@ GenericTag parse_ilst(ByteView body, TagReading reading, uint64_t offset) {
       break;
     }
     if (!*atom) break;
+    const size_t before = tag.items().size();
     read_item(tag, (*atom)->id, body.subspan((*atom)->body_offset(), (*atom)->body_size()), reading);
+    const uint32_t made = static_cast<uint32_t>(tag.items().size() - before);
+    for (size_t i = before; i < tag.items().size(); ++i) tag.items()[i].source = ItemSource{entry, made};
   }
   // The first stored picture is the file's cover; the others have no role that MP4 records.
   if (!tag.pictures().empty()) tag.pictures().front().kind = kPictureFrontCover;

@@ -7,6 +7,7 @@
 #include "containers/mp4/cover_types.h"
 #include "containers/number_pair.h"
 #include "containers/number_text.h"
+#include "containers/stored_entries.h"
 
 namespace sonitag::mp4 {
 
@@ -15,11 +16,11 @@ namespace {
 // One item atom to be written. Text items of one key share an atom, one data atom each, as
 // readers expect a list of values to be stored.
 struct PendingAtom {
-  enum class Kind { texts, stored, number_pair };
+  enum class Kind { texts, stored, number_pair, as_read };
   Kind kind;
   std::string key;
   std::vector<std::string> texts;  // texts
-  Bytes body;                      // stored: the atom body as read
+  Bytes body;                      // stored: the atom body as read; as_read: the whole atom
   ItemKey number = ItemKey::unknown, total = ItemKey::unknown;  // number_pair
 };
 
@@ -85,8 +86,16 @@ std::optional<std::string> key_text(const TagItem& item) {
   return std::string(*native);
 }
 
-std::vector<PendingAtom> pending_atoms(const GenericTag& tag) {
+std::vector<PendingAtom> pending_atoms(const GenericTag& tag, const std::vector<ByteView>* stored_atoms) {
   std::vector<PendingAtom> atoms;
+  StoredEntries stored(tag, stored_atoms ? stored_atoms->size() : 0);
+  // The number and the total of a pair share one atom: a new item of a pair makes its atom anew.
+  auto pair_has_new_item = [&](const NumberPair& pair) {
+    for (const TagItem& item : tag.items()) {
+      if ((item.key == pair.number || item.key == pair.total) && !item.source) return true;
+    }
+    return false;
+  };
   auto find = [&](PendingAtom::Kind kind, const std::string& key) -> PendingAtom* {
     for (PendingAtom& atom : atoms) {
       if (atom.kind == kind && atom.key == key) return &atom;
@@ -94,7 +103,16 @@ std::vector<PendingAtom> pending_atoms(const GenericTag& tag) {
     return nullptr;
   };
   for (const TagItem& item : tag.items()) {
-    if (const NumberPair* pair = number_pair_of(item.key)) {
+    const NumberPair* pair_of_item = number_pair_of(item.key);
+    StoredEntries::Use use =
+        pair_of_item && pair_has_new_item(*pair_of_item) ? StoredEntries::Use::item : stored.use(item);
+    if (use == StoredEntries::Use::none) continue;
+    if (use == StoredEntries::Use::stored) {
+      ByteView atom = (*stored_atoms)[item.source->entry];
+      atoms.push_back({PendingAtom::Kind::as_read, {}, {}, Bytes(atom.begin(), atom.end())});
+      continue;
+    }
+    if (const NumberPair* pair = pair_of_item) {
       std::string id(native_key_of(*pair, TagFormat::mp4_ilst));
       if (!find(PendingAtom::Kind::number_pair, id))
         atoms.push_back({PendingAtom::Kind::number_pair, id, {}, {}, pair->number, pair->total});
@@ -124,10 +142,21 @@ Result<Bytes> cover_atom(const EmbeddedPicture& picture) {
 
 }  // namespace
 
-Result<Bytes> build_ilst(const GenericTag& tag) {
+Result<Bytes> build_ilst(const GenericTag& tag, const std::vector<ByteView>* stored_atoms, bool covers_first) {
   Bytes body;
-  for (const PendingAtom& pending : pending_atoms(tag)) {
+  auto put_covers = [&]() -> Status {
+    for (const EmbeddedPicture& picture : tag.pictures()) {
+      SONITAG_ASSIGN(Bytes atom, cover_atom(picture));
+      append(body, atom);
+    }
+    return {};
+  };
+  if (covers_first) SONITAG_TRY(put_covers());
+  for (const PendingAtom& pending : pending_atoms(tag, stored_atoms)) {
     switch (pending.kind) {
+      case PendingAtom::Kind::as_read:
+        append(body, pending.body);
+        break;
       case PendingAtom::Kind::number_pair:
         if (auto atom = number_pair_atom(tag, pending)) append(body, *atom);
         break;
@@ -145,10 +174,7 @@ Result<Bytes> build_ilst(const GenericTag& tag) {
       }
     }
   }
-  for (const EmbeddedPicture& picture : tag.pictures()) {
-    SONITAG_ASSIGN(Bytes atom, cover_atom(picture));
-    append(body, atom);
-  }
+  if (!covers_first) SONITAG_TRY(put_covers());
   if (body.empty()) return Bytes();
   // Every atom inside is smaller than the list, so one check keeps all 32-bit sizes honest.
   if (body.size() > UINT32_MAX - 8) return fail(LibError::oversized());

@@ -3,48 +3,59 @@
 #pragma once
 
 #include "containers/common_keys.h"
+#include "containers/mp4/ilst.h"
 #include "containers/mp4/stored_items.h"
 
 namespace sonitag::mp4 {
 
 inline constexpr CommonRow kCommonKeys[] = {
-    {CommonKey::composer, "\xA9wrt"},
-    {CommonKey::lyricist, "----:com.apple.iTunes:LYRICIST"},
-    {CommonKey::conductor, "----:com.apple.iTunes:CONDUCTOR"},
-    {CommonKey::remixer, "----:com.apple.iTunes:REMIXER"},
-    {CommonKey::lyrics, "\xA9lyr"},
-    {CommonKey::bpm, "tmpo"},
-    {CommonKey::compilation, "cpil"},
-    {CommonKey::grouping, "\xA9grp"},
-    {CommonKey::subtitle, "----:com.apple.iTunes:SUBTITLE"},
-    {CommonKey::disc_subtitle, "----:com.apple.iTunes:DISCSUBTITLE"},
-    {CommonKey::date, "\xA9" "day"},
-    {CommonKey::original_date, "----:com.apple.iTunes:ORIGINALDATE"},
-    {CommonKey::label, "----:com.apple.iTunes:LABEL"},
-    {CommonKey::catalog_number, "----:com.apple.iTunes:CATALOGNUMBER"},
-    {CommonKey::isrc, "----:com.apple.iTunes:ISRC"},
-    {CommonKey::copyright, "cprt"},
-    {CommonKey::encoded_by, "\xA9too"},
-    {CommonKey::title_sort, "sonm"},
-    {CommonKey::artist_sort, "soar"},
-    {CommonKey::album_sort, "soal"},
-    {CommonKey::album_artist_sort, "soaa"},
-    {CommonKey::composer_sort, "soco"},
-    {CommonKey::track_gain, "----:com.apple.iTunes:REPLAYGAIN_TRACK_GAIN"},
-    {CommonKey::track_peak, "----:com.apple.iTunes:REPLAYGAIN_TRACK_PEAK"},
-    {CommonKey::album_gain, "----:com.apple.iTunes:REPLAYGAIN_ALBUM_GAIN"},
-    {CommonKey::album_peak, "----:com.apple.iTunes:REPLAYGAIN_ALBUM_PEAK"},
-    {CommonKey::musicbrainz_recording, "----:com.apple.iTunes:MusicBrainz Track Id"},
-    {CommonKey::musicbrainz_track, "----:com.apple.iTunes:MusicBrainz Release Track Id"},
-    {CommonKey::musicbrainz_release, "----:com.apple.iTunes:MusicBrainz Album Id"},
-    {CommonKey::musicbrainz_release_group, "----:com.apple.iTunes:MusicBrainz Release Group Id"},
-    {CommonKey::musicbrainz_artist, "----:com.apple.iTunes:MusicBrainz Artist Id"},
-    {CommonKey::musicbrainz_album_artist, "----:com.apple.iTunes:MusicBrainz Album Artist Id"},
+    {ItemKey::composer, "\xA9wrt"},
+    {ItemKey::lyricist, "----:com.apple.iTunes:LYRICIST"},
+    {ItemKey::conductor, "----:com.apple.iTunes:CONDUCTOR"},
+    {ItemKey::remixer, "----:com.apple.iTunes:REMIXER"},
+    {ItemKey::lyrics, "\xA9lyr"},
+    {ItemKey::bpm, "tmpo"},
+    {ItemKey::compilation, "cpil"},
+    {ItemKey::grouping, "\xA9grp"},
+    {ItemKey::subtitle, "----:com.apple.iTunes:SUBTITLE"},
+    {ItemKey::disc_subtitle, "----:com.apple.iTunes:DISCSUBTITLE"},
+    {ItemKey::original_date, "----:com.apple.iTunes:ORIGINALDATE"},
+    {ItemKey::label, "----:com.apple.iTunes:LABEL"},
+    {ItemKey::catalog_number, "----:com.apple.iTunes:CATALOGNUMBER"},
+    {ItemKey::isrc, "----:com.apple.iTunes:ISRC"},
+    {ItemKey::copyright, "cprt"},
+    {ItemKey::encoded_by, "\xA9too"},
+    {ItemKey::title_sort, "sonm"},
+    {ItemKey::artist_sort, "soar"},
+    {ItemKey::album_sort, "soal"},
+    {ItemKey::album_artist_sort, "soaa"},
+    {ItemKey::composer_sort, "soco"},
+    {ItemKey::track_gain, "----:com.apple.iTunes:REPLAYGAIN_TRACK_GAIN"},
+    {ItemKey::track_peak, "----:com.apple.iTunes:REPLAYGAIN_TRACK_PEAK"},
+    {ItemKey::album_gain, "----:com.apple.iTunes:REPLAYGAIN_ALBUM_GAIN"},
+    {ItemKey::album_peak, "----:com.apple.iTunes:REPLAYGAIN_ALBUM_PEAK"},
+    {ItemKey::musicbrainz_recording, "----:com.apple.iTunes:MusicBrainz Track Id"},
+    {ItemKey::musicbrainz_track, "----:com.apple.iTunes:MusicBrainz Release Track Id"},
+    {ItemKey::musicbrainz_release, "----:com.apple.iTunes:MusicBrainz Album Id"},
+    {ItemKey::musicbrainz_release_group, "----:com.apple.iTunes:MusicBrainz Release Group Id"},
+    {ItemKey::musicbrainz_artist, "----:com.apple.iTunes:MusicBrainz Artist Id"},
+    {ItemKey::musicbrainz_album_artist, "----:com.apple.iTunes:MusicBrainz Album Artist Id"},
 };
 
 // The text of an item that the generic tag keeps as its body: numbers and flags.
 inline std::optional<std::string> common_text_of_bytes(const CommonRow&, const TagItem& item) {
   return value_text_of_body(item.native_key, item.value.bytes);
+}
+
+// A free-form field is a "----" atom of iTunes' "mean" named by its name.
+inline CustomField custom_field(std::string_view name) {
+  std::string native = std::string(kFreeformPrefix) + "com.apple.iTunes:" + std::string(name);
+  return {item_key(TagFormat::mp4_ilst, native), std::move(native), {}};
+}
+
+// The body of such an item that holds `text`.
+inline std::optional<Bytes> common_bytes_of_text(const CommonRow& row, std::string_view text) {
+  return body_of_value_text(row.native, text);
 }
 
 }  // namespace sonitag::mp4

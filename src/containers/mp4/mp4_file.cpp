@@ -5,6 +5,7 @@
 #include "containers/mp4/chunk_offsets.h"
 #include "containers/mp4/ilst_reader.h"
 #include "containers/mp4/ilst_writer.h"
+#include "containers/mp4/item_atom.h"
 #include "containers/mp4/item_list_path.h"
 #include "containers/property_support.h"
 
@@ -46,20 +47,36 @@ Status check_atoms_after(ByteSource& source, const Atom& ilst, const Atom& meta)
   }
 }
 
+// The free space right after the item list among the children of its "meta" atom: "free" and
+// "skip" atoms, which a list that grows may take and one that shrinks leaves.
+uint64_t free_after(ByteSource& file, const Atom& ilst, const Atom& meta) {
+  AtomCursor cursor(file, ilst.end(), meta.end());
+  uint64_t end = ilst.end();
+  while (true) {
+    auto atom = cursor.next();
+    if (!atom.ok() || !*atom || !((*atom)->is("free") || (*atom)->is("skip")) || (*atom)->size_to_end) break;
+    end = (*atom)->end();
+  }
+  return end - ilst.end();
+}
+
+Bytes free_atom(uint64_t body_size) { return make_atom(fourcc("free"), Bytes(static_cast<size_t>(body_size), 0)); }
+
 // The "moov" atom with its item list replaced, removed or added, and the size of every atom
-// around it updated.
+// around it updated. `removed`: the bytes at the list that go, the list and the free space taken
+// with it.
 // An empty `ilst` stores nothing.
-Result<Bytes> rebuilt_moov(ByteSource& file, const ItemListPath& path, const Bytes& ilst) {
+Result<Bytes> rebuilt_moov(ByteSource& file, const ItemListPath& path, const Bytes& ilst, uint64_t removed) {
   const Atom& moov = path.moov;
   SONITAG_ASSIGN(Bytes rebuilt, file.read_exact(moov.offset, static_cast<size_t>(moov.size)));
-  uint64_t at = 0, removed = 0;
+  uint64_t at = 0;
   Bytes inserted;
   if (path.ilst) {
     at = path.ilst->offset;
-    removed = path.ilst->size;
     inserted = ilst;
   } else if (!ilst.empty()) {
     at = path.insert_at;
+    removed = 0;
     inserted = with_missing_levels(path, ilst);
   } else {
     return rebuilt;  // nothing stored, nothing to store
@@ -78,6 +95,25 @@ Result<Bytes> rebuilt_moov(ByteSource& file, const ItemListPath& path, const Byt
                                 level->size + grown_by - shrunk_by));
   }
   return rebuilt;
+}
+
+// The new item list; with the stored forms kept, the atoms of the old list that the tag keeps whole
+// go in as they were.
+// Under Padding::reuse the covers come first, the items after them, next to the free space.
+Result<Bytes> new_ilst(const GenericTag& tag, ByteSource& file, const ItemListPath& path, const SaveOptions& options) {
+  const bool covers_first = options.padding == Padding::reuse;
+  if (!options.stored_forms || !path.ilst) return build_ilst(tag, nullptr, covers_first);
+  SONITAG_ASSIGN(Lent body, file.lend(path.ilst->body_offset(), static_cast<size_t>(path.ilst->body_size())));
+  auto children = children_of(body.bytes());
+  if (!children.ok()) return build_ilst(tag, nullptr, covers_first);
+  std::vector<ByteView> atoms;
+  for (const auto& [atom, atom_body] : *children) {
+    // An atom stored with size 0 runs to the end of the list: written as it was, it would take
+    // in the atoms after it.
+    if (atom.size_to_end) return build_ilst(tag, nullptr, covers_first);
+    atoms.push_back(body.bytes().subspan(static_cast<size_t>(atom.offset), static_cast<size_t>(atom.size)));
+  }
+  return build_ilst(tag, &atoms, covers_first);
 }
 
 }  // namespace
@@ -105,13 +141,25 @@ Result<FileRead> read(ByteSource& source, const ReadRequest& request) {
   return read;
 }
 
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file) {
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options) {
   SONITAG_ASSIGN(std::optional<Atom> moov, find_moov(file));
   if (!moov) return fail(LibError::decode(ContainerKind::mp4, "Could not find \"moov\" atom in target file"));
   SONITAG_ASSIGN(ItemListPath path, locate_item_list(file, *moov));
-  SONITAG_ASSIGN(Bytes ilst, build_ilst(tag));
+  SONITAG_ASSIGN(Bytes ilst, new_ilst(tag, file, path, options));
   if (path.ilst && ilst.empty()) SONITAG_TRY(check_atoms_after(file, *path.ilst, *path.meta));
-  SONITAG_ASSIGN(Bytes moov_bytes, rebuilt_moov(file, path, ilst));
+  uint64_t removed = path.ilst ? path.ilst->size : 0;
+  if (options.padding == Padding::reuse && (path.ilst || !ilst.empty())) {
+    // The list and the free space after it are its room. A list that fits is written there, the
+    // rest of the room a "free" atom, and nothing else of the file moves; else it is laid out with
+    // new room after it.
+    removed = path.ilst ? path.ilst->size + free_after(file, *path.ilst, *path.meta) : 0;
+    const uint64_t audio_size = file.size() - moov->size;
+    const uint64_t padding = padding_to_reuse(removed, ilst.size() + 8, audio_size);
+    const bool fits = path.ilst && path.later_ilsts.empty() && (ilst.size() == removed || ilst.size() + 8 + padding == removed);
+    if (ilst.size() != removed) append(ilst, free_atom(fits ? padding : new_room(audio_size)));
+    if (fits) return Edit::splice(file.size(), path.ilst->offset, removed, std::move(ilst));
+  }
+  SONITAG_ASSIGN(Bytes moov_bytes, rebuilt_moov(file, path, ilst, removed));
 
   int64_t delta = static_cast<int64_t>(moov_bytes.size()) - static_cast<int64_t>(moov->size);
   std::vector<ShiftedAtom> shifted;

@@ -9,6 +9,7 @@
 #include "containers/generic_tag.h"
 #include "containers/mp4/atom.h"
 #include "containers/read_request.h"
+#include "containers/save_options.h"
 
 namespace sonitag::mp4 {
 
@@ -17,7 +18,7 @@ namespace sonitag::mp4 {
 Result<FileRead> read(ByteSource& source, const ReadRequest& request);
 
 // The file with its ilst atom replaced or created.
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options = {});
 
 // The audio properties of the movie whose "moov" atom is `moov`.
 Result<AudioProperties> read_properties(ByteSource& source, const Atom& moov);

@@ -4,6 +4,7 @@
 
 #include "containers/mp4/cover_types.h"
 #include "containers/mp4/ilst.h"
+#include "containers/number_text.h"
 #include "containers/picture_data.h"
 #include "containers/text_encoding.h"
 
@@ -70,6 +71,20 @@ std::optional<std::string> value_text_of_body(std::string_view key, ByteView bod
   auto parsed = parse_item(fourcc(key.substr(0, 4)), body);
   if (!parsed.ok() || parsed->data.empty()) return std::nullopt;
   return value_text(parsed->key, parsed->data.front());
+}
+
+std::optional<Bytes> body_of_value_text(std::string_view key, std::string_view text) {
+  if (!is_integer_atom(key)) return std::nullopt;
+  auto value = parse_u32(text);
+  if (!value) return std::nullopt;
+  size_t width = *value > 0x7FFFFFFF ? 8 : *value > 0x7FFF ? 4 : (*value > 0x7F || key == "tmpo") ? 2 : 1;
+  Bytes data;
+  ByteWriter writer(data);
+  writer.put_u8(0);
+  writer.put_u24_be(kTypeSigned);
+  writer.put_u32_be(0);  // locale
+  for (size_t i = 0; i < width; ++i) writer.put_u8(static_cast<uint8_t>((uint64_t{*value} >> (8 * (width - 1 - i))) & 0xFF));
+  return make_atom(fourcc("data"), data);
 }
 
 void add_stored_item(StoredTag& stored, uint32_t id, ByteView body, const Result<ParsedItem>& parsed,

@@ -20,6 +20,12 @@ std::optional<std::string> value_text(std::string_view key, const DataAtom& data
 // The same for an item kept whole as the body of its atom.
 std::optional<std::string> value_text_of_body(std::string_view key, ByteView body);
 
+// The body of an item atom that stores an integer, for one of the atoms whose values are integers
+// ("tmpo", "cpil", ...): one data atom of the signed type code, as iTunes writes them, "tmpo" of
+// two bytes at least, the others of one, larger where the value needs it. Nothing for another
+// key, or for a text that is no decimal number.
+std::optional<Bytes> body_of_value_text(std::string_view key, std::string_view text);
+
 // Adds the item atom `id` with body `body` (`parsed` is its parse) to the stored view: a picture
 // per data atom of "covr" (the first picture of the list is the front cover), an item per data
 // atom of any other atom, the whole body as bytes when the atom does not parse. The covers that

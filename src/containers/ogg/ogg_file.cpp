@@ -31,13 +31,26 @@ Status check_identification_packet(ByteView packet, const Codec& codec) {
   return {};
 }
 
-Result<Bytes> new_comment_packet(const GenericTag& tag, const vorbis::CommentBlock& old, const Codec& codec) {
+// Opus keeps the data after the comments when its first bit is set; with the bit clear it is
+// padding.
+bool keeps_extra_data(const vorbis::CommentBlock& old, const Codec& codec) {
+  return codec.keeps_extra_data && !old.rest.empty() && (old.rest[0] & 1);
+}
+
+// The new comment packet. Under Padding::reuse, an Opus packet that keeps no extra data takes
+// zero padding after the comments, which fills the old packet's length where the comments fit
+// in it, so that the pages keep their layout; a Vorbis or Speex packet has no place for padding.
+Result<Bytes> new_comment_packet(const GenericTag& tag, const vorbis::CommentBlock& old, const Codec& codec,
+                                 size_t old_size, uint64_t audio_size, const SaveOptions& options) {
   Bytes packet(codec.comment_signature.begin(), codec.comment_signature.end());
-  SONITAG_ASSIGN(Bytes block, vorbis::build_comment_block(tag, old.vendor, vorbis::Pictures::as_fields));
+  const auto pictures = options.padding == Padding::reuse ? vorbis::Pictures::as_first_fields : vorbis::Pictures::as_fields;
+  SONITAG_ASSIGN(Bytes block, vorbis::build_comment_block(tag, old.vendor, pictures, options.stored_forms ? &old.fields : nullptr));
   packet.insert(packet.end(), block.begin(), block.end());
   if (codec.framing_bit) packet.push_back(1);
-  if (codec.keeps_extra_data && !old.rest.empty() && (old.rest[0] & 1)) {
+  if (keeps_extra_data(old, codec)) {
     packet.insert(packet.end(), old.rest.begin(), old.rest.end());
+  } else if (codec.keeps_extra_data && options.padding == Padding::reuse) {
+    packet.resize(packet.size() + static_cast<size_t>(padding_to_reuse(old_size, packet.size(), audio_size)), 0);
   }
   return packet;
 }
@@ -120,13 +133,14 @@ Result<FileRead> read(ByteSource& source, const Codec& codec, const ReadRequest&
   return read;
 }
 
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const Codec& codec) {
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const Codec& codec, const SaveOptions& options) {
   SONITAG_ASSIGN(HeaderScan scan, scan_headers(file, ScanUntil::clean_page_end, codec.identification));
   SONITAG_TRY(check_identification_packet(scan.packets[0].data.bytes(), codec));
   SONITAG_ASSIGN(ByteView block_bytes, comment_block_bytes(scan.packets[1].data.bytes(), codec));
   auto old_block = vorbis::split_comment_block(block_bytes);
   if (!old_block) return fail(LibError::decode(std::nullopt, "OGG: File has an invalid vendor string"));
-  SONITAG_ASSIGN(Bytes comment_packet, new_comment_packet(tag, *old_block, codec));
+  SONITAG_ASSIGN(Bytes comment_packet, new_comment_packet(tag, *old_block, codec, scan.packets[1].data.bytes().size(),
+                                                          file.size(), options));
 
   // The rebuilt pages start with the comment packet's first page, or with the identification
   // packet's when the two share a page. Packets after the comment packet follow it on its pages.

@@ -11,6 +11,7 @@
 #include "containers/ogg/ogg_codecs.h"
 #include "containers/ogg/ogg_headers.h"
 #include "containers/read_request.h"
+#include "containers/save_options.h"
 
 namespace sonitag::ogg {
 
@@ -19,7 +20,7 @@ namespace sonitag::ogg {
 Result<FileRead> read(ByteSource& source, const Codec& codec, const ReadRequest& request);
 
 // The file with its comment packet rebuilt from the tag.
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const Codec& codec);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const Codec& codec, const SaveOptions& options = {});
 
 // The audio properties of the stream whose header pages `scan` read; null when they are damaged.
 Result<AudioProperties> read_properties(ByteSource& source, const Codec& codec, const HeaderScan* scan,
@@ -29,7 +30,9 @@ Result<AudioProperties> read_properties(ByteSource& source, const Codec& codec, 
 template <const Codec& codec>
 struct CodecStream {
   static Result<FileRead> read(ByteSource& source, const ReadRequest& request) { return ogg::read(source, codec, request); }
-  static Result<Edit> save_tag(const GenericTag& tag, ByteSource& file) { return ogg::save_tag(tag, file, codec); }
+  static Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options) {
+    return ogg::save_tag(tag, file, codec, options);
+  }
 };
 
 }  // namespace sonitag::ogg

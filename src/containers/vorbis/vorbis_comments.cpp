@@ -4,6 +4,7 @@
 #include "containers/number_pair.h"
 #include "containers/picture_block.h"
 #include "containers/picture_data.h"
+#include "containers/stored_entries.h"
 #include "containers/text_encoding.h"
 
 namespace sonitag::vorbis {
@@ -132,7 +133,11 @@ void split_number_fields(GenericTag& tag) {
       if (!split || !split->total) continue;
       items[i].value.text = std::move(split->number);
       if (has_total) continue;
-      items.insert(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, TagItem::of_text(pair.total, std::move(*split->total)));
+      // Both items come from the one field.
+      if (items[i].source) items[i].source->items = 2;
+      TagItem total = TagItem::of_text(pair.total, std::move(*split->total));
+      total.source = items[i].source;
+      items.insert(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(total));
       has_total = true;
     }
   }
@@ -166,7 +171,8 @@ void add_fields(const CommentBlock& block, GenericTag& tag, TagReading reading, 
   StoredTag* stored = reading.keeps_stored() ? &tag.stored_view() : nullptr;
   auto skipped = [&](const LibError& why, size_t at) { tag.warnings().push_back(warning_of(why, place.of(at))); };
   const LibError bad_key = LibError::decode(std::nullopt, "OGG: Vorbis comments contain an invalid key");
-  for (ByteView field : block.fields) {
+  for (uint32_t entry = 0; entry < block.fields.size(); ++entry) {
+    ByteView field = block.fields[entry];
     // A field begins with its length, four bytes before its text.
     const size_t at = static_cast<size_t>(field.data() - block.bytes.data()) - 4;
     std::string_view text = text_of(field);
@@ -187,6 +193,7 @@ void add_fields(const CommentBlock& block, GenericTag& tag, TagReading reading, 
     item.key = item_key(TagFormat::vorbis_comments, key);
     if (item.key == ItemKey::unknown) item.native_key = std::string(key);
     item.value = ItemValue::of_text(utf8_lossy(view_of(value)));
+    item.source = ItemSource{entry, 1};
     if (stored) stored->items.push_back(StoredItem::of_text(std::string(key), item.value.text));
     tag.push(std::move(item));
   }
@@ -207,7 +214,9 @@ bool has_fields(const GenericTag& tag) {
   return false;
 }
 
-Result<Bytes> build_comment_block(const GenericTag& tag, ByteView vendor, Pictures pictures) {
+Result<Bytes> build_comment_block(const GenericTag& tag, ByteView vendor, Pictures pictures,
+                                  const std::vector<ByteView>* stored_fields) {
+  StoredEntries stored(tag, stored_fields ? stored_fields->size() : 0);
   if (vendor.size() > UINT32_MAX) return fail(LibError::oversized());
   Bytes block;
   block.reserve(8 + vendor.size());
@@ -217,20 +226,32 @@ Result<Bytes> build_comment_block(const GenericTag& tag, ByteView vendor, Pictur
   size_t count_at = block.size();
   out.put_u32_le(0);
   uint32_t count = 0;
+  auto put_pictures = [&]() -> Status {
+    for (const EmbeddedPicture& picture : tag.pictures()) {
+      SONITAG_ASSIGN(Bytes picture_block, encode_picture_block(picture));
+      SONITAG_TRY(put_field(out, kPictureField, base64_encode(picture_block)));
+      ++count;
+    }
+    return {};
+  };
+  if (pictures == Pictures::as_first_fields) SONITAG_TRY(put_pictures());
   for (const TagItem& item : tag.items()) {
+    StoredEntries::Use use = stored.use(item);
+    if (use == StoredEntries::Use::none) continue;
+    if (use == StoredEntries::Use::stored) {
+      ByteView field = (*stored_fields)[item.source->entry];
+      out.put_u32_le(static_cast<uint32_t>(field.size()));
+      out.put_bytes(field);
+      ++count;
+      continue;
+    }
     auto key = field_key(item);
     if (!key) continue;
     if (!is_valid_key(*key)) return fail(LibError::encode(std::nullopt, "OGG: Vorbis comments contain an invalid key"));
     SONITAG_TRY(put_field(out, *key, item.value.text));
     ++count;
   }
-  if (pictures == Pictures::as_fields) {
-    for (const EmbeddedPicture& picture : tag.pictures()) {
-      SONITAG_ASSIGN(Bytes picture_block, encode_picture_block(picture));
-      SONITAG_TRY(put_field(out, kPictureField, base64_encode(picture_block)));
-      ++count;
-    }
-  }
+  if (pictures == Pictures::as_fields) SONITAG_TRY(put_pictures());
   patch_u32(block, count_at, count, false);
   return block;
 }

@@ -52,10 +52,14 @@ void add_block(ByteView block, GenericTag& tag, TagReading reading, BlockPlace p
 bool has_fields(const GenericTag& tag);
 
 // Where the pictures of a tag go when a block is built.
-enum class Pictures { as_fields, elsewhere };
+enum class Pictures { as_fields, as_first_fields, elsewhere };
 
 // The vendor string, the field count and the fields of the tag, in item order; with
-// Pictures::as_fields, a METADATA_BLOCK_PICTURE field per picture after them.
-Result<Bytes> build_comment_block(const GenericTag& tag, ByteView vendor, Pictures pictures);
+// Pictures::as_fields, a METADATA_BLOCK_PICTURE field per picture after them (before them with
+// Pictures::as_first_fields). With the fields of
+// the block the tag was read from, a field of which the tag still holds every item it was read as
+// is written as it was stored, where the first of them stands.
+Result<Bytes> build_comment_block(const GenericTag& tag, ByteView vendor, Pictures pictures,
+                                  const std::vector<ByteView>* stored_fields = nullptr);
 
 }  // namespace sonitag::vorbis

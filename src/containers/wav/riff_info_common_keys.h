@@ -6,10 +6,9 @@
 namespace sonitag::wav {
 
 inline constexpr CommonRow kInfoCommonKeys[] = {
-    {CommonKey::composer, "IMUS"},
-    {CommonKey::date, "ICRD"},
-    {CommonKey::copyright, "ICOP"},
-    {CommonKey::encoded_by, "ITCH"},
+    {ItemKey::composer, "IMUS"},
+    {ItemKey::copyright, "ICOP"},
+    {ItemKey::encoded_by, "ITCH"},
 };
 
 }  // namespace sonitag::wav

@@ -63,7 +63,7 @@ Result<FileRead> read(ByteSource& source, const ReadRequest& request) {
   return iff::read_file(source, kForm, request, tags_of, read_properties);
 }
 
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file) {
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions&) {
   SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(file, kForm));
   SONITAG_ASSIGN(std::optional<size_t> info, find_info_list(file, layout));
   iff::ChunkChanges changes = iff::no_changes(layout);

@@ -7,6 +7,7 @@
 #include "containers/byte_source.h"
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
+#include "containers/save_options.h"
 #include "containers/iff/iff_chunks.h"
 #include "containers/read_request.h"
 
@@ -24,7 +25,7 @@ inline constexpr iff::Form kForm{ContainerKind::wav, false, "data", check_header
 Result<FileRead> read(ByteSource& source, const ReadRequest& request);
 
 // The file with its LIST INFO chunk replaced, appended or removed.
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file);
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options = {});
 
 // The audio properties of the file whose chunks `layout` walked; null when they are damaged.
 Result<AudioProperties> read_properties(ByteSource& source, const iff::ChunkLayout* layout);

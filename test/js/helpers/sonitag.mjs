@@ -25,10 +25,13 @@ export const functionOrder = [
   'writeCoverImageToFile',
   'readMetadata',
   'readMetadataFromBuffer',
+  'writeMetadata',
+  'writeMetadataToBuffer',
   'recover',
 ];
-// Everything on the exports object: the functions, then the list of container kinds.
-export const exportOrder = [...functionOrder, 'containers'];
+// Everything on the exports object: the functions, then the list of container kinds and the
+// list of common fields.
+export const exportOrder = [...functionOrder, 'containers', 'fields'];
 
 // Bytes that no container kind starts with: every operation on them fails.
 export const notAudio = () => Buffer.from('not an audio file');

@@ -1,0 +1,32 @@
+// readMetadata's stored tags beside mutagen's view of the same file (mutagen_stored.py), in the
+// form both print them: bytes as their size and SHA-1.
+import { sha1 } from './files.mjs';
+import { mutagenStoredTags } from './mutagen.mjs';
+
+// The tag family of a format, as the mutagen helper keys its tags.
+export const familyOf = (format) => (format.startsWith('ID3v2') ? 'ID3v2' : format.startsWith('APE') ? 'APE' : format);
+// The formats mutagen does not read.
+export const unreadByMutagen = ['RIFF INFO', 'AIFF text'];
+
+const digest = (bytes) => ({ size: bytes.length, sha1: sha1(bytes) });
+
+// A stored tag with its bytes as size and SHA-1, as the helper prints them.
+export function comparable(tag, genres) {
+  const items = tag.items.map(({ data, ...item }) => {
+    // mutagen reads a numeric genre as the name it stands for.
+    if (item.key === 'gnre' && genres) return { key: '\u00a9gen', text: genres[Number(item.text) - 1] };
+    return data ? { ...item, data: digest(data) } : item;
+  });
+  const pictures = tag.pictures.map(({ data, ...picture }) => ({ ...picture, data: digest(data) }));
+  return { format: tag.format, items, pictures };
+}
+
+// Every tag of a readMetadata record that mutagen reads, and mutagen's view of the file, by family.
+export function storedBesideMutagen(record, path) {
+  const { genres, ...theirs } = mutagenStoredTags(path);
+  const ours = {};
+  for (const tag of record.tags) {
+    if (!unreadByMutagen.includes(tag.format)) ours[familyOf(tag.format)] = comparable(tag, genres);
+  }
+  return { ours, theirs };
+}
