@@ -116,17 +116,23 @@ export function writeCoverImageToFile(path: string, image: Buffer | Uint8Array):
 
 /** What the stream headers say of the audio; the audio itself is never decoded. */
 export interface AudioProperties {
-  /** Milliseconds of decoded audio, encoder delay and padding removed. */
+  /** Whole milliseconds (rounded) of decoded audio, encoder delay and padding removed. */
   durationMs?: number;
   /** Average bits per second of the audio stream. */
   bitrate?: number;
   /** Hz. */
   sampleRate?: number;
   channels?: number;
-  /** Where the format has one (PCM, FLAC, ALAC, WavPack, Monkey's Audio, TTA, WMA Lossless). */
+  /**
+   * Where the format has one: PCM and IEEE float (WAV, AIFF, MP4), the coded sample of A-law,
+   * mu-law, IMA and Microsoft ADPCM, FLAC, ALAC, WavPack, Monkey's Audio, TTA, WMA Lossless.
+   */
   bitsPerSample?: number;
   lossless: boolean;
-  /** False where the duration is an estimate, such as an MP3 without a frame count. */
+  /**
+   * False where the duration is an estimate (an MP3 without a frame count), where the headers
+   * claim more audio than the file holds, and where there is no `durationMs`.
+   */
   durationExact: boolean;
 }
 

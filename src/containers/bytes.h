@@ -106,6 +106,7 @@ class ByteWriter {
   void put_u32_be(uint32_t v) { put_uint(v, 4, true); }
   void put_u32_le(uint32_t v) { put_uint(v, 4, false); }
   void put_u64_be(uint64_t v) { put_uint(v, 8, true); }
+  void put_u64_le(uint64_t v) { put_uint(v, 8, false); }
   // Callers make sure that value < 2^28.
   void put_synchsafe(uint32_t v) {
     for (int shift = 21; shift >= 0; shift -= 7) out_.push_back(static_cast<uint8_t>((v >> shift) & 0x7F));

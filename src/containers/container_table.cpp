@@ -120,7 +120,7 @@ constexpr ContainerRow kRows[] = {
     ogg_stream<ogg::kVorbis>("Ogg Vorbis", named(".ogg", ".oga"), family("OggS", 36, 29, "vorbis")),
     ogg_stream<ogg::kSpeex>("Speex", named(".spx"), family("OggS", 36, 28, "Speex   ")),
     {ContainerKind::wav, "WAV", named(".wav", ".wave"),
-     recognised_by(family("RIFF", 12, 8, "WAVE")),
+     recognised_by(family("RIFF", 12, 8, "WAVE"), family("RF64", 12, 8, "WAVE"), family("BW64", 12, 8, "WAVE")),
      wav::read, TagFormat::id3v2,
      carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk<wav::kForm>), writes(TagFormat::riff_info, wav::save_tag))},
     {ContainerKind::wavpack, "WavPack", named(".wv"),
@@ -235,12 +235,20 @@ SaveTag writer_of(ContainerKind kind, TagFormat format) {
 
 bool supports(ContainerKind kind, TagFormat format) { return writer_of(kind, format) != nullptr; }
 
+Result<FileRead> read_file(ByteSource& source, ContainerKind kind, const ReadRequest& request) {
+  SONITAG_ASSIGN(FileRead read, container_row(kind).read(source, request));
+  // The readers mark what they estimate or what the data contradicts; a length the headers do
+  // not give at all is no more exact than an estimate.
+  if (request.properties && !read.audio.duration_ms) read.audio.duration_exact = false;
+  return read;
+}
+
 Result<AudioProperties> read_audio_properties(ByteSource& source, ContainerKind kind, DurationScan duration) {
   ReadRequest request;
   request.tags = false;
   request.properties = true;
   request.duration = duration;
-  SONITAG_ASSIGN(FileRead read, container_row(kind).read(source, request));
+  SONITAG_ASSIGN(FileRead read, read_file(source, kind, request));
   return std::move(read.audio);
 }
 

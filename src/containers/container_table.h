@@ -107,6 +107,10 @@ bool supports(ContainerKind kind, TagFormat format);
 // The writer of `format` in a file of `kind`, or null when the kind does not carry the format.
 SaveTag writer_of(ContainerKind kind, TagFormat format);
 
+// A file of the kind read as `request` asks, by the reader of its row. Its properties, when
+// asked, are settled as every kind's are: a duration that is not known is not exact.
+Result<FileRead> read_file(ByteSource& source, ContainerKind kind, const ReadRequest& request);
+
 // The audio properties of a source of the kind, without its tags. Headers that are missing or
 // damaged leave fields absent; only a failure to read the source is an error.
 Result<AudioProperties> read_audio_properties(ByteSource& source, ContainerKind kind,

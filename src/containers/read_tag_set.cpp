@@ -5,7 +5,7 @@
 namespace sonitag {
 
 Result<AudioTagSet> read_tag_set(ByteSource& source, ContainerKind kind, const ReadRequest& request) {
-  SONITAG_ASSIGN(FileRead read, container_row(kind).read(source, request));
+  SONITAG_ASSIGN(FileRead read, read_file(source, kind, request));
   AudioTagSet set{kind, {}, std::move(read.audio), std::move(read.warnings)};
   // A container reads each tag format at most once; the first tag of a format wins.
   for (GenericTag& tag : read.tags) {

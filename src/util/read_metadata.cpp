@@ -1,4 +1,5 @@
 // readMetadata and readMetadataFromBuffer.
+#include <cmath>
 #include <iterator>
 #include <utility>
 
@@ -91,6 +92,10 @@ OpResult<MetadataRecord> metadata_of(ByteSource& source, const MetadataOptions& 
   MetadataRecord record;
   record.container = std::string(container_row(set->kind).display_name);
   record.audio = std::move(set->audio);
+  // Callers get whole milliseconds, rounded, for every kind alike: some headers count in them (an
+  // MP4 movie's timescale is often a thousandth), others in samples. The bitrate was made from
+  // the exact figure.
+  if (record.audio.duration_ms) record.audio.duration_ms = std::round(*record.audio.duration_ms);
   gather_tags(*set, record);
   return record;
 }

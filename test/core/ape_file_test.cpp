@@ -8,7 +8,9 @@
 #include "containers/ape/ape_file.h"
 #include "containers/id3v1/id3v1.h"
 #include "containers/save_tag.h"
+#include "id3v2_test_util.h"
 #include "util/audio_input.h"
+#include "util/operations.h"
 #include "util/save_audio.h"
 #include "counting_source.h"
 #include "saved_bytes.h"
@@ -286,6 +288,26 @@ TEST(ApeFiles, TagTextInsideTheStreamHeaderIsNoId3v1Tag) {
   // A tag may begin right where the header ends, not a byte before.
   EXPECT_EQ(formats_of(read_set(bytes_of(prefix(file, 130), id3v1_block("V1")))), std::vector<TagFormat>{TagFormat::id3v1});
   EXPECT_TRUE(read_set(bytes_of(prefix(file, 129), id3v1_block("V1"))).tags.empty());
+}
+
+// An MP3 whose APE tag follows its leading ID3v2 tag and whose last 128 bytes begin with "TAG"
+// inside that APE tag, then 60 bytes of audio: those bytes are a piece of the APE tag, no ID3v1
+// tag, and a save that took them for one would cut the APE tag.
+TEST(ApeFiles, TagTextInsideTheTagAfterTheLeadingTagIsNoId3v1Tag) {
+  Bytes leading = id3v2::testing::tag_bytes(4, id3v2::testing::frame_v24("TIT2", id3v2::testing::text_body(3, "Lead")));
+  Bytes front = ape_tag({ape_item("Title", "Front"), ape_item("Note", "TAG" + std::string(33, 'x'))});
+  Bytes audio = bytes_of({0xFF, 0xFB, 0x90, 0x64}, test::repeated(56, 0x11));
+  Bytes file = bytes_of(leading, front, audio);
+  ASSERT_TRUE(std::equal(file.end() - 128, file.end() - 125, "TAG"));
+  ASSERT_EQ(formats_of(read_set(file)), (std::vector<TagFormat>{TagFormat::id3v2, TagFormat::ape}));
+
+  // The APE tag moves to the end or goes, and the audio stays whole; clearing removes the ID3v2
+  // tag, the primary one, and moves the APE tag whole.
+  EXPECT_EQ(save_twice(titled("Back"), file), bytes_of(leading, audio, ape_tag({ape_item("Title", "Back")})));
+  EXPECT_EQ(save_twice(GenericTag(TagFormat::ape), file), bytes_of(leading, audio));
+  auto cleared = clear_tags_to_buffer(file);
+  ASSERT_TRUE(cleared.ok());
+  EXPECT_EQ(*cleared, bytes_of(audio, front));
 }
 
 TEST(ApeFiles, AnEndTagReachingIntoTheStreamHeaderIsRefusedByReadAndSave) {

@@ -91,7 +91,8 @@ TEST(MpegProperties, LengthHeadersGiveTheFrameCount) {
        hundred_frames_ms, uint32_t(std::lround(60000 * 8 / (hundred_frames_ms / 1000))), 2},
   };
   for (const LengthHeaderCase& c : cases) {
-    auto audio = properties_of(bytes_of(c.first_frame, frames(3)));
+    // 150 frames of 417 bytes: at least the bytes that the headers count.
+    auto audio = properties_of(bytes_of(c.first_frame, frames(150)));
     ASSERT_TRUE(audio.ok()) << c.name;
     EXPECT_EQ(audio->codec, "MP3") << c.name;
     EXPECT_EQ(audio->sample_rate, 44100u) << c.name;
@@ -101,6 +102,13 @@ TEST(MpegProperties, LengthHeadersGiveTheFrameCount) {
     EXPECT_TRUE(audio->duration_exact) << c.name;
     EXPECT_NEAR(double(audio->bitrate.value_or(0)), c.bitrate, 1) << c.name;
   }
+  // Cut short after 4 of the 50000 bytes the header counts: the share of the length, an estimate.
+  const Bytes first = frame(kStereoHeader, bytes_of(repeated(32, 0), xing("Xing", 100, 50000, std::nullopt)));
+  const Bytes cut = bytes_of(first, frames(3));
+  auto audio = properties_of(cut);
+  ASSERT_TRUE(audio.ok() && audio->duration_ms);
+  EXPECT_FALSE(audio->duration_exact);
+  EXPECT_NEAR(*audio->duration_ms, hundred_frames_ms * static_cast<double>(cut.size()) / 50000, 0.001);
 }
 
 // Without a length header the frames of the first 32 KiB are counted: a stream that ends there is
@@ -305,22 +313,37 @@ TEST(ChunkProperties, TheCodingDecidesWhatIsMeasured) {
   const Bytes float_guid = bytes_of(le16(22), le16(32), le32(4), le16(3), repeated(14, 0));
   // COMM of AIFF-C: channels, frames, bits, 8000 as an 80-bit float, compression type and name.
   const Bytes comm_fl32 = test::be_chunk("COMM", bytes_of({0, 1, 0, 0, 0x1F, 0x40, 0, 32, 0x40, 0x0B, 0xFA}, repeated(7, 0), "fl32", {0, 0}));
+  // COMM of AIFF: channels, frames (16000, twice what the SSND's 16000 bytes hold), 16 bits, 8000.
+  const Bytes comm_claims = test::be_chunk("COMM", bytes_of({0, 1, 0, 0, 0x3E, 0x80, 0, 16, 0x40, 0x0B, 0xFA}, repeated(7, 0)));
   struct Case {
     const char* name;
     Bytes file;
     const char* codec;
     double duration_ms;
     std::optional<uint32_t> bits;
+    bool lossless;
     bool exact;
   };
   const Case cases[] = {
-      {"PCM", test::wav({fmt(1, 16000, 2, 16), test::data_chunk(1600)}), "PCM", 100, 16, true},
+      {"PCM", test::wav({fmt(1, 16000, 2, 16), test::data_chunk(1600)}), "PCM", 100, 16, true, true},
       {"IMA ADPCM with fact", test::wav({fmt(0x11, 4055, 256, 4), test::le_chunk("fact", le32(4000)), test::data_chunk(1000)}),
-       "IMA ADPCM", 500, std::nullopt, true},
+       "IMA ADPCM", 500, 4, false, true},
+      {"A-law with fact", test::wav({fmt(6, 8000, 1, 8), test::le_chunk("fact", le32(800)), test::data_chunk(800)}), "A-law",
+       100, 8, false, true},
+      {"A-law whose fact counts more than its data holds",
+       test::wav({fmt(6, 8000, 1, 8), test::le_chunk("fact", le32(8000)), test::data_chunk(800)}), "A-law", 100, 8, false, false},
+      {"GSM has no sample size", test::wav({fmt(0x31, 1625, 65, 0), test::le_chunk("fact", le32(3200)), test::data_chunk(650)}),
+       "GSM 6.10", 400, std::nullopt, false, true},
       {"float in WAVE_FORMAT_EXTENSIBLE", test::wav({fmt(0xFFFE, 32000, 4, 32, float_guid), test::data_chunk(3200)}), "IEEE float",
-       100, 32, true},
-      {"PCM cut short", test::wav({fmt(1, 16000, 2, 16), test::chunk("data", repeated(800, 0), false, 16000)}), "PCM", 50, 16, false},
-      {"AIFF-C float", test::container("FORM", "AIFC", {comm_fl32, test::ssnd_chunk(32000)}, true), "IEEE float", 1000, 32, true},
+       100, 32, true, true},
+      {"24 valid bits in 32", test::wav({fmt(0xFFFE, 32000, 4, 32, bytes_of(le16(22), le16(24), le32(4), le16(1), repeated(14, 0))),
+                                         test::data_chunk(3200)}),
+       "PCM", 100, 24, true, true},
+      {"PCM cut short", test::wav({fmt(1, 16000, 2, 16), test::chunk("data", repeated(800, 0), false, 16000)}), "PCM", 50, 16, true,
+       false},
+      {"AIFF-C float", test::container("FORM", "AIFC", {comm_fl32, test::ssnd_chunk(32000)}, true), "IEEE float", 1000, 32, true, true},
+      {"AIFF whose COMM counts more frames than its data holds", test::container("FORM", "AIFF", {comm_claims, test::ssnd_chunk(16000)}, true),
+       "PCM", 1000, 16, true, false},
   };
   for (const Case& c : cases) {
     auto audio = properties_of(c.file);
@@ -329,7 +352,7 @@ TEST(ChunkProperties, TheCodingDecidesWhatIsMeasured) {
     EXPECT_EQ(audio->sample_rate, 8000u) << c.name;
     EXPECT_EQ(audio->channels, 1u) << c.name;
     EXPECT_EQ(audio->bits_per_sample, c.bits) << c.name;
-    EXPECT_EQ(audio->lossless, c.bits.has_value()) << c.name;
+    EXPECT_EQ(audio->lossless, c.lossless) << c.name;
     ASSERT_TRUE(audio->duration_ms) << c.name;
     EXPECT_NEAR(*audio->duration_ms, c.duration_ms, 0.001) << c.name;
     EXPECT_EQ(audio->duration_exact, c.exact) << c.name;

@@ -67,6 +67,7 @@ AudioProperties tta(std::optional<uint32_t> rate, std::optional<uint32_t> channe
   audio.channels = channels;
   audio.bits_per_sample = bits;
   audio.duration_ms = duration_ms;
+  audio.duration_exact = duration_ms.has_value();  // a length that is not known is not exact
   audio.bitrate = bitrate;
   return audio;
 }

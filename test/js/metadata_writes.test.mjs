@@ -4,7 +4,7 @@
 // several kinds, and the file's other tags.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 
 import { fixture, flacAudio, mpegAudio, scratch } from './helpers/files.mjs';
@@ -118,6 +118,8 @@ const formats = [
   { name: 'Opus', file: 'opus_plain.opus', family: 'vorbis' },
   { name: 'M4A', file: 'm4a_faststart.m4a', family: 'mp4' },
   { name: 'WAV', file: 'plain.wav', family: 'id3', stored: 'ID3v2.4' },
+  // The sizes of an RF64 file are in its ds64 chunk, which every save keeps right.
+  { name: 'WAV, RF64', file: 'codings/rf64.wav', family: 'id3', stored: 'ID3v2.4', ds64DataSize: 8000 },
   { name: 'AIFF', file: 'plain.aiff', family: 'id3', stored: 'ID3v2.4' },
   { name: 'WavPack', file: 'plain.wv', family: 'ape' },
   { name: 'Musepack', file: 'plain.mpc', family: 'ape' },
@@ -147,6 +149,28 @@ const fieldOf = (record, field) => field.split('.').reduce((value, part) => valu
 const leaves = (changes) => Object.entries(changes).flatMap(([field, value]) =>
   field === 'replayGain' || field === 'musicBrainz'
     ? Object.entries(value).map(([leaf, v]) => [`${field}.${leaf}`, v]) : [[field, value]]);
+
+// The file mutagen reads the tags of. mutagen reads no RF64 file: for one, its ds64 sizes are
+// checked, and mutagen reads its RIFF twin, the same chunks under a RIFF header with the sizes in
+// their 32-bit fields.
+function mutagenPath(format, path) {
+  if (!format.ds64DataSize) return path;
+  const bytes = readFileSync(path);
+  assert.equal(bytes.readUInt32LE(4), 0xFFFFFFFF, 'the RIFF size is in ds64');
+  assert.equal(Number(bytes.readBigUInt64LE(20)), bytes.length - 8, 'the ds64 RIFF size');
+  assert.equal(Number(bytes.readBigUInt64LE(28)), format.ds64DataSize, 'the ds64 data size');
+  const twin = Buffer.from(bytes);
+  twin.write('RIFF', 0, 'latin1');
+  twin.writeUInt32LE(bytes.length - 8, 4);
+  for (let at = 12; at + 8 <= twin.length;) {
+    const size = twin.toString('latin1', at, at + 4) === 'data' ? format.ds64DataSize : twin.readUInt32LE(at + 4);
+    twin.writeUInt32LE(size, at + 4);
+    at += 8 + size + (size % 2);
+  }
+  const twinPath = `${path}.riff.wav`;
+  writeFileSync(twinPath, twin);
+  return twinPath;
+}
 
 // Checks that mutagen reads each field of `fields` from the file as `format` keeps it, and no
 // value for each field of `absent`.
@@ -207,7 +231,7 @@ test('the table covers every common field the library exports', () => {
 describe('every common field in every format, as readMetadata, readTags, mutagen and ffprobe read it', needsFfmpegAndMutagen, () => {
   for (const format of formats) {
     test(format.name, async (t) => {
-      const path = scratch(t).copy(format.file, format.file.replace('properties/', ''));
+      const path = scratch(t).copy(format.file, format.file.replace(/^.*\//, ''));
       const audio = audioOf(path);
       await sonitag.writeMetadata(path, allFields, format.options);
       let record = await sonitag.readMetadata(path);
@@ -218,10 +242,10 @@ describe('every common field in every format, as readMetadata, readTags, mutagen
       }
       // The year comes from the date.
       assert.equal(record.common.year, 2004);
-      assertMutagenReads(format, path, leaves(allFields));
+      assertMutagenReads(format, mutagenPath(format, path), leaves(allFields));
       const probed = ffprobeTags(path);
       assert.deepEqual([probed.title, probed.album, probed.genre], ['Title', 'Album', 'Funk'], 'ffprobe');
-      assertStoredAsMutagenReads(record, path);
+      assertStoredAsMutagenReads(record, mutagenPath(format, path));
       assert.ok(audioOf(path).equals(audio), 'the audio is as it was');
 
       // readTags, within its rules: the artists are whole values, the album artists split at commas.
@@ -236,7 +260,7 @@ describe('every common field in every format, as readMetadata, readTags, mutagen
       record = await sonitag.readMetadata(path);
       const now = new Map([...leaves(allFields), ...leaves(changed)]);
       for (const [field, value] of now) assert.deepEqual(fieldOf(record.common, field), readBack(format, field, value), field);
-      assertMutagenReads(format, path, leaves(changed));
+      assertMutagenReads(format, mutagenPath(format, path), leaves(changed));
 
       // Removed one by one, with the rest kept; a position's total alone.
       const removed = { composers: null, lyrics: null, replayGain: { trackPeak: null }, track: { of: null }, grouping: null };
@@ -248,8 +272,8 @@ describe('every common field in every format, as readMetadata, readTags, mutagen
         else if (field === 'track') assert.deepEqual(record.common.track, { no: 3 });
         else assert.deepEqual(fieldOf(record.common, field), readBack(format, field, value), `${field} kept`);
       }
-      assertMutagenReads(format, path, [], gone);
-      assertStoredAsMutagenReads(record, path);
+      assertMutagenReads(format, mutagenPath(format, path), [], gone);
+      assertStoredAsMutagenReads(record, mutagenPath(format, path));
       assert.ok(audioOf(path).equals(audio), 'the audio is as it was');
     });
   }
@@ -258,7 +282,7 @@ describe('every common field in every format, as readMetadata, readTags, mutagen
 describe('free-form fields and pictures', needsMutagen, () => {
   for (const format of formats) {
     test(format.name, async (t) => {
-      const path = scratch(t).copy(format.file, format.file.replace('properties/', ''));
+      const path = scratch(t).copy(format.file, format.file.replace(/^.*\//, ''));
       const pictures = [
         { kind: 3, data: png, description: 'front' },
         { kind: 4, data: jpeg, description: 'back' },
@@ -269,10 +293,10 @@ describe('free-form fields and pictures', needsMutagen, () => {
       const custom = { MOOD: 'Happy, mostly', STYLES: ['Funk', 'Soul'] };
       await sonitag.writeMetadata(path, { custom, pictures, title: 'T' }, format.options);
       let record = await sonitag.readMetadata(path);
-      const { raw } = mutagenCommonKeys(path);
+      const { raw } = mutagenCommonKeys(mutagenPath(format, path));
       assert.deepEqual(raw[customKey[format.family]('MOOD')], ['Happy, mostly']);
       assert.deepEqual(raw[customKey[format.family]('STYLES')], ['Funk', 'Soul']);
-      assertStoredAsMutagenReads(record, path);
+      assertStoredAsMutagenReads(record, mutagenPath(format, path));
 
       // ID3v2 keeps one picture of a kind and description, APE one of a kind, as cover art items;
       // Vorbis comments and ASF keep both front covers, MP4 no kinds.
@@ -295,7 +319,7 @@ describe('free-form fields and pictures', needsMutagen, () => {
       // Removed: the free-form field and the pictures, the title kept.
       await sonitag.writeMetadata(path, { custom: { MOOD: null }, pictures: null }, format.options);
       record = await sonitag.readMetadata(path);
-      const after = mutagenCommonKeys(path).raw;
+      const after = mutagenCommonKeys(mutagenPath(format, path)).raw;
       assert.equal(after[customKey[format.family]('MOOD')], undefined);
       assert.deepEqual(after[customKey[format.family]('STYLES')], ['Funk', 'Soul']);
       assert.equal(record.common.image, undefined);
@@ -303,7 +327,7 @@ describe('free-form fields and pictures', needsMutagen, () => {
       const left = record.tags.find((tag) => tag.primary);
       assert.deepEqual(left.pictures, []);
       assert.deepEqual(left.items.filter((item) => item.key.startsWith('Cover Art')), []);
-      assertStoredAsMutagenReads(record, path);
+      assertStoredAsMutagenReads(record, mutagenPath(format, path));
     });
   }
 });

@@ -1,9 +1,11 @@
 // AIFF and AIFF-C: the "COMM" chunk gives the channels, the frame count, the sample size, the rate
-// (an 80-bit float) and, in AIFF-C, the compression type.
+// (an 80-bit float) and, in AIFF-C, the compression type. The frames are no more than the sound
+// data holds.
 #include "containers/aiff/aiff_file.h"
 
 #include <cmath>
 
+#include "containers/apple_sound_codings.h"
 #include "containers/iff/iff_chunks.h"
 #include "containers/property_support.h"
 
@@ -27,20 +29,6 @@ std::optional<uint32_t> read_extended_rate(ByteReader& reader) {
   return static_cast<uint32_t>(std::lround(rate));
 }
 
-struct Coding {
-  const char* type;
-  const char* codec;
-  bool pcm;
-};
-
-constexpr Coding kCodings[] = {
-    {"NONE", "PCM", true},        {"twos", "PCM", true},       {"sowt", "PCM", true},
-    {"raw ", "PCM", true},        {"in24", "PCM", true},       {"in32", "PCM", true},
-    {"fl32", "IEEE float", true}, {"FL32", "IEEE float", true}, {"fl64", "IEEE float", true},
-    {"FL64", "IEEE float", true}, {"alaw", "A-law", false},     {"ulaw", "mu-law", false},
-    {"ALAW", "A-law", false},     {"ULAW", "mu-law", false},    {"ima4", "IMA ADPCM", false},
-};
-
 Status fill_aiff(ByteSource& source, const iff::ChunkLayout* walked, AudioProperties& audio) {
   if (walked == nullptr) return {};
   const iff::ChunkLayout& layout = *walked;
@@ -53,24 +41,35 @@ Status fill_aiff(ByteSource& source, const iff::ChunkLayout* walked, AudioProper
   auto bits = reader.read_u16_be();
   auto rate = read_extended_rate(reader);
   if (!channels || !frames || !bits) return {};
-  Coding coding{"NONE", "PCM", true};
+  static constexpr AppleSoundCoding kAiff{"NONE", "PCM", true, 0};
+  const AppleSoundCoding* coding = &kAiff;
   SONITAG_ASSIGN(Bytes form, source.read_at(8, 4));
   auto type = reader.take(4);
-  if (starts_with(form, "AIFC") && type) {
-    coding = {"", "", false};
-    for (const Coding& known : kCodings) {
-      if (starts_with(*type, known.type)) coding = known;
-    }
-  }
-  audio.codec = coding.codec;
-  audio.lossless = coding.pcm;
+  if (starts_with(form, "AIFC") && type) coding = apple_sound_coding(*type);
+  audio.codec = coding ? coding->codec : "";
+  audio.lossless = coding && coding->lossless;
   if (*channels) audio.channels = *channels;
-  if (coding.pcm && *bits) audio.bits_per_sample = *bits;
+  if (coding && coding->lossless && *bits) {
+    audio.bits_per_sample = *bits;
+  } else if (coding && coding->bits) {
+    audio.bits_per_sample = coding->bits;
+  }
   if (!rate) return {};
   audio.sample_rate = *rate;
-  set_duration(audio, *frames, *rate);
   const iff::Chunk* sound = layout.first(kForm.sound_chunk);
-  if (sound && sound->data_size > kSoundDataFields) audio.bitrate = average_bitrate(sound->data_size - kSoundDataFields, audio.duration_ms);
+  uint64_t sound_bytes = sound && sound->data_size > kSoundDataFields ? sound->data_size - kSoundDataFields : 0;
+  // A frame count beyond what the sound data holds: the data is what plays.
+  uint64_t played = *frames;
+  if (sound && audio.lossless && *channels && *bits) {
+    uint64_t held = sound_bytes / (uint64_t{*channels} * ((*bits + 7u) / 8u));
+    if (held < played) {
+      played = held;
+      audio.duration_exact = false;
+    }
+  }
+  if (sound && sound->open) audio.duration_exact = false;
+  set_duration(audio, played, *rate);
+  if (sound_bytes) audio.bitrate = average_bitrate(sound_bytes, audio.duration_ms);
   return {};
 }
 

@@ -40,8 +40,14 @@ Result<ChunkLayout> read_layout(ByteSource& source, const Form& form) {
   SONITAG_TRY(form.check_header(header));
 
   ByteReader size_field(ByteView(header).subspan(4, 4));
-  uint32_t declared = *(layout.big_endian ? size_field.read_u32_be() : size_field.read_u32_le());
-  uint64_t container_end = std::min<uint64_t>(8 + uint64_t{declared}, layout.file_size);
+  uint64_t declared = *(layout.big_endian ? size_field.read_u32_be() : size_field.read_u32_le());
+  if (form.sizes_in_ds64 && form.sizes_in_ds64(header)) {
+    SONITAG_ASSIGN(layout.ds64, read_ds64(source, form.kind));
+    if (declared == kSizeInDs64) declared = layout.ds64->container_size;
+  }
+  uint64_t container_end = std::min<uint64_t>(8 + std::min<uint64_t>(declared, layout.file_size), layout.file_size);
+  // The sizes are in the first chunk, whatever they say.
+  if (layout.ds64) container_end = std::max(container_end, layout.ds64->fields_offset + kDs64FieldsSize);
   if (form.sound_may_stream && declared == 0) container_end = layout.file_size;
 
   uint64_t pos = kContainerHeaderSize;
@@ -55,13 +61,18 @@ Result<ChunkLayout> read_layout(ByteSource& source, const Form& form) {
     chunk.id = std::string(text_of(id));
     chunk.offset = pos;
     chunk.declared_size = *(layout.big_endian ? reader.read_u32_be() : reader.read_u32_le());
+    uint64_t size = chunk.declared_size;
+    if (layout.ds64 && size == kSizeInDs64) {
+      chunk.sound_size_in_ds64 = chunk.is(form.sound_chunk);
+      size = layout.ds64->size_of(chunk.id, form.sound_chunk).value_or(size);
+    }
     const uint64_t available = layout.file_size - chunk.data_offset();
-    chunk.open = chunk.declared_size > available;
-    if (form.sound_may_stream && chunk.declared_size == 0 && available > 0 && chunk.is(form.sound_chunk)) {
+    chunk.open = size > available;
+    if (form.sound_may_stream && size == 0 && available > 0 && chunk.is(form.sound_chunk)) {
       SONITAG_ASSIGN(bool chunk_follows, chunk_header_at(source, chunk.data_offset(), layout.big_endian));
       chunk.open = !chunk_follows;
     }
-    chunk.data_size = chunk.open ? available : chunk.declared_size;
+    chunk.data_size = chunk.open ? available : size;
     chunk.pad_missing = !chunk.open && (chunk.data_size & 1) && chunk.data_size == available;
     pos = chunk.end();
     layout.chunks.push_back(std::move(chunk));
@@ -114,7 +125,12 @@ Result<Edit> apply_changes(const ChunkLayout& layout, ChunkChanges changes) {
     length += made_whole(i) ? kChunkHeaderSize + chunk.data_size + (chunk.data_size & 1) : chunk.end() - chunk.offset;
   }
   const uint64_t container_size = length - 8;
-  if (container_size > std::numeric_limits<uint32_t>::max()) return fail(LibError::oversized());
+  if (!layout.ds64 && container_size > std::numeric_limits<uint32_t>::max()) return fail(LibError::oversized());
+  // A sound chunk whose size is kept in "ds64" gets its size there when it is made whole.
+  std::optional<uint64_t> sound_size;
+  for (size_t i = 0; i < count; ++i) {
+    if (!changes.removed[i] && made_whole(i) && layout.chunks[i].sound_size_in_ds64) sound_size = layout.chunks[i].data_size;
+  }
 
   Edit edit(layout.file_size);
   auto put_size = [&](uint64_t size) {
@@ -127,22 +143,49 @@ Result<Edit> apply_changes(const ChunkLayout& layout, ChunkChanges changes) {
     }
     edit.add(field);
   };
-  edit.keep(0, 4);
-  put_size(container_size);
-  edit.keep(8, kContainerHeaderSize - 8);
+  auto put_wide_size = [&](uint64_t size) {
+    Bytes field;
+    ByteWriter(field).put_u64_le(size);
+    edit.add(field);
+  };
+  if (layout.ds64) {
+    edit.keep(0, kContainerHeaderSize);
+  } else {
+    edit.keep(0, 4);
+    put_size(container_size);
+    edit.keep(8, kContainerHeaderSize - 8);
+  }
   for (size_t i = 0; i < count; ++i) {
     if (i == changes.insert_before) edit.add(std::move(changes.inserted));
     if (changes.removed[i]) continue;
     const Chunk& chunk = layout.chunks[i];
-    if (!made_whole(i)) {
+    const bool whole = made_whole(i);
+    const bool sizes = layout.ds64 && chunk.data_offset() == layout.ds64->fields_offset;
+    if (!whole && !sizes) {
       edit.keep(chunk.offset, chunk.end() - chunk.offset);
       continue;
     }
-    if (chunk.data_size > std::numeric_limits<uint32_t>::max()) return fail(LibError::oversized());
     edit.keep(chunk.offset, 4);
-    put_size(chunk.data_size);
-    edit.keep(chunk.data_offset(), chunk.data_size);
-    if (chunk.data_size & 1) edit.add(Bytes{0});
+    if (whole && !chunk.sound_size_in_ds64) {
+      if (chunk.data_size > std::numeric_limits<uint32_t>::max()) return fail(LibError::oversized());
+      put_size(chunk.data_size);
+    } else {
+      edit.keep(chunk.offset + 4, 4);
+    }
+    uint64_t body = chunk.data_offset();
+    if (sizes) {
+      // The sizes of "ds64", which read_ds64 made sure the chunk holds.
+      put_wide_size(container_size);
+      if (sound_size) {
+        put_wide_size(*sound_size);
+      } else {
+        edit.keep(body + kDs64SoundSizeAt, 8);
+      }
+      body += kDs64SoundSizeAt + 8;
+    }
+    const uint64_t body_end = whole ? chunk.data_offset() + chunk.data_size : chunk.end();
+    edit.keep(body, body_end - body);
+    if (whole && (chunk.data_size & 1)) edit.add(Bytes{0});
   }
   if (changes.insert_before >= count) edit.add(std::move(changes.inserted));
   edit.keep(layout.chunks_end, layout.file_size - layout.chunks_end);

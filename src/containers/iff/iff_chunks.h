@@ -11,6 +11,7 @@
 #include "containers/byte_source.h"
 #include "containers/container_kind.h"
 #include "containers/edit.h"
+#include "containers/iff/ds64.h"
 #include "containers/read_request.h"
 
 namespace sonitag::iff {
@@ -29,6 +30,7 @@ struct Chunk {
   // written before its size was known (Form::sound_may_stream).
   bool open = false;
   bool pad_missing = false;     // odd size, and the file ends right after the data
+  bool sound_size_in_ds64 = false;  // the sound chunk of an RF64 file, sized by "ds64"
 
   uint64_t data_offset() const { return offset + kChunkHeaderSize; }
   bool has_pad() const { return (data_size & 1) != 0 && !open && !pad_missing; }
@@ -51,6 +53,9 @@ struct Form {
   // are, and leave size 0 (or 0xFFFFFFFF): such a sound chunk followed by bytes that are no chunk
   // runs to the end of the file, as players play it, and such a container holds the whole file.
   bool sound_may_stream;
+  // True for a container header whose sizes are in a "ds64" chunk (RF64, BW64); null where the
+  // form has no such header.
+  bool (*sizes_in_ds64)(ByteView header) = nullptr;
 };
 
 struct ChunkLayout {
@@ -60,6 +65,8 @@ struct ChunkLayout {
   // declares itself shorter than the file) are no chunks; a save keeps them as they are.
   uint64_t chunks_end = kContainerHeaderSize;
   uint64_t file_size = 0;
+  // The 64-bit sizes of an RF64 or BW64 file; its "ds64" chunk is the first of `chunks`.
+  std::optional<Ds64> ds64;
 
   const Chunk* first(std::string_view id) const;
 };
@@ -99,7 +106,7 @@ struct ChunkChanges {
 ChunkChanges no_changes(const ChunkLayout& layout);
 
 // The file with the changes made to its container and the container size set to the length of
-// its chunks. A last chunk that was cut short or misses its pad byte is made whole when chunks are
+// its chunks (in "ds64" where the file keeps its sizes there; the 32-bit fields stay as they are). A last chunk that was cut short or misses its pad byte is made whole when chunks are
 // appended after it, so that they can be found. The bytes after the chunks are kept after them.
 Result<Edit> apply_changes(const ChunkLayout& layout, ChunkChanges changes);
 

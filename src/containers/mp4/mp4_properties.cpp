@@ -1,13 +1,16 @@
 // MP4: the first sound track ("hdlr" soun) of the "moov" atom the tags' read found. Its "stsd" sample entry names the codec and gives the
-// channels and rate, refined by the "esds" descriptors (AAC) or the "alac" cookie; the duration is
+// channels and rate (and, for PCM, the sample size), refined by the "esds" descriptors (AAC) or the "alac" cookie; the duration is
 // the track's in the movie ("tkhd", which counts the edits), else its media's ("mdhd"), else that of
 // a fragmented movie ("mehd"); the bitrate is of the sample sizes in "stsz" over the media's
 // duration, else the one "esds" or the "alac" cookie gives.
 #include "containers/mp4/mp4_file.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <initializer_list>
 
+#include "containers/apple_sound_codings.h"
 #include "containers/mp4/atom.h"
 #include "containers/property_support.h"
 
@@ -231,27 +234,63 @@ Status read_decoder_atoms(ByteSource& source, uint64_t begin, uint64_t end, Audi
   }
 }
 
+// "lpcm": flags of a version 2 description; the first says the samples are floating point.
+constexpr uint32_t kLpcmFloat = 1;
+
 // The sample entry's fields: 8 bytes of header, 8 reserved and reference bytes, then a sound
-// description of version 0, 1 (16 bytes more) or 2 (36 bytes more) before its atoms.
+// description of version 0, 1 (16 bytes more) or 2 (36 bytes more) before its atoms. Version 2
+// keeps the rate and the channels in its own fields, and "lpcm" the sample size and its kind.
 Status read_sample_entry(ByteSource& source, const Atom& stsd, AudioProperties& audio, uint32_t& declared_bitrate) {
   SONITAG_ASSIGN(Bytes body, body_of(source, stsd, kLargestDescription));
   ByteReader reader(body);
   if (!reader.skip(8)) return {};  // version, flags and entry count
   uint64_t entry_offset = stsd.body_offset() + 8;
   auto entry_size = reader.read_u32_be();
-  auto format = reader.read_u32_be();
+  auto format = reader.take(4);
   if (!entry_size || !format || *entry_size < 8 || *entry_size > stsd.body_size() - 8) return {};
-  audio.codec = codec_of_entry(*format);
-  audio.lossless = *format == fourcc("alac") || *format == fourcc("fLaC");
+  const uint32_t code = *ByteReader(*format).read_u32_be();
+  audio.codec = codec_of_entry(code);
+  audio.lossless = code == fourcc("alac") || code == fourcc("fLaC");
+  const AppleSoundCoding* coding = apple_sound_coding(*format);
+  if (coding) {
+    audio.codec = coding->codec;
+    audio.lossless = coding->lossless;
+  }
   reader.skip(8);
   auto version = reader.read_u16_be();
   reader.skip(2 + 4);
   auto channels = reader.read_u16_be();
-  reader.skip(2 + 2 + 2);
+  auto sample_size = reader.read_u16_be();
+  reader.skip(2 + 2);
   auto rate = reader.read_u32_be();
   if (!version || !rate) return {};
-  if (*channels) audio.channels = *channels;
-  if (*rate >> 16) audio.sample_rate = *rate >> 16;
+  if (*version == 2) {
+    // The size of these fields, the rate (a double), the channels, a constant, the bits per
+    // channel, the flags, the bytes and the frames of a packet.
+    reader.skip(4);
+    auto rate_bits = reader.read_u64_be();
+    auto v2_channels = reader.read_u32_be();
+    reader.skip(4);
+    auto v2_bits = reader.read_u32_be();
+    auto flags = reader.read_u32_be();
+    if (!rate_bits || !v2_channels || !v2_bits || !flags) return {};
+    double v2_rate = std::bit_cast<double>(*rate_bits);
+    if (v2_rate >= 1 && v2_rate < UINT32_MAX) audio.sample_rate = static_cast<uint32_t>(std::lround(v2_rate));
+    if (*v2_channels && *v2_channels <= UINT16_MAX) audio.channels = *v2_channels;
+    if (code == fourcc("lpcm")) {
+      audio.codec = (*flags & kLpcmFloat) ? "IEEE float" : "PCM";
+      audio.lossless = true;
+      if (*v2_bits) audio.bits_per_sample = *v2_bits;
+    }
+  } else {
+    if (*channels) audio.channels = *channels;
+    if (*rate >> 16) audio.sample_rate = *rate >> 16;
+  }
+  if (coding && coding->bits) {
+    audio.bits_per_sample = coding->bits;
+  } else if (coding && *version != 2 && sample_size && *sample_size) {
+    audio.bits_per_sample = *sample_size;
+  }
   uint64_t children_at = 36 + (*version == 1 ? 16 : *version == 2 ? 36 : 0);
   if (children_at > *entry_size) return {};
 

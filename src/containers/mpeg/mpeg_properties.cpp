@@ -1,7 +1,8 @@
 // MPEG audio: the first frame header, then the Xing/Info header (with LAME's delay and padding) or
-// the VBRI header in that frame, which give the frame count; without either, the frames of a
-// window at the start are counted and the rest of the stream is estimated from them, or, for an
-// exact duration, every frame header of the stream is read.
+// the VBRI header in that frame, which give the frame count (of a stream cut short, the share of
+// the bytes they count that is there); without either, the frames of a window at the start are
+// counted and the rest of the stream is estimated from them, or, for an exact duration, every
+// frame header of the stream is read.
 #include "containers/mpeg/mpeg_file.h"
 
 #include <algorithm>
@@ -151,6 +152,12 @@ Result<AudioProperties> read_properties(ByteSource& source, ape::StreamRegion re
   if (!header && frame.layer == 3) header = read_vbri(frame_bytes);
   if (header && header->frames && *header->frames > 0) {
     from_length_header(audio, frame, *header, audio_bytes);
+    // A stream cut short (a download stopped): the header counts bytes that are not there. What
+    // is there plays for its share of the length.
+    if (header->bytes && *header->bytes > audio_bytes && audio.duration_ms) {
+      audio.duration_ms = *audio.duration_ms * static_cast<double>(audio_bytes) / *header->bytes;
+      audio.duration_exact = false;
+    }
     return audio;
   }
 

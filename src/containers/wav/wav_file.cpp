@@ -28,8 +28,10 @@ Result<std::optional<size_t>> find_info_list(ByteSource& source, const iff::Chun
 
 }  // namespace
 
+bool sizes_in_ds64(ByteView header) { return starts_with(header, "RF64") || starts_with(header, "BW64"); }
+
 Status check_header(ByteView header) {
-  if (!starts_with(header, "RIFF")) return fail(LibError::decode(ContainerKind::wav, "WAV file doesn't contain a RIFF chunk"));
+  if (!starts_with(header, "RIFF") && !sizes_in_ds64(header)) return fail(LibError::decode(ContainerKind::wav, "WAV file doesn't contain a RIFF chunk"));
   if (!equals_at(header, 8, "WAVE")) return fail(LibError::decode(ContainerKind::wav, "Found RIFF file, format is not WAVE"));
   return {};
 }

@@ -13,9 +13,12 @@
 
 namespace sonitag::wav {
 
-// "RIFF", the size and "WAVE"; little-endian sizes; the audio in the "data" chunk.
+// "RIFF" (or "RF64", "BW64"), the size and "WAVE"; little-endian sizes; the audio in the "data"
+// chunk.
 Status check_header(ByteView header);
-inline constexpr iff::Form kForm{ContainerKind::wav, false, "data", check_header, nullptr, true};
+// "RF64" and "BW64", whose sizes are in their "ds64" chunk.
+bool sizes_in_ds64(ByteView header);
+inline constexpr iff::Form kForm{ContainerKind::wav, false, "data", check_header, nullptr, true, sizes_in_ds64};
 
 // The tags of a WAV file, in file order, and its audio properties, as asked: the chunks
 // are walked once for both.
