@@ -81,6 +81,7 @@ Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, CheckStreamHeader
   const FoundTag* old = current_tag(places);
   bool read_only = old && old->read_only;
   std::vector<RawItem> items = items_from_generic(tag, read_only_items(places));
+  if (old) keys_as_stored(items, old->items);
   if (options.stored_forms && old) in_stored_order(items, old->items);
   SONITAG_ASSIGN(Bytes tag_bytes, build_tag(items, read_only));
   bool removes_end_tag = tag_bytes.empty() && places.end;
