@@ -66,11 +66,12 @@ Result<std::vector<GenericTag>> tags_only(ByteSource& file, StoredView view, Rea
 
 // The tags of the streams that end with APE and ID3v1 tags, bound to the check of each kind's own
 // stream header: the tags at the end may not begin inside it. MPEG frames have no such header.
+// WavPack's blocks also tell where its stream ends.
 using MonkeysAudioTags = ape::StreamTags<monkeys_audio::check_stream_header>;
 using MpegTags = ape::StreamTags<nullptr>;
 using MusepackTags = ape::StreamTags<musepack::check_stream_header>;
 using TrueAudioTags = ape::StreamTags<true_audio::check_stream_header>;
-using WavPackTags = ape::StreamTags<wavpack::check_stream_header>;
+using WavPackTags = ape::StreamTags<wavpack::check_stream_header, wavpack::stream_end>;
 
 // The row of an Ogg stream of one codec: Vorbis comments in its comment packet, and nothing else.
 // A file whose first stream is of the codec shows it in its first page; one that carries the

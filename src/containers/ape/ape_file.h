@@ -18,13 +18,21 @@ namespace sonitag::ape {
 // when the bytes there are no header of the kind.
 using CheckStreamHeader = Result<uint64_t> (*)(ByteSource& source, uint64_t offset);
 
+// Where the stream that begins at `offset` ends by its own sizes, for the kinds whose stream says
+// (WavPack's blocks); the tags at the end begin there.
+using StreamEnd = Result<uint64_t> (*)(ByteSource& source, uint64_t offset);
+
 // The tags of a stream, in file order: a leading ID3v2 tag, the APE tag (the one at the end, else
 // one right after the ID3v2 tag), an ID3v1 tag. `check` knows the stream's own header; it is null
 // for MPEG streams. A damaged tag or stream header is an error.
 Result<std::vector<GenericTag>> read_tags(ByteSource& source, CheckStreamHeader check, StoredView view = StoredView::skip);
 
-// The file with its APE tag replaced, inserted or removed.
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, CheckStreamHeader check, const SaveOptions& options = {});
+// The file with its APE tag replaced, inserted or removed. Where removing the tag at the end
+// would leave bytes that read as a tag, an empty tag stays in its place, unless `stream_end`
+// (null where the kind's stream does not tell) shows them to lie past the stream: an ID3v1 tag
+// that mutagen's save left before the APE tag.
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, CheckStreamHeader check, const SaveOptions& options = {},
+                      StreamEnd stream_end = nullptr);
 
 // The ID3v1 writer of the kinds with a stream header: the last 128 bytes are the tag to write over
 // only where reading takes them for one, so that "TAG" inside the header is left alone.
@@ -32,13 +40,13 @@ Result<Edit> save_id3v1_tag(const GenericTag& tag, ByteSource& file, CheckStream
 
 // The reader and the writers of the streams whose header `check` knows (or of MPEG streams, with
 // a null `check`), as the container table takes them.
-template <CheckStreamHeader check>
+template <CheckStreamHeader check, StreamEnd stream_end = nullptr>
 struct StreamTags {
   static Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
     return ape::read_tags(source, check, view);
   }
   static Result<Edit> save_ape_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options) {
-    return ape::save_tag(tag, file, check, options);
+    return ape::save_tag(tag, file, check, options, stream_end);
   }
   static Result<Edit> save_id3v1_tag(const GenericTag& tag, ByteSource& file, const SaveOptions&) {
     return ape::save_id3v1_tag(tag, file, check);
