@@ -49,6 +49,19 @@ void append_values(std::vector<std::string>& texts, std::string_view text) {
   }
 }
 
+void split_at_slashes(std::vector<std::string>& texts) {
+  std::vector<std::string> split;
+  for (std::string_view text : texts) {
+    while (true) {
+      size_t slash = text.find('/');
+      split.emplace_back(text.substr(0, slash));
+      if (slash == std::string_view::npos) break;
+      text.remove_prefix(slash + 1);
+    }
+  }
+  texts = std::move(split);
+}
+
 // True when `item` is one the row finds: by its native key and description, whatever its value.
 bool of_row(const TagItem& item, std::string_view native, std::string_view description) {
   return item.key == ItemKey::unknown && equals_ignoring_ascii_case(item.native_key, native) &&
@@ -234,6 +247,7 @@ KeyTexts key_texts(const GenericTag& tag) {
     if (!held.empty() || tag.first(row.key)) continue;
     if (auto text = stand_in_text(tag, row.key)) append_values(held, *text);
   }
+  for (ItemKey key : tag_format_row(tag.format()).slash_joined) split_at_slashes(texts[static_cast<size_t>(key)]);
   return texts;
 }
 

@@ -19,7 +19,8 @@ using KeyTexts = std::array<std::vector<std::string>, kItemKeyCount>;
 
 // Every item key's texts in `tag`, in one pass over its items, in tag order. A mapped key has the
 // texts of its items; a key found by its native keys every value of the first of its rows that
-// the tag holds; a mapped key without items, the texts of the items that stand in for it.
+// the tag holds; a mapped key without items, the texts of the items that stand in for it. The
+// values of the format's slash-joined keys are split at "/".
 // Several values stored in one text (APE's NUL-separated lists) are one text each. Empty for a
 // key the tag does not hold.
 KeyTexts key_texts(const GenericTag& tag);

@@ -30,6 +30,7 @@ constexpr TagFormatRow kRows[] = {
      .custom_field = id3v2::custom_field,
      .reads_as_key_alone = id3v2::reads_as_comment_alone,
      .stand_ins = id3v2::kStandIns,
+     .slash_joined = id3v2::kSlashJoined,
      .one_picture_per_kind_and_description = true,
      .other_picture_is_cover = true},
     {.format = TagFormat::mp4_ilst,

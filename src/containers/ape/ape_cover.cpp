@@ -83,6 +83,23 @@ std::optional<EmbeddedPicture> front_cover_of(const RawItem& item) {
   return picture;
 }
 
+std::optional<StoredPicture> stored_cover_of(const RawItem& item) {
+  if (item.type != ValueType::binary) return std::nullopt;
+  auto key = std::find_if(std::begin(kCoverKeys), std::end(kCoverKeys),
+                          [&](std::string_view cover) { return equals_ignoring_ascii_case(item.key, cover); });
+  if (key == std::end(kCoverKeys)) return std::nullopt;
+  auto name_end = std::find(item.value.begin(), item.value.end(), uint8_t{0});
+  if (name_end == item.value.end()) return std::nullopt;
+  ByteView value(item.value);
+  ByteView name = value.first(static_cast<size_t>(name_end - item.value.begin()));
+  if (!is_valid_utf8(name)) return std::nullopt;
+  StoredPicture picture;
+  picture.kind = static_cast<uint8_t>(key - std::begin(kCoverKeys));
+  picture.description = std::string(text_of(name));
+  picture.data = picture_bytes(value.subspan(name.size() + 1));
+  return picture;
+}
+
 RawItem front_cover_item(const EmbeddedPicture& picture) { return cover_item(kFrontCoverKey, picture); }
 
 std::optional<std::string_view> cover_key(PictureKind kind) {

@@ -10,6 +10,7 @@
 #include "containers/ape/ape_tag.h"
 #include "containers/generic_tag.h"
 #include "containers/picture.h"
+#include "containers/stored_tag.h"
 
 namespace sonitag::ape {
 
@@ -20,6 +21,11 @@ inline constexpr std::string_view kFrontCoverKey = "Cover Art (Front)";
 // file name is the description, except the name a cover without one is written with, which
 // reads as no description. Any other item holds no cover, and stays an item.
 std::optional<EmbeddedPicture> front_cover_of(const RawItem& item);
+
+// The picture any cover art item holds as the tag stores it, for readMetadata: its kind by its
+// key, the file name as its description, the bytes after it. Nothing for an item that holds no
+// cover, as front_cover_of tells.
+std::optional<StoredPicture> stored_cover_of(const RawItem& item);
 
 // The item that stores `picture` as the front cover, named by its description up to a zero byte
 // in it. A picture without a description is named as wavpack names it: the key and the extension

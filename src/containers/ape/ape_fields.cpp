@@ -98,7 +98,17 @@ GenericTag generic_from_items(const std::vector<RawItem>& items) {
 StoredTag stored_from_items(const std::vector<RawItem>& items, bool v1) {
   StoredTag stored;
   stored.format = v1 ? "APEv1" : "APEv2";
+  size_t front_covers = 0;  // the generic tag's pictures, in the order generic_from_items makes them
   for (const RawItem& raw : items) {
+    if (auto cover = stored_cover_of(raw)) {
+      // The front cover that the generic tag decoded lends its bytes (StoredPicture::generic_picture).
+      if (front_cover_of(raw)) {
+        cover->generic_picture = front_covers++;
+        cover->data = {};
+      }
+      stored.pictures.push_back(std::move(*cover));
+      continue;
+    }
     if (raw.type == ValueType::binary) {
       stored.items.push_back(StoredItem::of_bytes(raw.key, raw.value));
       continue;

@@ -16,7 +16,7 @@ namespace sonitag::ape {
 GenericTag generic_from_items(const std::vector<RawItem>& items);
 
 // The items as stored: a text item gives one item per NUL-separated value, a locator its text, a
-// binary item (a cover's included) its bytes.
+// cover art item a picture, any other binary item its bytes.
 StoredTag stored_from_items(const std::vector<RawItem>& items, bool v1);
 
 // The items to write for a generic tag: its items in their order, then "Track", "Disc" and the

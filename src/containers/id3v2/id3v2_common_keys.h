@@ -44,6 +44,9 @@ inline constexpr CommonRow kCommonKeys[] = {
     {ItemKey::musicbrainz_album_artist, "TXXX", "MusicBrainz Album Artist Id"},
 };
 
+// MusicBrainz identifiers hold no "/".
+inline constexpr ItemKey kSlashJoined[] = {ItemKey::musicbrainz_artist, ItemKey::musicbrainz_album_artist};
+
 // ffmpeg writes the comment as a "TXXX" frame.
 inline constexpr CommonRow kStandIns[] = {{ItemKey::comment, "TXXX", "comment"}};
 
