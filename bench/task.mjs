@@ -44,9 +44,9 @@ async function pass(list, job = work) {
 if (task === 'read') await pass(files.slice(0, 10));
 if (task === 'same-length-title') await pass(files, (file, i) => contender.writeTitle(file.path, sameLengthTitle('A', i)));
 if (task.startsWith('second-')) await pass(files, (file, i) => contender.writeTitle(file.path, `First title, ${i}`));
-// What the untimed writes left dirty goes to the disk first, so that no timed save that syncs
-// writes it back.
-if (task === 'same-length-title' || task.startsWith('second-')) {
+// What the fresh copies and the untimed writes left dirty goes to the disk first, as it is in a
+// library at rest, so that no timed save that syncs writes back the bytes of the copy.
+if (task !== 'read') {
   for (const file of files) {
     const fd = openSync(file.path, 'r');
     fdatasyncSync(fd);

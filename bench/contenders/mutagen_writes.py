@@ -51,12 +51,13 @@ def main():
         listed = json.load(f)
     files = listed["files"]
     cover = open(listed["cover"], "rb").read() if listed.get("cover") else None
-    if task.startswith("second-"):
-        for i, f in enumerate(files):
+    for i, f in enumerate(files):
+        if task.startswith("second-"):
             write_title(f["path"], "First title, %d" % i)
-            fd = os.open(f["path"], os.O_RDONLY)
-            os.fdatasync(fd)
-            os.close(fd)
+        # On the disk before the timing, as task.mjs does.
+        fd = os.open(f["path"], os.O_RDONLY)
+        os.fdatasync(fd)
+        os.close(fd)
     inodes = [os.stat(f["path"]).st_ino for f in files]
     started = time.perf_counter()
     for i, f in enumerate(files):
