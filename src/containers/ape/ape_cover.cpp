@@ -65,38 +65,46 @@ RawItem cover_item(std::string_view key, const EmbeddedPicture& picture) {
   return {std::string(key), ValueType::binary, false, std::move(value)};
 }
 
-}  // namespace
-
-std::optional<EmbeddedPicture> front_cover_of(const RawItem& item) {
-  if (item.type != ValueType::binary || !equals_ignoring_ascii_case(item.key, kFrontCoverKey)) return std::nullopt;
+// A cover art item's value: a UTF-8 file name, a zero byte, the image.
+struct NamedImage {
+  std::string_view name;
+  ByteView image;
+};
+std::optional<NamedImage> named_image_of(const RawItem& item) {
+  if (item.type != ValueType::binary) return std::nullopt;
   auto name_end = std::find(item.value.begin(), item.value.end(), uint8_t{0});
   if (name_end == item.value.end()) return std::nullopt;
   ByteView value(item.value);
   ByteView name = value.first(static_cast<size_t>(name_end - item.value.begin()));
   if (!is_valid_utf8(name)) return std::nullopt;
+  return NamedImage{text_of(name), value.subspan(name.size() + 1)};
+}
+
+}  // namespace
+
+std::optional<EmbeddedPicture> front_cover_of(const RawItem& item) {
+  if (!equals_ignoring_ascii_case(item.key, kFrontCoverKey)) return std::nullopt;
+  auto named = named_image_of(item);
+  if (!named) return std::nullopt;
 
   EmbeddedPicture picture;
-  picture.data = picture_bytes(value.subspan(name.size() + 1));
-  if (text_of(name) != unnamed_file_name(picture.data)) picture.description = std::string(text_of(name));
+  picture.data = picture_bytes(named->image);
+  if (named->name != unnamed_file_name(picture.data)) picture.description = std::string(named->name);
   picture.format = detect_image_format(picture.data);
   picture.kind = kPictureFrontCover;
   return picture;
 }
 
 std::optional<StoredPicture> stored_cover_of(const RawItem& item) {
-  if (item.type != ValueType::binary) return std::nullopt;
   auto key = std::find_if(std::begin(kCoverKeys), std::end(kCoverKeys),
                           [&](std::string_view cover) { return equals_ignoring_ascii_case(item.key, cover); });
   if (key == std::end(kCoverKeys)) return std::nullopt;
-  auto name_end = std::find(item.value.begin(), item.value.end(), uint8_t{0});
-  if (name_end == item.value.end()) return std::nullopt;
-  ByteView value(item.value);
-  ByteView name = value.first(static_cast<size_t>(name_end - item.value.begin()));
-  if (!is_valid_utf8(name)) return std::nullopt;
+  auto named = named_image_of(item);
+  if (!named) return std::nullopt;
   StoredPicture picture;
   picture.kind = static_cast<uint8_t>(key - std::begin(kCoverKeys));
-  picture.description = std::string(text_of(name));
-  picture.data = picture_bytes(value.subspan(name.size() + 1));
+  picture.description = std::string(named->name);
+  picture.data = picture_bytes(named->image);
   return picture;
 }
 
