@@ -71,9 +71,10 @@ template <class Value>
 std::optional<Value> stored_value(const Stored& store, const GenericTag& tag) {
   if constexpr (std::is_same_v<Value, std::string>) {
     if (tag.first(store.key)) return first_item_text(tag, store.key);
-    return stand_in_text(tag, store.key);
+    return stand_in_text(tag, store.key);  // ffmpeg's comment
+  } else {
+    return list_from_items(tag, store.key);
   }
-  else return list_from_items(tag, store.key);
 }
 // The artist list when the tag has one; most files carry only the single-artist key, whose
 // artists would otherwise read as none at all. A single artist is taken whole: "Earth, Wind &
