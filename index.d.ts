@@ -14,6 +14,11 @@ export interface ApiImage<Data extends Uint8Array = Buffer> {
   data: Data;
   mimeType?: string | undefined;
   description?: string | undefined;
+  /**
+   * The number of the picture's bytes, given only by `readMetadata` with `pictures: false`, which
+   * leaves `data` out (see `MetadataWithoutPictureBytes`). Not read from a picture you write.
+   */
+  size?: number | undefined;
 }
 
 /**
@@ -143,10 +148,13 @@ export interface StoredPicture {
   kind: number;
   mimeType: string;
   description: string;
+  /** The number of its bytes: given where `readMetadata` was called with `pictures: false`. */
+  size?: number;
   /** Where the format stores them (FLAC and Vorbis comment pictures). */
   width?: number;
   height?: number;
-  data: Buffer;
+  /** Its bytes; left out where `readMetadata` was called with `pictures: false`. */
+  data?: Buffer;
 }
 
 /** One tag of the file. */
@@ -263,10 +271,40 @@ export interface Metadata {
   warnings: ReadWarning[];
 }
 
+/** What `readMetadata` is asked for besides what it always reads. A name it does not know throws. */
+export interface MetadataOptions {
+  /**
+   * `false`: every picture, and the common image, without its bytes: `size` in place of `data`. No
+   * picture bytes are read where the format stores pictures apart (FLAC PICTURE blocks), and none
+   * are decoded or copied anywhere. Default `true`.
+   */
+  pictures?: boolean | undefined;
+  /**
+   * `'exact'`: where the headers give no exact length (MPEG audio without a Xing or VBRI header,
+   * ADTS, chained and multiplexed Ogg, FLAC without a sample count), the stream is scanned for it,
+   * and `durationExact` says so. Default `'headers'`: the headers alone, an estimate there.
+   */
+  duration?: 'headers' | 'exact' | undefined;
+}
+
+/** A picture that `readMetadata` with `pictures: false` describes without its bytes. */
+export type DescribedPicture<Picture> = Omit<Picture, 'data'> & { size: number };
+
+/** What `readMetadata` gives with `pictures: false`: every picture with its size, none with its bytes. */
+export type MetadataWithoutPictureBytes = Omit<Metadata, 'tags' | 'common'> & {
+  tags: (Omit<StoredTag, 'pictures'> & { pictures: DescribedPicture<StoredPicture>[] })[];
+  common: Omit<CommonFields, 'image'> & { image?: DescribedPicture<ApiImage> };
+};
+
 /** Reads the audio properties, every tag and every picture of the audio file at `path`. */
-export function readMetadata(path: string): Promise<Metadata>;
+export function readMetadata(path: string, options: MetadataOptions & { pictures: false }): Promise<MetadataWithoutPictureBytes>;
+export function readMetadata(path: string, options?: MetadataOptions): Promise<Metadata>;
 /** Reads the audio properties, every tag and every picture of a whole audio file held in `buffer`. */
-export function readMetadataFromBuffer(buffer: Buffer | Uint8Array): Promise<Metadata>;
+export function readMetadataFromBuffer(
+  buffer: Buffer | Uint8Array,
+  options: MetadataOptions & { pictures: false },
+): Promise<MetadataWithoutPictureBytes>;
+export function readMetadataFromBuffer(buffer: Buffer | Uint8Array, options?: MetadataOptions): Promise<Metadata>;
 
 /** A picture to store: its kind and image bytes, read back as a `StoredPicture`. */
 export interface ApiPicture<Data extends Uint8Array = Buffer> {

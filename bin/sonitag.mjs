@@ -34,19 +34,25 @@ async function main(argv) {
   }
   const command = commands[name];
   if (command === undefined) throw new UsageError(`unknown command "${name}"${hint(name, Object.keys(commands))}`);
-  const options = { ...command.options, help: { type: 'boolean', short: 'h' } };
-  let parsed;
   try {
-    parsed = parseArgs({ args: rest, options, allowPositionals: true, strict: true });
+    const options = { ...command.options, help: { type: 'boolean', short: 'h' } };
+    let parsed;
+    try {
+      parsed = parseArgs({ args: rest, options, allowPositionals: true, strict: true });
+    } catch (error) {
+      throw usageErrorOf(error, rest, options, name);
+    }
+    const { values, positionals } = parsed;
+    if (values.help) {
+      process.stdout.write(`${commandHelp[name]}\n`);
+      return EXIT_OK;
+    }
+    return await command.run(positionals, values);
   } catch (error) {
-    throw usageErrorOf(error, options);
+    // A mistake on the command line of a command points at that command's help.
+    if (error instanceof UsageError) error.command ??= name;
+    throw error;
   }
-  const { values, positionals } = parsed;
-  if (values.help) {
-    process.stdout.write(`${commandHelp[name]}\n`);
-    return EXIT_OK;
-  }
-  return command.run(positionals, values);
 }
 
 // ", did you mean X?" when a known name is close to the given one.
@@ -55,21 +61,49 @@ function hint(given, known) {
   return match === undefined ? '' : `; did you mean ${match}?`;
 }
 
-// parseArgs reports a wrong option with a code of its own; an unknown one gets the nearest known option.
-function usageErrorOf(error, options) {
-  if (error.code === 'ERR_PARSE_ARGS_UNKNOWN_OPTION') {
-    const given = /'(-[^']*)'/.exec(error.message)?.[1] ?? '';
-    const known = Object.keys(options).map((option) => `--${option}`);
-    return new UsageError(`unknown option "${given}"${hint(given, known)}`);
+// parseArgs's own messages name its placeholders and syntax ("Option '--title <value>' argument
+// missing"); the tool says the same in its words. The option at fault is found again from the
+// arguments, read without the checks, as parseArgs's tokens.
+function usageErrorOf(error, args, options, command) {
+  if (!error.code?.startsWith('ERR_PARSE_ARGS')) return error;
+  let tokens = [];
+  try {
+    tokens = parseArgs({ args, options, allowPositionals: true, strict: false, tokens: true }).tokens ?? [];
+  } catch {
+    // a parseArgs without tokens (Node before 18.7) leaves the general sentence below
   }
-  if (error.code?.startsWith('ERR_PARSE_ARGS')) return new UsageError(error.message);
-  return error;
+  for (const token of tokens) {
+    if (token.kind !== 'option') continue;
+    const option = options[token.name];
+    if (option === undefined) {
+      const known = Object.keys(options).map((name) => `--${name}`);
+      return new UsageError(`unknown option "${token.rawName}"${hint(token.rawName, known)}`);
+    }
+    const long = `--${token.name}`;
+    if (option.type === 'boolean' && token.value !== undefined) {
+      return new UsageError(`${long} takes no value; give it alone, not "${args[token.index]}"`);
+    }
+    if (option.type === 'string' && token.value === undefined) return new UsageError(needsValue(long, command));
+    if (option.type === 'string' && !token.inlineValue && token.value.startsWith('-')) {
+      return new UsageError(`${needsValue(long, command)}; "${token.value}" after it is taken for an option `
+        + `(write ${long}=${token.value} for a value that starts with a dash)`);
+    }
+  }
+  return new UsageError(`the command line of ${command} cannot be read as it stands`);
+}
+
+// "--title needs a value, as in "--title T"", with the placeholder the command's help gives it.
+function needsValue(long, command) {
+  const name = long.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  const shown = new RegExp(`(?:^ *|  )(${name} [A-Z]\\S*)`, 'm').exec(commandHelp[command] ?? '');
+  return `${long} needs a value${shown ? `, as in "${shown[1]}"` : ''}`;
 }
 
 try {
   process.exitCode = await main(process.argv.slice(2));
 } catch (error) {
   if (!(error instanceof UsageError)) throw error;
-  process.stderr.write(`sonitag: ${error.message}\nTry "sonitag --help".\n`);
+  const help = error.command === undefined ? 'sonitag --help' : `sonitag ${error.command} --help`;
+  process.stderr.write(`sonitag: ${error.message}\nTry "${help}".\n`);
   process.exitCode = EXIT_USAGE;
 }

@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SpanSource source(ByteView(data, size));
   auto layout = iff::read_layout(source, aiff::kForm);
   if (layout.ok()) (void)aiff::read_text_tag(source, *layout);
-  (void)aiff::read_tags(source);
+  (void)aiff::read(source, ReadRequest());
   return 0;
 }

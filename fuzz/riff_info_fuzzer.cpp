@@ -9,6 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ByteView bytes(data, size);
   (void)wav::parse_info_list(bytes);
   SpanSource source(bytes);
-  (void)wav::read_tags(source);
+  (void)wav::read(source, ReadRequest());
   return 0;
 }

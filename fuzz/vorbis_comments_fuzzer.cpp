@@ -14,10 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vorbis::add_fields(*block, tag, StoredView::keep);
   }
   SpanSource source(bytes);
-  ReadWarnings warnings;
-  (void)flac::read_tags(source, StoredView::keep, warnings);
-  for (const ogg::Codec* codec : {&ogg::kVorbis, &ogg::kOpus, &ogg::kSpeex}) {
-    (void)ogg::read_tags(source, *codec, StoredView::keep);
+  // With the pictures' bytes and described without them, and the properties from the same pass.
+  for (PictureData pictures : {PictureData::bytes, PictureData::described}) {
+    ReadRequest request(TagReading(StoredView::keep, pictures));
+    request.properties = true;
+    (void)flac::read(source, request);
+    for (const ogg::Codec* codec : {&ogg::kVorbis, &ogg::kOpus, &ogg::kSpeex}) (void)ogg::read(source, *codec, request);
   }
   return 0;
 }

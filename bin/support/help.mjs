@@ -38,15 +38,18 @@ function fieldLines() {
 }
 
 export const commandHelp = {
-  read: `sonitag read FILE... [--all] [--cover-out PATH]
-  Prints the tags of each FILE as JSON. With one FILE the output is its record; with several, an
-  object that maps each FILE to its record. The cover is shown as its mime type and size.
+  read: `sonitag read FILE... [--all] [--json] [--cover-out PATH]
+  Prints the tags of each FILE: on a terminal as a table of fields and values, else (or with
+  --json) as JSON. With one FILE the JSON is its record; with several, an object that maps each
+  FILE to its record. The cover is shown as its mime type and size.
   --all             prints everything the file says instead: its container and codec, its audio
                     properties, every tag with every item and picture as stored, the common
                     fields, and what the read stepped over because it did not decode; pictures
                     and binary values are shown as their size.
+  --json            prints JSON on a terminal too
   --cover-out PATH  also writes the cover out: to PATH for one FILE (into PATH when PATH is a
-                    folder); for several FILEs into the folder PATH, named after each FILE.`,
+                    folder); for several FILEs into the folder PATH, named after each FILE. A
+                    FILE without a cover is named on stderr, and their count ends the run.`,
   write: `sonitag write FILE... [options]
   Writes the given fields into the tags of each FILE, many FILEs at once; the fields left out keep
   their values. Every common field that "read --all" shows has its option:
@@ -67,14 +70,18 @@ ${indented(wrapped(pictureKinds.map((kind, i) => `${kind}${i + 1 < pictureKinds.
   --jobs N               how many files are written at once (default 16)`,
   clear: `sonitag clear FILE...
   Empties the primary tag of each FILE (its fields and pictures); the file's other tags are kept.`,
-  scan: `sonitag scan DIR [--csv | --all] [--jobs N]
-  Reads every audio file under DIR, many at once, and prints one JSON line per file, or CSV rows
+  scan: `sonitag scan DIR [--json | --csv | --all] [--duration] [--jobs N]
+  Reads every audio file under DIR, many at once, and prints one line per file in path order (the
+  same every run): on a terminal a table, else (or with --json) one JSON line per file, or CSV rows
   with --csv. A file that fails has its line too: {"file", "error": {"message", "code"}} in JSON,
   the last column "error" in CSV. On a terminal a progress bar shows on stderr; a summary of the
   files read, failed and skipped (files whose names are not audio) ends the run on stderr.
-  --all      prints everything each file says, as read --all does, in the JSON lines
-  --csv      prints CSV with a header row in place of JSON lines
-  --jobs N   how many files are read at once (default 16)`,
+  --all       prints everything each file says, as read --all does
+  --json      prints JSON lines on a terminal too
+  --csv       prints CSV with a header row in place of JSON lines
+  --duration  adds the duration: "durationMs" in the JSON lines, the column durationMs before
+              "error" in CSV, a duration column in the table
+  --jobs N    how many files are read at once (default 16)`,
   recover: `sonitag recover PATH...
   Settles what saves that were killed left: the record of a change that did not finish is
   finished (or removed when it was cut short, or its file changed since), and the new files of

@@ -1,5 +1,6 @@
 // A one-line progress bar on a terminal: count, rate and time left, redrawn a few times a second.
-// On anything that is not a terminal it draws nothing.
+// On anything that is not a terminal it draws nothing. `clear` takes the bar off its line so that
+// another line can be written there; the bar comes back at the next redraw.
 
 const REDRAW_MS = 100;
 
@@ -22,23 +23,32 @@ export function progressLine(done, total, elapsedSeconds, columns) {
 }
 
 export function createProgress(total, stream = process.stderr) {
-  if (!stream.isTTY) return { tick() {}, end() {} };
+  if (!stream.isTTY) return { tick() {}, clear() {}, end() {} };
   const started = process.hrtime.bigint();
   let done = 0;
-  let drawnAt = 0;
+  let shown = false;
   const draw = () => {
     const elapsed = Number(process.hrtime.bigint() - started) / 1e9;
-    stream.write(`\r${progressLine(done, total, elapsed, stream.columns ?? 80)}\x1b[K`);
-    drawnAt = Date.now();
+    stream.write(`\r${progressLine(done, total, elapsed, stream.columns || 80)}\x1b[K`);
+    shown = true;
   };
+  const clear = () => {
+    if (shown) stream.write('\r\x1b[K');
+    shown = false;
+  };
+  // Redraws while the files take their time, and after a clear; it does not keep the process alive.
+  const timer = setInterval(draw, REDRAW_MS);
+  timer.unref();
   draw();
   return {
     tick() {
       done += 1;
-      if (Date.now() - drawnAt >= REDRAW_MS || done === total) draw();
+      if (done === total) draw();
     },
+    clear,
     end() {
-      stream.write('\r\x1b[K');
+      clearInterval(timer);
+      clear();
     },
   };
 }

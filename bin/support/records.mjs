@@ -1,6 +1,7 @@
 // Records as the tool prints them: the cover stands as its mime type and size, and every other
 // picture or binary value as its size, never its bytes.
 import { fields } from '../../index.mjs';
+import { failureText } from './report.mjs';
 
 export function coverSummary(image, writtenTo) {
   const summary = {};
@@ -54,22 +55,29 @@ export const csvColumns = [
   ['error', () => ''],
 ];
 
+// `columns` with the duration of the audio in milliseconds before the error column; a record
+// filling them carries `durationMs` beside its fields.
+export function withDuration(columns) {
+  const duration = ['durationMs', (file, r) => (r.durationMs === undefined ? '' : String(r.durationMs))];
+  return [...columns.slice(0, -1), duration, columns.at(-1)];
+}
+
 // RFC 4180: a field with a comma, a quotation mark or a line break is quoted, quotes doubled.
 function csvField(text) {
   return /[",\r\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
 }
 
-export function csvHeader() {
-  return csvColumns.map(([name]) => name).join(',');
+export function csvHeader(columns = csvColumns) {
+  return columns.map(([name]) => name).join(',');
 }
 
-export function csvRow(file, record) {
-  return csvColumns.map(([, fill]) => csvField(fill(file, record))).join(',');
+export function csvRow(file, record, columns = csvColumns) {
+  return columns.map(([, fill]) => csvField(fill(file, record))).join(',');
 }
 
 // A file that failed: its name, empty fields and the error as "message (why)".
-export function csvFailureRow(file, error) {
-  return csvColumns.map(([name]) => csvField(name === 'file' ? file : name === 'error' ? failureText(error) : '')).join(',');
+export function csvFailureRow(file, error, columns = csvColumns) {
+  return columns.map(([name]) => csvField(name === 'file' ? file : name === 'error' ? failureText(error) : '')).join(',');
 }
 
 // The JSON line of a file that failed.
@@ -78,10 +86,4 @@ export function failureRecord(file, error) {
   if (error?.code) failure.code = error.code;
   if (error?.reason) failure.reason = error.reason;
   return { file, error: failure };
-}
-
-function failureText(error) {
-  const { message, code, reason } = failureRecord('', error).error;
-  const why = reason ?? code;
-  return why === undefined ? message : `${message} (${why})`;
 }

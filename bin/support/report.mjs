@@ -7,12 +7,17 @@ export const EXIT_USAGE = 2;
 // A wrong command line: said once, with a pointer to the help, and the tool stops.
 export class UsageError extends Error {}
 
-// "FILE: message (why)". A failure of the library says why in its reason ("ENOENT",
+// "message (why)". A failure of the library says why in its reason ("ENOENT",
 // "UNKNOWN_FORMAT"), one of Node's own file calls in its code; otherwise only the message shows.
-export function fileFailure(file, error) {
+export function failureText(error) {
   const message = error?.message ?? String(error);
   const why = error?.reason ?? error?.code;
-  return `${file}: ${message}${why ? ` (${why})` : ''}`;
+  return `${message}${why ? ` (${why})` : ''}`;
+}
+
+// "FILE: message (why)".
+export function fileFailure(file, error) {
+  return `${file}: ${failureText(error)}`;
 }
 
 export function reportFailure(file, error) {

@@ -14,17 +14,18 @@ export function isAudioName(name) {
 }
 
 // Symbolic links to files are followed, links to folders are not, so a link loop ends the walk.
-// A folder that cannot be listed goes to `unreadable` with its error.
+// `scanned` holds the audio files and the folders that cannot be listed (with their error), in path
+// order: each folder's names sorted, a folder's contents where its name sorts. So a scan lists the
+// same files in the same order every run.
 export async function walk(root) {
-  const audio = [];
+  const scanned = [];
   const others = [];
-  const unreadable = [];
   const visit = async (dir) => {
     let entries;
     try {
       entries = await readdir(dir, { withFileTypes: true });
     } catch (error) {
-      unreadable.push({ path: dir, error });
+      scanned.push({ path: dir, error });
       return;
     }
     entries.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
@@ -33,14 +34,15 @@ export async function walk(root) {
       if (entry.isDirectory()) {
         await visit(path);
       } else if (entry.isFile() || (entry.isSymbolicLink() && (await isFileTarget(path)))) {
-        (isAudioName(entry.name) ? audio : others).push(path);
+        if (isAudioName(entry.name)) scanned.push({ path });
+        else others.push(path);
       } else {
         others.push(path);
       }
     }
   };
   await visit(root);
-  return { audio, others, unreadable };
+  return { scanned, others };
 }
 
 async function isFileTarget(path) {

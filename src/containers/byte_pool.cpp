@@ -19,6 +19,9 @@ struct Block {
   size_t capacity = 0;
   std::atomic<uint32_t> shares{0};
   bool carved = false;  // cut from a slab: kept for good
+  // A block mapped alone: its mapping, of which [bytes, bytes + capacity) is what is left in use.
+  uint8_t* mapping = nullptr;
+  size_t mapping_size = 0;
 };
 
 namespace {
@@ -48,17 +51,22 @@ Pool& pool() {
 
 size_t rounded(size_t n) { return (n + kGrain - 1) / kGrain * kGrain; }
 
-// The most recently freed block that holds `size` bytes without being more than twice as large:
-// its pages are the likeliest to be in the caches.
+// The smallest free block that holds `size` bytes without being more than twice as large, the
+// most recently freed of those: a picture read into it then keeps little else alive (see
+// PictureBytes::alone), and the pages of a recent block are the likeliest to be in the caches.
 Block* take_free(Pool& p, size_t size) {
+  size_t best = p.free.size();
   for (size_t i = p.free.size(); i-- > 0;) {
-    Block* block = p.free[i];
-    if (block->capacity < size || block->capacity / 2 > size) continue;
-    p.free.erase(p.free.begin() + static_cast<std::ptrdiff_t>(i));
-    p.free_total -= block->capacity;
-    return block;
+    const size_t capacity = p.free[i]->capacity;
+    if (capacity < size || capacity / 2 > size) continue;
+    if (best == p.free.size() || capacity < p.free[best]->capacity) best = i;
+    if (capacity == size) break;
   }
-  return nullptr;
+  if (best == p.free.size()) return nullptr;
+  Block* block = p.free[best];
+  p.free.erase(p.free.begin() + static_cast<std::ptrdiff_t>(best));
+  p.free_total -= block->capacity;
+  return block;
 }
 
 // Under the pool's lock: a block cut from a slab while the pool may still grow, else mapped alone.
@@ -82,7 +90,27 @@ Block* new_block(Pool& p, size_t size) {
   }
   block->bytes = map_pages(size);
   if (block->bytes == nullptr) std::abort();  // out of address space: as a failed new would
+  block->mapping = block->bytes;
+  block->mapping_size = size;
   return block;
+}
+
+size_t rounded_to(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
+
+// Under the pool's lock, for a block mapped alone: the memory of its pages before `from` and from
+// `to` on goes back to the system. (A block cut from a slab stays whole: pieces cut from it would
+// never join again, and the pool would fill with pieces too small for the runs it is asked for.)
+void cut(Pool& p, Block* block, const uint8_t* from, const uint8_t* to) {
+  const size_t page = page_size();
+  const size_t begin = static_cast<size_t>(from - block->bytes) / page * page;
+  const size_t end = std::min(block->capacity, rounded_to(static_cast<size_t>(to - block->bytes), page));
+  if (begin == 0 && end == block->capacity) return;
+  if (begin != 0) release_pages(block->bytes, begin);
+  if (end != block->capacity) release_pages(block->bytes + end, block->capacity - end);
+  p.live.erase(block->bytes);
+  block->bytes += begin;
+  block->capacity = end - begin;
+  p.live.emplace(block->bytes, block);
 }
 
 Block* take_block(size_t n) {
@@ -92,6 +120,21 @@ Block* take_block(size_t n) {
   Block* block = take_free(p, size);
   if (block == nullptr) block = new_block(p, size);
   block->shares.store(1, std::memory_order_relaxed);
+  p.live.emplace(block->bytes, block);
+  return block;
+}
+
+// A block mapped for `n` bytes alone, or null when the system has no memory for it.
+Block* take_alone(size_t n) {
+  const size_t size = rounded_to(n, page_size());
+  uint8_t* pages = map_pages(size);
+  if (pages == nullptr) return nullptr;
+  auto* block = new Block;
+  block->bytes = block->mapping = pages;
+  block->capacity = block->mapping_size = size;
+  block->shares.store(1, std::memory_order_relaxed);
+  Pool& p = pool();
+  std::lock_guard lock(p.mutex);
   p.live.emplace(block->bytes, block);
   return block;
 }
@@ -107,7 +150,7 @@ void give_back(Block* block) {
       return;
     }
   }
-  unmap_pages(block->bytes, block->capacity);
+  unmap_pages(block->mapping, block->mapping_size);
   delete block;
 }
 
@@ -154,6 +197,32 @@ BlockRef BlockRef::holding(ByteView bytes) {
 
 Bytes PictureBytes::to_bytes() && {
   if (!block_) return std::move(owned_);
+  return Bytes(within_.begin(), within_.end());
+}
+
+size_t PictureBytes::held_beyond() const {
+  if (!block_) return owned_.capacity() - owned_.size();
+  return block_.capacity() - within_.size();
+}
+
+bool PictureBytes::holds_little_else() const { return held_beyond() <= size() / byte_pool::kMostHeldBeyondPart; }
+
+PictureBytes PictureBytes::alone() && {
+  if (!block_ || within_.size() < byte_pool::kSmallest) return std::move(*this);
+  byte_pool::Block* block = block_.block_;
+  // Nothing but this picture reads a block mapped alone, so the pages around it can go.
+  if (!block->carved && block->shares.load(std::memory_order_acquire) == 1) {
+    byte_pool::Pool& p = byte_pool::pool();
+    std::lock_guard lock(p.mutex);
+    byte_pool::cut(p, block, within_.data(), within_.data() + within_.size());
+  }
+  if (holds_little_else()) return std::move(*this);
+  // Into pages of its own, which go back to the system with the picture rather than to the pool,
+  // which would keep them.
+  if (byte_pool::Block* own = byte_pool::take_alone(within_.size())) {
+    std::memcpy(own->bytes, within_.data(), within_.size());
+    return PictureBytes(BlockRef(own), ByteView(own->bytes, within_.size()));
+  }
   return Bytes(within_.begin(), within_.end());
 }
 

@@ -24,6 +24,9 @@ inline constexpr size_t kGrain = 64 * 1024;
 inline constexpr size_t kSmallest = 64 * 1024;
 inline constexpr size_t kLargest = 8 << 20;
 inline constexpr size_t kKeptTotal = 96 << 20;
+// A picture may keep its block when the rest of the block is at most this part of its own size:
+// an eighth.
+inline constexpr size_t kMostHeldBeyondPart = 8;
 
 // The bytes of free blocks the pool keeps now (tests).
 size_t kept_bytes();
@@ -54,6 +57,7 @@ class BlockRef {
   static BlockRef holding(ByteView bytes);
 
  private:
+  friend class PictureBytes;
   explicit BlockRef(byte_pool::Block* block) : block_(block) {}
   byte_pool::Block* block_ = nullptr;
 };
@@ -81,6 +85,19 @@ class PictureBytes {
   const BlockRef& block() const { return block_; }
   // The bytes as a vector of their own: moved when owned, copied out of a block.
   Bytes to_bytes() &&;
+
+  // The memory the picture keeps alive beyond its own bytes: the rest of its block, or what its
+  // vector holds in reserve.
+  size_t held_beyond() const;
+  // Whether that is at most an eighth of the picture's size, so that whoever keeps the picture
+  // keeps little else alive.
+  bool holds_little_else() const;
+  // The same picture, for a caller that may keep it long, holding little else where that costs
+  // no more than copying the picture would: a block mapped alone for a larger tag gives back
+  // the pages around its one picture, and a picture of kSmallest bytes or more that still shares
+  // its block with much else (the other pictures of a tag, say) is copied into pages of its own.
+  // A smaller one is left as it is: it costs less to copy where it goes next.
+  PictureBytes alone() &&;
 
   friend bool operator==(const PictureBytes& a, const PictureBytes& b);
 

@@ -56,22 +56,15 @@ constexpr FixedList<CarriedFormat, 3> carrying(Formats... formats) {
 }
 constexpr CarriedFormat writes(TagFormat format, SaveTag save) { return {format, save}; }
 
-// The reader of a container whose own structure the read never steps over: whatever it steps over
-// is inside a tag.
-using ReadTagsOnly = Result<std::vector<GenericTag>> (*)(ByteSource& file, StoredView view);
-template <ReadTagsOnly read>
-Result<std::vector<GenericTag>> tags_only(ByteSource& file, StoredView view, ReadWarnings&) {
-  return read(file, view);
-}
-
-// The tags of the streams that end with APE and ID3v1 tags, bound to the check of each kind's own
-// stream header: the tags at the end may not begin inside it. MPEG frames have no such header.
-// WavPack's blocks also tell where its stream ends.
-using MonkeysAudioTags = ape::StreamTags<monkeys_audio::check_stream_header>;
-using MpegTags = ape::StreamTags<nullptr>;
-using MusepackTags = ape::StreamTags<musepack::check_stream_header>;
-using TrueAudioTags = ape::StreamTags<true_audio::check_stream_header>;
-using WavPackTags = ape::StreamTags<wavpack::check_stream_header, wavpack::stream_end>;
+// The streams that end with APE and ID3v1 tags, bound to the check of each kind's own stream
+// header (the tags at the end may not begin inside it; MPEG frames have no such header) and to
+// the reader of its properties between those tags. WavPack's blocks also tell where its stream
+// ends.
+using MonkeysAudioFile = ape::StreamFile<monkeys_audio::check_stream_header, monkeys_audio::read_properties>;
+using MpegFile = ape::StreamFile<nullptr, mpeg::read_properties>;
+using MusepackFile = ape::StreamFile<musepack::check_stream_header, musepack::read_properties>;
+using TrueAudioFile = ape::StreamFile<true_audio::check_stream_header, true_audio::read_properties>;
+using WavPackFile = ape::StreamFile<wavpack::check_stream_header, wavpack::read_properties, wavpack::stream_end>;
 
 // The row of an Ogg stream of one codec: Vorbis comments in its comment packet, and nothing else.
 // A file whose first stream is of the codec shows it in its first page; one that carries the
@@ -82,8 +75,7 @@ constexpr ContainerRow ogg_stream(std::string_view name, FixedList<std::string_v
   using Stream = ogg::CodecStream<codec>;
   return {codec.kind, name, extensions,
           recognised_by(first_page, multiplexed(first_page.magic, codec.identification, ogg::stream_heads)),
-          Stream::read_properties, tags_only<Stream::read_tags>,
-          TagFormat::vorbis_comments, carrying(writes(TagFormat::vorbis_comments, Stream::save_tag))};
+          Stream::read, TagFormat::vorbis_comments, carrying(writes(TagFormat::vorbis_comments, Stream::save_tag))};
 }
 
 // A leading ID3v2 tag is removed by every save of an APE or FLAC file, and only an empty one by
@@ -92,54 +84,54 @@ constexpr ContainerRow ogg_stream(std::string_view name, FixedList<std::string_v
 constexpr ContainerRow kRows[] = {
     {ContainerKind::aac, "AAC", named(".aac"),
      recognised_by(frame_sync(mpeg::is_adts_sync)),
-     aac::read_properties, tags_only<aac::read_tags>, TagFormat::id3v2,
+     aac::read, TagFormat::id3v2,
      carrying(writes(TagFormat::id3v1, id3v1::save_tag), writes(TagFormat::id3v2, id3v2::save_leading_tag))},
     {ContainerKind::aiff, "AIFF", named(".aif", ".aifc", ".aiff"),
      recognised_by(family("FORM", 12, 8, "AIFF"), family("FORM", 12, 8, "AIFC")),
-     aiff::read_properties, tags_only<aiff::read_tags>, TagFormat::id3v2,
+     aiff::read, TagFormat::id3v2,
      carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk<aiff::kForm>), writes(TagFormat::aiff_text, aiff::save_tag))},
     {ContainerKind::ape, "Monkey's Audio", named(".ape"),
      recognised_by(family("MAC", 3), after_id3v2("MAC")),
-     monkeys_audio::read_properties, tags_only<MonkeysAudioTags::read_tags>, TagFormat::ape,
-     carrying(writes(TagFormat::ape, MonkeysAudioTags::save_ape_tag),
-              writes(TagFormat::id3v1, MonkeysAudioTags::save_id3v1_tag),
+     MonkeysAudioFile::read, TagFormat::ape,
+     carrying(writes(TagFormat::ape, MonkeysAudioFile::save_ape_tag),
+              writes(TagFormat::id3v1, MonkeysAudioFile::save_id3v1_tag),
               writes(TagFormat::id3v2, id3v2::strip_leading_tag))},
     {ContainerKind::flac, "FLAC", named(".flac"),
      recognised_by(family("fLaC", 4), after_id3v2("fLaC")),
-     flac::read_properties, flac::read_tags, TagFormat::vorbis_comments,
+     flac::read, TagFormat::vorbis_comments,
      carrying(writes(TagFormat::id3v2, id3v2::strip_leading_tag), writes(TagFormat::vorbis_comments, flac::save_tag))},
     {ContainerKind::mpeg, "MP3", named(".mp3", ".mp2"),
      recognised_by(frame_sync(mpeg::is_mpeg_audio_sync)),
-     mpeg::read_properties, tags_only<MpegTags::read_tags>, TagFormat::id3v2,
-     carrying(writes(TagFormat::ape, MpegTags::save_ape_tag), writes(TagFormat::id3v1, id3v1::save_tag),
+     MpegFile::read, TagFormat::id3v2,
+     carrying(writes(TagFormat::ape, MpegFile::save_ape_tag), writes(TagFormat::id3v1, id3v1::save_tag),
               writes(TagFormat::id3v2, id3v2::save_leading_tag))},
     {ContainerKind::mp4, "MP4", named(".m4a", ".m4b", ".m4v", ".mp4"),
      recognised_by(general(4, "ftyp", 8)),
-     mp4::read_properties, tags_only<mp4::read_tags>, TagFormat::mp4_ilst,
+     mp4::read, TagFormat::mp4_ilst,
      carrying(writes(TagFormat::mp4_ilst, mp4::save_tag))},
     {ContainerKind::musepack, "Musepack", named(".mpc", ".mp+"),
      recognised_by(general(0, "MPCK"), general(0, "MP+"), after_id3v2("MPCK"), after_id3v2("MP+")),
-     musepack::read_properties, tags_only<MusepackTags::read_tags>, TagFormat::ape,
-     carrying(writes(TagFormat::ape, MusepackTags::save_ape_tag),
-              writes(TagFormat::id3v1, MusepackTags::save_id3v1_tag),
+     MusepackFile::read, TagFormat::ape,
+     carrying(writes(TagFormat::ape, MusepackFile::save_ape_tag),
+              writes(TagFormat::id3v1, MusepackFile::save_id3v1_tag),
               writes(TagFormat::id3v2, id3v2::strip_empty_leading_tag))},
     ogg_stream<ogg::kOpus>("Opus", named(".opus"), family("OggS", 36, 28, "OpusHead")),
     ogg_stream<ogg::kVorbis>("Ogg Vorbis", named(".ogg", ".oga"), family("OggS", 36, 29, "vorbis")),
     ogg_stream<ogg::kSpeex>("Speex", named(".spx"), family("OggS", 36, 28, "Speex   ")),
     {ContainerKind::wav, "WAV", named(".wav", ".wave"),
      recognised_by(family("RIFF", 12, 8, "WAVE")),
-     wav::read_properties, tags_only<wav::read_tags>, TagFormat::id3v2,
+     wav::read, TagFormat::id3v2,
      carrying(writes(TagFormat::id3v2, iff::save_id3v2_chunk<wav::kForm>), writes(TagFormat::riff_info, wav::save_tag))},
     {ContainerKind::wavpack, "WavPack", named(".wv"),
      recognised_by(family("wvpk", 4)),
-     wavpack::read_properties, tags_only<WavPackTags::read_tags>, TagFormat::ape,
-     carrying(writes(TagFormat::ape, WavPackTags::save_ape_tag),
-              writes(TagFormat::id3v1, WavPackTags::save_id3v1_tag))},
+     WavPackFile::read, TagFormat::ape,
+     carrying(writes(TagFormat::ape, WavPackFile::save_ape_tag),
+              writes(TagFormat::id3v1, WavPackFile::save_id3v1_tag))},
     {ContainerKind::true_audio, "True Audio", named(".tta"),
      recognised_by(family("TTA1", 4), after_id3v2("TTA1")),
-     true_audio::read_properties, tags_only<TrueAudioTags::read_tags>, TagFormat::id3v2,
-     carrying(writes(TagFormat::ape, TrueAudioTags::save_ape_tag),
-              writes(TagFormat::id3v1, TrueAudioTags::save_id3v1_tag),
+     TrueAudioFile::read, TagFormat::id3v2,
+     carrying(writes(TagFormat::ape, TrueAudioFile::save_ape_tag),
+              writes(TagFormat::id3v1, TrueAudioFile::save_id3v1_tag),
               writes(TagFormat::id3v2, id3v2::save_leading_tag))},
 };
 
@@ -149,8 +141,7 @@ constexpr bool one_row_per_kind_in_order() {
   if (std::size(kRows) != kContainerKindCount) return false;
   for (size_t i = 0; i < std::size(kRows); ++i) {
     const ContainerRow& row = kRows[i];
-    if (row.kind != static_cast<ContainerKind>(i) || row.display_name.empty() || !row.read_tags || !row.read_properties)
-      return false;
+    if (row.kind != static_cast<ContainerKind>(i) || row.display_name.empty() || !row.read) return false;
     bool carried = false;
     for (const CarriedFormat& format : row.carries.list()) carried = carried || format.format == row.primary;
     if (!carried) return false;
@@ -239,8 +230,13 @@ SaveTag writer_of(ContainerKind kind, TagFormat format) {
 
 bool supports(ContainerKind kind, TagFormat format) { return writer_of(kind, format) != nullptr; }
 
-Result<AudioProperties> read_audio_properties(ByteSource& source, ContainerKind kind) {
-  return container_row(kind).read_properties(source);
+Result<AudioProperties> read_audio_properties(ByteSource& source, ContainerKind kind, DurationScan duration) {
+  ReadRequest request;
+  request.tags = false;
+  request.properties = true;
+  request.duration = duration;
+  SONITAG_ASSIGN(FileRead read, container_row(kind).read(source, request));
+  return std::move(read.audio);
 }
 
 }  // namespace sonitag

@@ -13,17 +13,17 @@
 #include "containers/container_kind.h"
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
+#include "containers/read_request.h"
 #include "containers/read_warning.h"
 #include "containers/save_options.h"
 
 namespace sonitag {
 
-// Every tag of a file of the kind, in file order, with their stored views when asked. What a tag's
-// own structure made the read step over is in the tag; what the container's did goes to
-// `warnings`.
-using ReadTags = Result<std::vector<GenericTag>> (*)(ByteSource& file, StoredView view, ReadWarnings& warnings);
-// The audio properties of a file of the kind, from its stream headers.
-using ReadProperties = Result<AudioProperties> (*)(ByteSource& file);
+// What a read of a file of the kind asks for (read_request.h): every tag, in file order, with their
+// stored views when asked, and the audio properties from the stream headers, in one pass. What a
+// tag's own structure made the read step over is in the tag; what the container's did is in the
+// read's `warnings`.
+using ReadFile = Result<FileRead> (*)(ByteSource& file, const ReadRequest& request);
 // One tag saved into a file of the kind, as an edit of the file.
 using SaveTag = Result<Edit> (*)(const GenericTag& tag, ByteSource& file, const SaveOptions& options);
 
@@ -91,8 +91,7 @@ struct ContainerRow {
   // scan reads the files so named. Identification never looks at a file's name.
   FixedList<std::string_view, 4> extensions;
   FixedList<Signature, 4> signatures;
-  ReadProperties read_properties;
-  ReadTags read_tags;
+  ReadFile read;
   TagFormat primary;
   FixedList<CarriedFormat, 3> carries;  // the formats read and written back, with their writers
 };
@@ -108,8 +107,9 @@ bool supports(ContainerKind kind, TagFormat format);
 // The writer of `format` in a file of `kind`, or null when the kind does not carry the format.
 SaveTag writer_of(ContainerKind kind, TagFormat format);
 
-// The audio properties of a source of the kind. Headers that are missing or damaged leave fields
-// absent; only a failure to read the source is an error.
-Result<AudioProperties> read_audio_properties(ByteSource& source, ContainerKind kind);
+// The audio properties of a source of the kind, without its tags. Headers that are missing or
+// damaged leave fields absent; only a failure to read the source is an error.
+Result<AudioProperties> read_audio_properties(ByteSource& source, ContainerKind kind,
+                                              DurationScan duration = DurationScan::headers);
 
 }  // namespace sonitag

@@ -39,6 +39,9 @@ struct EmbeddedPicture {
   std::optional<std::string> description;
   std::optional<PictureFormat> format;
   PictureKind kind = kPictureOther;
+  // The number of its bytes, given where the read described the picture (PictureData::described):
+  // `data` is empty then.
+  std::optional<uint32_t> described_size = std::nullopt;
   bool operator==(const EmbeddedPicture&) const = default;
 };
 

@@ -1,6 +1,8 @@
 #include "containers/picture_block.h"
 
-#include "containers/byte_pool.h"
+#include <algorithm>
+
+#include "containers/picture_data.h"
 #include "containers/picture_dimensions.h"
 #include "containers/text_encoding.h"
 
@@ -20,10 +22,13 @@ struct BlockFields {
   std::optional<ByteView> description;
   uint32_t width = 0;
   uint32_t height = 0;
-  ByteView data;
+  ByteView data;  // all of it, or its first bytes when only those were given
+  size_t data_size = 0;
 };
 
-std::optional<BlockFields> block_fields(ByteView block) {
+// `whole` is the size of the block when `block` holds only its first bytes: the data then needs to
+// fit the whole block, and is what of it `block` holds.
+std::optional<BlockFields> block_fields(ByteView block, std::optional<uint64_t> whole = std::nullopt) {
   if (block.size() < kFixedFieldsSize) return std::nullopt;
   ByteReader in(block);
   BlockFields fields;
@@ -54,9 +59,16 @@ std::optional<BlockFields> block_fields(ByteView block) {
   fields.height = *height;
   auto data_length = in.read_u32_be();
   if (!data_length) return std::nullopt;
+  if (whole) {
+    if (*data_length > *whole - in.position()) return std::nullopt;
+    fields.data = in.rest().first(std::min<size_t>(*data_length, in.remaining()));
+    fields.data_size = *data_length;
+    return fields;
+  }
   auto data = in.take(*data_length);
   if (!data) return std::nullopt;
   fields.data = *data;
+  fields.data_size = data->size();
   return fields;
 }
 
@@ -86,20 +98,21 @@ Result<Bytes> encode_picture_block(const EmbeddedPicture& picture) {
   return block;
 }
 
-std::optional<EmbeddedPicture> decode_picture_block(ByteView block) {
-  std::optional<BlockFields> fields = block_fields(block);
+std::optional<EmbeddedPicture> decode_picture_block(ByteView block, PictureData pictures, std::optional<uint64_t> whole) {
+  std::optional<BlockFields> fields = block_fields(block, whole);
   if (!fields) return std::nullopt;
   EmbeddedPicture picture;
   picture.kind = fields->kind;
   if (!fields->mime.empty()) picture.format = parse_mime_text(fields->mime);
   if (fields->description && is_valid_utf8(*fields->description)) picture.description = std::string(text_of(*fields->description));
   // The dimensions are computed again on every write.
-  picture.data = picture_bytes(fields->data);
+  keep_picture_data(picture, fields->data, fields->data_size, pictures);
   return picture;
 }
 
-std::optional<StoredPicture> stored_picture_block(ByteView block, std::optional<size_t> generic_picture) {
-  std::optional<BlockFields> fields = block_fields(block);
+std::optional<StoredPicture> stored_picture_block(ByteView block, std::optional<size_t> generic_picture,
+                                                  PictureData pictures, std::optional<uint64_t> whole) {
+  std::optional<BlockFields> fields = block_fields(block, whole);
   if (!fields) return std::nullopt;
   StoredPicture picture;
   picture.kind = fields->kind;
@@ -108,7 +121,7 @@ std::optional<StoredPicture> stored_picture_block(ByteView block, std::optional<
   picture.width = fields->width;
   picture.height = fields->height;
   picture.generic_picture = generic_picture;
-  if (!generic_picture) picture.data = picture_bytes(fields->data);
+  keep_picture_data(picture, fields->data, fields->data_size, pictures, generic_picture.has_value());
   return picture;
 }
 

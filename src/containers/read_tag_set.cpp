@@ -4,14 +4,14 @@
 
 namespace sonitag {
 
-Result<AudioTagSet> read_tag_set(ByteSource& source, ContainerKind kind, StoredView view) {
-  AudioTagSet set{kind, {}, {}};
-  SONITAG_ASSIGN(std::vector<GenericTag> tags, container_row(kind).read_tags(source, view, set.warnings));
+Result<AudioTagSet> read_tag_set(ByteSource& source, ContainerKind kind, const ReadRequest& request) {
+  SONITAG_ASSIGN(FileRead read, container_row(kind).read(source, request));
+  AudioTagSet set{kind, {}, std::move(read.audio), std::move(read.warnings)};
   // A container reads each tag format at most once; the first tag of a format wins.
-  for (GenericTag& tag : tags) {
+  for (GenericTag& tag : read.tags) {
     if (!supports(kind, tag.format()) || set.find(tag.format())) continue;
     // The formats that lose nothing on the way to a generic tag give their stored view from it.
-    if (view == StoredView::keep && !tag.stored()) tag.stored() = stored_from_generic(tag);
+    if (request.reading.keeps_stored() && !tag.stored()) tag.stored() = stored_from_generic(tag);
     set.warnings.insert(set.warnings.end(), std::make_move_iterator(tag.warnings().begin()),
                         std::make_move_iterator(tag.warnings().end()));
     tag.warnings().clear();

@@ -31,6 +31,9 @@ struct StoredPicture {
   uint8_t kind = 0;                        // the ID3v2 picture type numbers (3: front cover)
   std::string mime_type;                   // as stored, or detected from the bytes where none is
   std::string description;
+  // The number of its bytes, given where the read described the picture (PictureData::described):
+  // `data` is empty then.
+  std::optional<uint32_t> size = std::nullopt;
   std::optional<uint32_t> width;           // where the format stores them (FLAC, Vorbis comments)
   std::optional<uint32_t> height;
   PictureBytes data;
@@ -56,5 +59,20 @@ struct StoredTag {
 // Whether a read keeps the stored form of each tag beside its generic tag. Only readMetadata asks
 // for it; the ten functions read the generic tags alone.
 enum class StoredView { skip, keep };
+
+// Whether a read keeps the bytes of the pictures, or only what they say of themselves (kind, MIME
+// type, description, size, dimensions): then it reads no picture bytes where the format stores a
+// picture apart, and decodes and copies none anywhere.
+enum class PictureData { bytes, described };
+
+// What a reader keeps of the tags it reads.
+struct TagReading {
+  TagReading(StoredView view = StoredView::skip, PictureData pictures = PictureData::bytes)  // NOLINT: a view alone is a reading
+      : view(view), pictures(pictures) {}
+  StoredView view;
+  PictureData pictures;
+  bool keeps_stored() const { return view == StoredView::keep; }
+  bool keeps_bytes() const { return pictures == PictureData::bytes; }
+};
 
 }  // namespace sonitag

@@ -46,6 +46,12 @@ struct TagsArgument {
   static ApiAudioTags take(Held& held) { return std::move(held); }
 };
 
+struct MetadataOptionsArgument {
+  using Held = MetadataOptions;
+  static NapiResult<Held> from_js(napi_env env, napi_value value) { return metadata_options_from_js(env, value); }
+  static const MetadataOptions& take(Held& held) { return held; }
+};
+
 struct ChangesArgument {
   using Held = MetadataChanges;
   static NapiResult<Held> from_js(napi_env env, napi_value value) { return changes_from_js(env, value); }
@@ -77,6 +83,9 @@ class CallTask final : public Task {
   void run() noexcept override {
     try {
       call_->outcome = std::apply([](auto&... held) { return Operation(Kinds::take(held)...); }, arguments_);
+      if constexpr (!std::is_void_v<T>) {
+        if (call_->outcome->ok()) hold_pictures_alone(call_->outcome->value());
+      }
     } catch (const InternalFault& fault) {
       call_->fault = fault.what();
     } catch (...) {

@@ -1,6 +1,8 @@
 #include "lib/caller_buffer.h"
 
+#include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "containers/byte_pool.h"
@@ -24,57 +26,76 @@ NapiResult<Bytes> buffer_copy_from_js(napi_env env, napi_value value) {
 
 namespace {
 
-void free_owned_bytes(napi_env, void*, void* hint) { delete static_cast<Bytes*>(hint); }
+// What a Buffer over `held` keeps alive beyond its length, reported to the host while it lives.
+template <class Held>
+int64_t unseen(const Held& held) {
+  if constexpr (std::is_same_v<Held, Bytes>) return static_cast<int64_t>(held.capacity() - held.size());
+  else return static_cast<int64_t>(held.held_beyond());
+}
 
-// The share of a collected cover Buffer goes back, and with the last share its block, for the
-// next read.
-void give_back_share(napi_env, void*, void* hint) { BlockRef::adopt(hint); }
+void report(napi_env env, int64_t change) {
+  if (change == 0) return;
+  int64_t total = 0;
+  napi_adjust_external_memory(env, change, &total);
+}
 
-}  // namespace
+// Frees the bytes of a collected Buffer: a vector, or a picture's share of its block, which goes
+// back to the pool with the last share.
+template <class Held>
+void free_held(napi_env env, void*, void* hint) {
+  auto* held = static_cast<Held*>(hint);
+  report(env, -unseen(*held));
+  delete held;
+}
 
-NapiResult<napi_value> buffer_to_js(napi_env env, Bytes bytes) {
+// A Buffer over bytes held on the heap until it is collected; a copy where the host forbids
+// external buffers.
+template <class Held>
+NapiResult<napi_value> external_buffer(napi_env env, Held bytes) {
   napi_value result = nullptr;
-  if (bytes.empty()) {
-    void* data = nullptr;
-    SONITAG_TRY(check(napi_create_buffer(env, 0, &data, &result), "Failed to create napi buffer"));
-    return result;
-  }
-  auto owned = std::make_unique<Bytes>(std::move(bytes));
-  napi_status status =
-      napi_create_external_buffer(env, owned->size(), owned->data(), free_owned_bytes, owned.get(), &result);
+  auto held = std::make_unique<Held>(std::move(bytes));
+  const int64_t beyond = unseen(*held);
+  void* data = const_cast<uint8_t*>(held->data());
+  napi_status status = napi_create_external_buffer(env, held->size(), data, free_held<Held>, held.get(), &result);
   if (status == napi_ok) {
-    owned.release();  // the Buffer's finalizer frees it
+    held.release();  // the Buffer's finalizer frees it
+    report(env, beyond);
     return result;
   }
   if (status == napi_no_external_buffers_allowed) {
-    void* data = nullptr;
-    SONITAG_TRY(check(napi_create_buffer_copy(env, owned->size(), owned->data(), &data, &result),
+    void* copy = nullptr;
+    SONITAG_TRY(check(napi_create_buffer_copy(env, held->size(), held->data(), &copy, &result),
                       "Failed to create napi buffer"));
     return result;
   }
   // The host may already have run the finalizer on a failed creation; leaking the bytes here is
   // safer than freeing them twice.
-  owned.release();
+  held.release();
   return host_error(status, "Failed to create napi buffer");
+}
+
+}  // namespace
+
+NapiResult<napi_value> buffer_to_js(napi_env env, Bytes bytes) {
+  if (bytes.empty()) {
+    napi_value result = nullptr;
+    void* data = nullptr;
+    SONITAG_TRY(check(napi_create_buffer(env, 0, &data, &result), "Failed to create napi buffer"));
+    return result;
+  }
+  return external_buffer(env, std::move(bytes));
 }
 
 NapiResult<napi_value> picture_to_js(napi_env env, PictureBytes picture) {
   if (!picture.block() || picture.empty()) return buffer_to_js(env, std::move(picture).to_bytes());
-  ByteView bytes = picture.view();
-  void* share = BlockRef(picture.block()).release();
+  if (picture.holds_little_else()) return external_buffer(env, std::move(picture));
+  // A small picture in a block that holds much else (PictureBytes::alone leaves those): copied
+  // into a Buffer of the host's, which costs less than the finalizer of an external one.
   napi_value result = nullptr;
-  napi_status status = napi_create_external_buffer(env, bytes.size(), const_cast<uint8_t*>(bytes.data()),
-                                                   give_back_share, share, &result);
-  if (status == napi_ok) return result;
-  if (status == napi_no_external_buffers_allowed) {
-    BlockRef::adopt(share);
-    void* data = nullptr;
-    SONITAG_TRY(check(napi_create_buffer_copy(env, bytes.size(), bytes.data(), &data, &result),
-                      "Failed to create napi buffer"));
-    return result;
-  }
-  // As for owned bytes: the host may have run the finalizer already; the share is left.
-  return host_error(status, "Failed to create napi buffer");
+  void* copy = nullptr;
+  SONITAG_TRY(check(napi_create_buffer_copy(env, picture.size(), picture.data(), &copy, &result),
+                    "Failed to create napi buffer"));
+  return result;
 }
 
 }  // namespace sonitag::lib

@@ -6,9 +6,14 @@
 
 #include <node_api.h>
 
+#include <optional>
+#include <type_traits>
+#include <utility>
+
 #include "containers/byte_pool.h"
 #include "containers/bytes.h"
 #include "lib/call_error.h"
+#include "util/field_table.h"
 
 namespace sonitag::lib {
 
@@ -21,6 +26,22 @@ NapiResult<napi_value> buffer_to_js(napi_env env, Bytes bytes);
 
 // A picture as a new Buffer: a picture in a pooled block becomes a Buffer over its bytes there,
 // which gives its share of the block back when collected.
+//
+// The host counts a Buffer's length as memory the collector should know of; what the Buffer
+// keeps alive beyond its length (the rest of a block, a vector's reserve) is reported to it when
+// the Buffer is made and taken back when it is finalized, so that the collector sees all of it.
 NapiResult<napi_value> picture_to_js(napi_env env, PictureBytes picture);
+
+// On the worker, before an outcome goes to the JavaScript thread: every picture in it holds
+// little memory beyond its own bytes (PictureBytes::alone), so that a cover a caller keeps keeps
+// no more than the cover alive.
+template <class T>
+void hold_pictures_alone(T& value) {
+  if constexpr (std::is_same_v<T, std::optional<PictureBytes>>) {
+    if (value) *value = std::move(*value).alone();
+  } else if constexpr (DescribedRecord<T>) {
+    for_each_picture(value, [](PictureBytes& picture) { picture = std::move(picture).alone(); });
+  }
+}
 
 }  // namespace sonitag::lib

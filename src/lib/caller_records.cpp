@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -108,6 +109,24 @@ NapiResult<napi_value> by_property(napi_env env, Record& record) {
 
 NapiResult<ApiAudioTags> tags_from_js(napi_env env, napi_value value) { return record_from_js<ApiAudioTags>(env, value); }
 
+NapiResult<MetadataOptions> metadata_options_from_js(napi_env env, napi_value value) {
+  napi_valuetype type = napi_undefined;
+  SONITAG_TRY(check(napi_typeof(env, value, &type), "Failed to convert JavaScript value into an object"));
+  if (type == napi_undefined) return MetadataOptions{};
+  SONITAG_ASSIGN(napi_value object, object_from_js(env, value));
+  using Options = ApiMetadataOptions;
+  // Options that are misspelt or that this version does not know are refused, not ignored.
+  static const std::vector<std::string_view> kNames = field_names<Options>();
+  SONITAG_TRY(on_field(check_names(env, object, kNames), std::string(" on ") + RecordFields<Options>::name));
+  SONITAG_ASSIGN(Options given, record_from_js<Options>(env, object));
+  std::optional<MetadataOptions> options = metadata_options(given);
+  if (!options) {
+    return host_error(napi_invalid_arg, "Expected `" + std::string(kDurationTexts[0]) + "` or `" + kDurationTexts[1] +
+                                            "`, not `" + *given.duration + "` on " + RecordFields<Options>::name + ".duration");
+  }
+  return *options;
+}
+
 NapiResult<napi_value> tags_to_js(napi_env env, ApiAudioTags tags) {
   if (auto made = make_object(env, tags)) return std::move(*made);
   return by_property(env, tags);
@@ -124,6 +143,15 @@ NapiResult<napi_value> recovered_to_js(napi_env env, std::vector<Recovered> done
 
 NapiResult<std::vector<std::string>> string_list_from_js(napi_env env, napi_value value) {
   return list_from_js(env, value, string_from_js);
+}
+
+NapiResult<std::vector<std::string>> property_names(napi_env env, napi_value object) {
+  napi_value names = nullptr;
+  SONITAG_TRY(check(napi_get_all_property_names(env, object, napi_key_own_only,
+                                                static_cast<napi_key_filter>(napi_key_enumerable | napi_key_skip_symbols),
+                                                napi_key_numbers_to_strings, &names),
+                    "Failed to get the property names of an object"));
+  return string_list_from_js(env, names);
 }
 
 }  // namespace sonitag::lib

@@ -6,6 +6,7 @@
 
 #include "lib/call_error.h"
 #include "util/api_record.h"
+#include "util/metadata_operations.h"
 #include "util/metadata_record.h"
 #include "util/recover_operation.h"
 
@@ -14,6 +15,10 @@ namespace sonitag::lib {
 // Fields in row order, the image's bytes copied; the first error ends the conversion and gives up
 // what was converted.
 NapiResult<ApiAudioTags> tags_from_js(napi_env env, napi_value value);
+
+// readMetadata's options: undefined for none, else an object of the rows of MetadataOptions, no
+// other field, and a `duration` of the texts the operation knows.
+NapiResult<MetadataOptions> metadata_options_from_js(napi_env env, napi_value value);
 
 // A new object with the present fields in row order, built by the environment's record maker, or
 // property by property where it has none. Bytes go over without a copy; a stored picture that is

@@ -6,6 +6,7 @@
 #include <node_api.h>
 
 #include <functional>
+#include <string_view>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -39,6 +40,41 @@ NapiResult<std::vector<T>> list_from_js(napi_env env, napi_value value, Convert 
   return out;
 }
 
+// The names of an object's own enumerable properties.
+NapiResult<std::vector<std::string>> property_names(napi_env env, napi_value object);
+
+// Fails for a property whose name is not one of `known`.
+template <class Known>
+NapiStatus check_names(napi_env env, napi_value object, const Known& known) {
+  SONITAG_ASSIGN(std::vector<std::string> names, property_names(env, object));
+  for (const std::string& name : names) {
+    bool found = false;
+    for (std::string_view candidate : known) found = found || candidate == name;
+    if (!found) return host_error(napi_invalid_arg, "Unknown field `" + name + "`");
+  }
+  return {};
+}
+
+// The property names of a record's rows, those of the records it merges included.
+template <class Record>
+void add_field_names(std::vector<std::string_view>& names) {
+  for_each_field<Record>([&](const auto& row) {
+    using Row = std::remove_cvref_t<decltype(row)>;
+    if constexpr (Row::presence == Presence::merged) {
+      add_field_names<PropertyValue<FieldValue<Record, decltype(row.where)>>>(names);
+    } else {
+      names.push_back(row.key);
+    }
+  });
+}
+
+template <class Record>
+std::vector<std::string_view> field_names() {
+  std::vector<std::string_view> names;
+  add_field_names<Record>(names);
+  return names;
+}
+
 template <class Record>
 NapiResult<Record> record_from_js(napi_env env, napi_value object);
 
@@ -67,13 +103,14 @@ NapiResult<Record> record_from_js(napi_env env, napi_value object) {
     if (!status.ok()) return;
     using Row = std::remove_cvref_t<decltype(row)>;
     using Value = PropertyValue<FieldValue<Record, decltype(row.where)>>;
-    static_assert(Row::presence == Presence::optional || Row::presence == Presence::always);
+    static_assert(held_optional(Row::presence) || Row::presence == Presence::always);
+    if constexpr (Row::presence == Presence::read_only) return;
     auto read = read_field(env, object, RecordFields<Record>::name, row.key, from_js<Value>());
     if (!read.ok()) {
       status = fail(std::move(read).error());
     } else if (read->has_value()) {
       std::invoke(row.where, record) = Value(std::move(**read));
-    } else if (Row::presence == Presence::always) {
+    } else if (Row::presence == Presence::always || Row::presence == Presence::required) {
       status = host_error(napi_invalid_arg, std::string("Missing field `") + row.key + "`");
     }
   });

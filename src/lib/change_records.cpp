@@ -49,48 +49,6 @@ NapiStatus check_plain_object(napi_env env, napi_value value) {
   return host_error(napi_object_expected, "Failed to convert JavaScript value into a plain object: " + describe(env, value));
 }
 
-// The names of an object's own enumerable properties.
-NapiResult<std::vector<std::string>> property_names(napi_env env, napi_value object) {
-  napi_value names = nullptr;
-  SONITAG_TRY(check(napi_get_all_property_names(env, object, napi_key_own_only,
-                                                static_cast<napi_key_filter>(napi_key_enumerable | napi_key_skip_symbols),
-                                                napi_key_numbers_to_strings, &names),
-                    "Failed to get the property names of an object"));
-  return string_list_from_js(env, names);
-}
-
-// Fails for a property whose name is not one of `known`.
-template <class Known>
-NapiStatus check_names(napi_env env, napi_value object, const Known& known) {
-  SONITAG_ASSIGN(std::vector<std::string> names, property_names(env, object));
-  for (const std::string& name : names) {
-    bool found = false;
-    for (std::string_view candidate : known) found = found || candidate == name;
-    if (!found) return host_error(napi_invalid_arg, "Unknown field `" + name + "`");
-  }
-  return {};
-}
-
-// The property names of a record's rows, those of the records it merges included.
-template <class Record>
-void add_field_names(std::vector<std::string_view>& names) {
-  for_each_field<Record>([&](const auto& row) {
-    using Row = std::remove_cvref_t<decltype(row)>;
-    if constexpr (Row::presence == Presence::merged) {
-      add_field_names<PropertyValue<FieldValue<Record, decltype(row.where)>>>(names);
-    } else {
-      names.push_back(row.key);
-    }
-  });
-}
-
-template <class Record>
-std::vector<std::string_view> field_names() {
-  std::vector<std::string_view> names;
-  add_field_names<Record>(names);
-  return names;
-}
-
 // True when a group holds any field; each of its fields is a std::optional.
 template <class Record>
 bool any_field(const Record& record) {

@@ -135,6 +135,8 @@ bool is_uint32_value(napi_env env, napi_value value) {
 
 }  // namespace
 
+std::string describe(napi_env env, napi_value value) { return cut(full_description(env, value)); }
+
 const char* type_name(napi_env env, napi_value value) {
   napi_valuetype type = napi_undefined;
   if (napi_typeof(env, value, &type) != napi_ok) return "Unknown";
@@ -180,7 +182,12 @@ NapiResult<bool> bool_from_js(napi_env env, napi_value value) {
   return flag;
 }
 
-std::string describe(napi_env env, napi_value value) { return cut(full_description(env, value)); }
+NapiResult<napi_value> object_from_js(napi_env env, napi_value value) {
+  napi_valuetype type = napi_undefined;
+  SONITAG_TRY(check(napi_typeof(env, value, &type), "Failed to convert JavaScript value into an object"));
+  if (type == napi_object) return value;
+  return host_error(napi_object_expected, "Failed to convert JavaScript value into an object: " + describe(env, value));
+}
 
 NapiResult<napi_value> string_to_js(napi_env env, const std::string& text) {
   napi_value result = nullptr;

@@ -22,6 +22,8 @@ NapiResult<uint32_t> uint32_from_js(napi_env env, napi_value value);
 // A whole number from 0 to 255.
 NapiResult<uint8_t> uint8_from_js(napi_env env, napi_value value);
 NapiResult<bool> bool_from_js(napi_env env, napi_value value);
+// The value itself when it is an object (null is none), else the failure that describes it.
+NapiResult<napi_value> object_from_js(napi_env env, napi_value value);
 
 // The description of a value that the conversion errors end with: its type and, for a number,
 // a boolean, an object or a function, what it is, cut after 120 bytes.

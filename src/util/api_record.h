@@ -18,9 +18,12 @@ struct ApiPosition {
 };
 
 struct ApiImage {
-  PictureBytes data;
+  // Always given by a caller; none where a read described the picture without its bytes.
+  std::optional<PictureBytes> data;
   std::optional<std::string> mime_type;
   std::optional<std::string> description;
+  // The number of the bytes, given only where a read described the picture without them.
+  std::optional<uint32_t> size = std::nullopt;
   bool operator==(const ApiImage&) const = default;
 };
 

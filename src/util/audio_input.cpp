@@ -16,11 +16,11 @@ OpFailure ReadAudioFailure::failure(const std::string& path) const {
   return failure;
 }
 
-Expected<AudioTagSet, ReadAudioFailure> read_audio(ByteSource& source, StoredView view) {
+Expected<AudioTagSet, ReadAudioFailure> read_audio(ByteSource& source, const ReadRequest& request) {
   auto kind = identify(source);
   if (!kind.ok()) return fail(ReadAudioFailure{ReadAudioFailure::Step::identify, kind.error()});
   if (!kind.value()) return fail(ReadAudioFailure{ReadAudioFailure::Step::read, std::nullopt});
-  auto set = read_tag_set(source, **kind, view);
+  auto set = read_tag_set(source, **kind, request);
   if (!set.ok()) return fail(ReadAudioFailure{ReadAudioFailure::Step::read, set.error()});
   return std::move(set).value();
 }

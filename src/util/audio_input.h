@@ -25,9 +25,8 @@ struct ReadAudioFailure {
   OpFailure failure(const std::string& path = {}) const;
 };
 
-// Identifies the container kind and reads every tag of the source.
-// With StoredView::keep every tag carries its stored view.
-Expected<AudioTagSet, ReadAudioFailure> read_audio(ByteSource& source, StoredView view = StoredView::skip);
+// Identifies the container kind and reads every tag of the source, and what else `request` asks for.
+Expected<AudioTagSet, ReadAudioFailure> read_audio(ByteSource& source, const ReadRequest& request = {});
 
 // The first tag of the set whose format is the container kind's primary tag format.
 GenericTag* primary_tag(AudioTagSet& set);

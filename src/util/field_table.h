@@ -1,6 +1,7 @@
 // The fields of the objects the read functions give and writeTags takes: for each record, one row
 // per property in property order, with the JavaScript name, where the value lives in the record
-// and when the property is there: `field` (a std::optional, there when set), `always`,
+// and when the property is there: `field` (a std::optional, there when set; `required` when a
+// caller's record must have it all the same, `read_only` when a caller's is not read), `always`,
 // `unless_empty`, or `merged` (a record whose fields are spread into this one). The value's C++
 // type is its shape in JavaScript:
 //
@@ -12,8 +13,9 @@
 // The rows of the tag records also say where each field lives among a tag's items (`Stored`...):
 // readTags, writeTags, readMetadata and writeMetadata read and write the fields by them.
 //
-// src/lib makes every object from these rows, in both of the ways it makes them, and reads a
-// caller's ApiAudioTags by them; test/core/field_table_types_test.cpp checks index.d.ts against them.
+// src/lib makes every object from these rows, in both of the ways it makes them, and reads by them
+// a caller's ApiAudioTags, writeMetadata's changes and readMetadata's options;
+// test/core/field_table_types_test.cpp checks index.d.ts against them.
 // A new field is a row here and its member in the record.
 #pragma once
 
@@ -39,10 +41,17 @@ namespace sonitag {
 
 enum class Presence : uint8_t {
   optional,      // a std::optional: no property when it is empty
+  required,      // the same, but a caller's record must have it: only a read may leave it out
+  read_only,     // the same, but only a read fills it: a caller's value for it is not read
   always,        // always there; a caller's record must have it
   unless_empty,  // no property when the value equals an empty one: "" or a group with no field set
   merged,        // a record whose fields are this record's own, in this place
 };
+
+// The presences held in a std::optional.
+constexpr bool held_optional(Presence presence) {
+  return presence == Presence::optional || presence == Presence::required || presence == Presence::read_only;
+}
 
 // Where a field of a tag's record keeps its values among the items of a tag. Reading
 // (tags_from_tag.cpp for the ten functions, common_fields.cpp for readMetadata) and writing
@@ -82,14 +91,18 @@ template <class Where, class Store = NotStored>
 constexpr Field<Where, Presence::optional, Store> field(const char* key, Where where, Store store = {}) {
   return {key, where, store};
 }
-template <class Where>
-constexpr Field<Where, Presence::always> always(const char* key, Where where) {
-  return {key, where};
-}
-template <class Where>
-constexpr Field<Where, Presence::unless_empty> unless_empty(const char* key, Where where) {
-  return {key, where};
-}
+// The makers of the rows of one presence that keep no values among a tag's items.
+template <Presence P>
+struct FieldOf {
+  template <class Where>
+  constexpr Field<Where, P> operator()(const char* key, Where where) const {
+    return {key, where};
+  }
+};
+inline constexpr FieldOf<Presence::required> required{};
+inline constexpr FieldOf<Presence::read_only> read_only{};
+inline constexpr FieldOf<Presence::always> always{};
+inline constexpr FieldOf<Presence::unless_empty> unless_empty{};
 template <class Where>
 constexpr Field<Where, Presence::merged> merged(Where where) {
   return {nullptr, where};
@@ -179,9 +192,10 @@ template <>
 struct RecordFields<ApiImage> {
   static constexpr const char* name = "ApiImage";
   static constexpr auto fields = std::tuple{
-      always("data", &ApiImage::data),
+      required("data", &ApiImage::data),
       field("mimeType", &ApiImage::mime_type),
       field("description", &ApiImage::description),
+      read_only("size", &ApiImage::size),
   };
 };
 
@@ -305,9 +319,14 @@ struct RecordFields<StoredPicture> {
       always("kind", &StoredPicture::kind),
       always("mimeType", &StoredPicture::mime_type),
       always("description", &StoredPicture::description),
+      field("size", &StoredPicture::size),
       field("width", &StoredPicture::width),
       field("height", &StoredPicture::height),
-      always("data", [](StoredPicture& p) { return PictureOrImage{p.data, p.data_is_image}; }),
+      // None where the read described the picture without its bytes.
+      field("data", [](StoredPicture& p) -> std::optional<PictureOrImage> {
+        if (p.size) return std::nullopt;
+        return PictureOrImage{p.data, p.data_is_image};
+      }),
   };
 };
 
@@ -345,8 +364,17 @@ struct RecordFields<MetadataRecord> {
   };
   // The bytes that a stored picture marked as the image shares (PictureOrImage).
   static PictureBytes* shared_image(MetadataRecord& r) {
-    return r.common.tags.image ? &r.common.tags.image->data : nullptr;
+    return r.common.tags.image && r.common.tags.image->data ? &*r.common.tags.image->data : nullptr;
   }
+};
+
+template <>
+struct RecordFields<ApiMetadataOptions> {
+  static constexpr const char* name = "MetadataOptions";
+  static constexpr auto fields = std::tuple{
+      field("pictures", &ApiMetadataOptions::pictures),
+      field("duration", &ApiMetadataOptions::duration),
+  };
 };
 
 template <>
@@ -383,7 +411,7 @@ bool use_if_present(const Row& row, Record& record, Use&& use) {
   static_assert(Row::presence != Presence::merged);
   auto&& value = std::invoke(row.where, record);
   using Value = std::remove_cvref_t<decltype(value)>;
-  if constexpr (Row::presence == Presence::optional) {
+  if constexpr (held_optional(Row::presence)) {
     if (!value) return false;
     use(*value);
   } else if constexpr (Row::presence == Presence::unless_empty) {
@@ -402,6 +430,34 @@ PictureBytes* shared_image_of(Record& record) {
   return nullptr;
 }
 
+// Calls `visit(bytes)` for the bytes of every picture `record` holds, in the records within it
+// too: each PictureBytes that becomes a Buffer (a stored picture that is the image has none of
+// its own).
+template <class Record, class Visit>
+void for_each_picture(Record& record, Visit&& visit) {
+  auto each = [&](auto& value) {
+    using Value = std::remove_cvref_t<decltype(value)>;
+    constexpr Shape shape = shape_of<Value>();
+    if constexpr (std::is_same_v<Value, PictureBytes>) {
+      visit(value);
+    } else if constexpr (std::is_same_v<Value, PictureOrImage>) {
+      visit(value.data);
+    } else if constexpr (shape == Shape::record) {
+      for_each_picture(value, visit);
+    } else if constexpr (shape == Shape::records) {
+      for (auto& element : value) for_each_picture(element, visit);
+    }
+  };
+  for_each_field<Record>([&](const auto& row) {
+    using Row = std::remove_cvref_t<decltype(row)>;
+    if constexpr (Row::presence == Presence::merged) {
+      for_each_picture(std::invoke(row.where, record), visit);
+    } else {
+      use_if_present(row, record, each);
+    }
+  });
+}
+
 // Each row names a property, but for a merged record; an optional value is a std::optional and
 // nothing else is; every record reached is described.
 template <class Record>
@@ -412,7 +468,7 @@ consteval bool well_formed() {
     using Value = FieldValue<Record, decltype(row.where)>;
     constexpr Shape shape = shape_of<PropertyValue<Value>>();
     ok = ok && (Row::presence == Presence::merged) == (row.key == nullptr);
-    ok = ok && (Row::presence == Presence::optional) == Unwrapped<Value>::optional;
+    ok = ok && held_optional(Row::presence) == Unwrapped<Value>::optional;
     if constexpr (shape == Shape::record) {
       ok = ok && well_formed<PropertyValue<Value>>();
     } else if constexpr (shape == Shape::records) {
@@ -423,7 +479,8 @@ consteval bool well_formed() {
   });
   return ok;
 }
-static_assert(well_formed<ApiAudioTags>() && well_formed<MetadataRecord>() && well_formed<ApiPicture>());
+static_assert(well_formed<ApiAudioTags>() && well_formed<MetadataRecord>() && well_formed<ApiPicture>() &&
+              well_formed<ApiMetadataOptions>());
 
 // Every field of a tag's record says where a tag keeps it, with a store that fits its value, but
 // the records it merges and the groups of fields it holds, whose fields do.

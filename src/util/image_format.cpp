@@ -10,7 +10,8 @@ EmbeddedPicture picture_from_api_image(const ApiImage& image) {
   picture.description = image.description;
   PictureFormat fallback =
       image.mime_type ? parse_mime_text(*image.mime_type) : PictureFormat::of(PictureFormat::Type::jpeg);
-  picture.data = image.data;
+  // A caller's image always has its bytes (its conversion requires them).
+  if (image.data) picture.data = *image.data;
   picture.format = detect_image_format(picture.data).value_or(fallback);
   picture.kind = kPictureFrontCover;
   return picture;

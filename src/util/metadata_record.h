@@ -64,6 +64,13 @@ struct CommonFields {
   bool operator==(const CommonFields&) const = default;
 };
 
+// readMetadata's options as a caller gives them.
+struct ApiMetadataOptions {
+  std::optional<bool> pictures;          // false: pictures without their bytes
+  std::optional<std::string> duration;   // "headers" or "exact"
+  bool operator==(const ApiMetadataOptions&) const = default;
+};
+
 struct MetadataRecord {
   std::string container;                   // "MP3", "AAC", "FLAC", "Ogg Vorbis", "Opus", "Speex",
                                            // "MP4", "WAV", "AIFF", "WavPack", "Musepack", "Monkey's Audio"

@@ -1,4 +1,5 @@
 // readMetadata and readMetadataFromBuffer.
+#include <iterator>
 #include <utility>
 
 #include "containers/container_table.h"
@@ -36,7 +37,8 @@ void complete_mime_type(StoredPicture& picture, ByteView bytes) {
 }
 
 // The stored pictures that the generic tag decoded too take its bytes, which are not needed
-// there, but for the common image: that one's stored picture keeps no bytes of its own.
+// there, but for the common image: that one's stored picture keeps no bytes of its own. A read
+// that described the pictures gives each its size instead (and has completed the MIME texts).
 void take_picture_bytes(GenericTag& tag, StoredTag& stored, const ImageSource& image) {
   for (StoredPicture& picture : stored.pictures) {
     std::optional<size_t> at = std::exchange(picture.generic_picture, std::nullopt);
@@ -44,7 +46,13 @@ void take_picture_bytes(GenericTag& tag, StoredTag& stored, const ImageSource& i
       complete_mime_type(picture, picture.data);
       continue;
     }
-    PictureBytes& bytes = tag.pictures()[*at].data;
+    EmbeddedPicture& generic = tag.pictures()[*at];
+    if (generic.described_size) {
+      // The reader gave its size and MIME text.
+      if (!picture.size) picture.size = generic.described_size;
+      continue;
+    }
+    PictureBytes& bytes = generic.data;
     complete_mime_type(picture, bytes);
     if (&tag == image.tag && *at == image.picture) {
       picture.data_is_image = true;
@@ -74,24 +82,40 @@ void gather_tags(AudioTagSet& set, MetadataRecord& record) {
   record.warnings = std::move(set.warnings);
 }
 
-OpResult<MetadataRecord> metadata_of(ByteSource& source, const std::string& path = {}) {
-  auto set = read_audio(source, StoredView::keep);
+OpResult<MetadataRecord> metadata_of(ByteSource& source, const MetadataOptions& options, const std::string& path = {}) {
+  ReadRequest request(TagReading(StoredView::keep, options.pictures));
+  request.properties = true;
+  request.duration = options.duration;
+  auto set = read_audio(source, request);
   if (!set.ok()) return fail(set.error().failure(path));
   MetadataRecord record;
   record.container = std::string(container_row(set->kind).display_name);
-  auto audio = read_audio_properties(source, set->kind);
-  if (!audio.ok()) return fail(ReadAudioFailure{ReadAudioFailure::Step::read, audio.error()}.failure(path));
-  record.audio = std::move(audio).value();
+  record.audio = std::move(set->audio);
   gather_tags(*set, record);
   return record;
 }
 
 }  // namespace
 
-OpResult<MetadataRecord> read_metadata(const std::string& path) {
+static_assert(static_cast<size_t>(DurationScan::exact) + 1 == std::size(kDurationTexts), "a text for each duration");
+
+std::optional<MetadataOptions> metadata_options(const ApiMetadataOptions& given) {
+  MetadataOptions options;
+  if (given.pictures == false) options.pictures = PictureData::described;
+  if (!given.duration) return options;
+  for (size_t i = 0; i < std::size(kDurationTexts); ++i) {
+    if (*given.duration == kDurationTexts[i]) {
+      options.duration = static_cast<DurationScan>(i);
+      return options;
+    }
+  }
+  return std::nullopt;
+}
+
+OpResult<MetadataRecord> read_metadata(const std::string& path, const MetadataOptions& options) {
   auto read = read_settled<MetadataRecord>(path, [&](const OpenedFile& file) {
     FileSource source(file.file, file.info.size);
-    return metadata_of(source, path);
+    return metadata_of(source, options, path);
   });
   if (read.ok()) return std::move(read).value();
   const OpenFailure& refused = read.error();
@@ -99,9 +123,9 @@ OpResult<MetadataRecord> read_metadata(const std::string& path) {
   return fail(OpFailure("Failed to open file: ", refused.io, path));
 }
 
-OpResult<MetadataRecord> read_metadata_from_buffer(Bytes audio) {
+OpResult<MetadataRecord> read_metadata_from_buffer(Bytes audio, const MetadataOptions& options) {
   SpanSource source(audio);
-  return metadata_of(source);
+  return metadata_of(source, options);
 }
 
 }  // namespace sonitag

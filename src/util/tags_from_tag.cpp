@@ -61,8 +61,11 @@ std::vector<std::string> whole_items(const GenericTag& tag, ItemKey key) {
   return list;
 }
 
+// The image of a picture, or of a picture a read described: its size then instead of its bytes.
 ApiImage image_of(const EmbeddedPicture& picture, PictureBytes data) {
-  return ApiImage{std::move(data), mime_text_of(picture.format), picture.description};
+  ApiImage image{std::nullopt, mime_text_of(picture.format), picture.description, picture.described_size};
+  if (!picture.described_size) image.data = std::move(data);
+  return image;
 }
 
 // A field's value by where its row says the tag keeps it. The image is taken apart, so that its

@@ -29,7 +29,7 @@ const Bytes kTimedComments = bytes_of({0, 1, 0xE7, 0x4E, 0x0C, 0xE2, 0, 0, 0, 5}
 
 Result<std::vector<GenericTag>> read_aiff(const Bytes& file) {
   SpanSource source(file);
-  return aiff::read_tags(source);
+  return test::read_tags(source, ContainerKind::aiff);
 }
 
 GenericTag only_tag(const Bytes& file) {

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "containers/ape/ape_file.h"
+#include "saved_bytes.h"
 #include "test_support.h"
 
 namespace sonitag::test {
 
 // The APE tag of a stream without a header of its own, as in an MPEG file, when it has one.
 inline Result<std::optional<GenericTag>> read_ape_tag(ByteSource& source, StoredView view = StoredView::skip) {
-  SONITAG_ASSIGN(std::vector<GenericTag> tags, ape::read_tags(source, nullptr, view));
+  SONITAG_ASSIGN(std::vector<GenericTag> tags, read_tags(source, ContainerKind::mpeg, view));
   for (GenericTag& tag : tags) {
     if (tag.format() == TagFormat::ape) return std::optional(std::move(tag));
   }

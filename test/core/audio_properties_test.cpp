@@ -121,6 +121,24 @@ TEST(MpegProperties, WithoutALengthHeaderTheFirstFramesAreCounted) {
   }
 }
 
+// For an exact duration every frame header is read to the end of the stream, the tags at the end
+// left out; a frame that is none stops the count, and the rest is estimated from the frames before.
+TEST(MpegProperties, AnExactDurationCountsEveryFrame) {
+  const Bytes tag = bytes_of("ID3", {4, 0, 0, 0, 0, 0, 20}, repeated(20, 0));
+  const Bytes id3v1 = bytes_of("TAG", repeated(125, 0));
+  for (bool damaged : {false, true}) {
+    Bytes file = bytes_of(tag, frames(1500), damaged ? repeated(418, 0x55) : Bytes{}, frames(500), id3v1);
+    SpanSource source(file);
+    auto audio = read_audio_properties(source, ContainerKind::mpeg, DurationScan::exact);
+    ASSERT_TRUE(audio.ok() && audio->duration_ms);
+    EXPECT_EQ(audio->duration_exact, !damaged);
+    if (!damaged) {
+      EXPECT_DOUBLE_EQ(*audio->duration_ms, 2000 * 1152 * 1000.0 / 44100);
+    }
+    EXPECT_NEAR(*audio->duration_ms, 2000 * kFrameMs, 2000 * kFrameMs / 100) << damaged;
+  }
+}
+
 TEST(MpegProperties, HeadersThatAreNoFramesGiveNoFields) {
   const Bytes xing_frame = frame(kStereoHeader, bytes_of(repeated(32, 0), xing("Xing", 100, 50000, {{576, 1000}})));
   const std::pair<const char*, Bytes> cases[] = {
@@ -165,6 +183,15 @@ TEST(AdtsProperties, ShortStreamsAreMeasuredLongOnesEstimated) {
     EXPECT_NEAR(double(audio->bitrate.value_or(0)), 200 * 8 / (frame_ms / 1000), 100);
     EXPECT_LE(source.bytes_read(), 40u * 1024);
   }
+}
+
+TEST(AdtsProperties, AnExactDurationCountsEveryFrame) {
+  Bytes file = adts_frames(1000);
+  SpanSource source(file);
+  auto audio = read_audio_properties(source, ContainerKind::aac, DurationScan::exact);
+  ASSERT_TRUE(audio.ok() && audio->duration_ms);
+  EXPECT_TRUE(audio->duration_exact);
+  EXPECT_DOUBLE_EQ(*audio->duration_ms, 1000 * 1024 * 1000.0 / 44100);
 }
 
 Bytes fixture(const char* name) { return test::read_file(std::string(SONITAG_FIXTURES) + "/properties/" + name); }

@@ -47,7 +47,8 @@ class TableLines {
         record<Value>();
         out.push_back(name + " extends " + RecordFields<Value>::name);
       } else {
-        out.push_back(name + "." + row.key + (Row::presence == Presence::always ? "" : "?") + " " + type<Value>());
+        const bool declared_required = Row::presence == Presence::always || Row::presence == Presence::required;
+        out.push_back(name + "." + row.key + (declared_required ? "" : "?") + " " + type<Value>());
       }
     });
   }
@@ -138,6 +139,7 @@ TEST(FieldTable, IndexDeclarationsDescribeEveryRecordAsTheTableDoes) {
   table.record<MetadataRecord>();
   table.record<Recovered>();
   table.record<ApiPicture>();
+  table.record<ApiMetadataOptions>();
   Declared types = declared(kSourceDir + "/index.d.ts");
   ASSERT_FALSE(types.empty()) << "node could not read index.d.ts";
   for (const auto& [name, lines] : table.lines) {

@@ -27,8 +27,7 @@ const Bytes kAudio = bytes_of({0xFF, 0xF8, 0x69, 0x08}, repeated(300, 0x5A));
 
 GenericTag read_comments(const Bytes& stream) {
   SpanSource source(stream);
-  ReadWarnings warnings;
-  auto tags = flac::read_tags(source, StoredView::skip, warnings);
+  auto tags = test::read_tags(source, ContainerKind::flac);
   EXPECT_TRUE(tags.ok()) << (tags.ok() ? "" : tags.error().text());
   if (!tags.ok()) return GenericTag(TagFormat::vorbis_comments);
   for (GenericTag& tag : *tags) {
@@ -109,8 +108,7 @@ TEST(FlacRead, PictureBlocksWithoutACommentBlockStillMakeATag) {
 
   const Bytes bare_stream = flac_stream({stream_info()}, kAudio);
   SpanSource bare_source(bare_stream);
-  ReadWarnings warnings;
-  auto bare = flac::read_tags(bare_source, StoredView::skip, warnings);
+  auto bare = test::read_tags(bare_source, ContainerKind::flac);
   ASSERT_TRUE(bare.ok());
   EXPECT_TRUE(bare->empty()) << "neither comments nor pictures: no tag";
 }
@@ -206,8 +204,7 @@ class FlacBroken : public testing::TestWithParam<BrokenStream> {};
 TEST_P(FlacBroken, IsRefusedByReadingAndSaving) {
   const BrokenStream& c = GetParam();
   SpanSource source(c.stream);
-  ReadWarnings warnings;
-  auto read = flac::read_tags(source, StoredView::skip, warnings);
+  auto read = test::read_tags(source, ContainerKind::flac);
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(read.error().text(), c.text);
   EXPECT_EQ(text_of(flac::save_tag(titled("T"), c.stream)), c.text);
@@ -257,6 +254,21 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenStream{"length_leading_nowhere", stopped_at(bytes_of({kSeekTable, 0, 0, 4}, repeated(18, 0), kAudio)),
                      "Flac: Found a metadata block of an invalid length"}),
     [](const testing::TestParamInfo<BrokenStream>& info) { return std::string(info.param.name); });
+
+// Right after STREAMINFO, a header of the invalid type or a second STREAMINFO leaves where the
+// audio begins unknown: the stream reads with STREAMINFO alone, and a save, whose new blocks would
+// go in front of that header and end where no block can follow, is refused.
+TEST(FlacWalk, StopsAfterStreamInfoAtAHeaderNoBlockCanHave) {
+  const std::string why = "Flac: Found a metadata block of an invalid length";
+  for (uint8_t type : {uint8_t{127}, uint8_t{flac::kStreamInfo}}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    Bytes stream = flac_stream({stream_info(), {type, {}}}, kAudio);
+    EXPECT_EQ(layout_of(stream).types, std::vector<uint8_t>{flac::kStreamInfo});
+    EXPECT_EQ(warnings_of(stream), (std::vector<ReadWarning>{{why, 4 + 38}}));
+    EXPECT_EQ(text_of(flac::save_tag(titled("T"), stream)), why);
+    EXPECT_EQ(text_of(flac::save_tag(GenericTag(TagFormat::vorbis_comments), stream)), why);
+  }
+}
 
 TEST(FlacSave, PaddingRules) {
   struct Case {
@@ -335,8 +347,7 @@ TEST(FlacSave, AnEmptiedTagLeavesNoCommentBlockAndNoPictures) {
   Bytes cleared = save_checked(GenericTag(TagFormat::vorbis_comments), fixture);
   EXPECT_EQ(layout_of(cleared).types, (std::vector<uint8_t>{0, 3, 1}));
   SpanSource source(cleared);
-  ReadWarnings warnings;
-  EXPECT_TRUE(flac::read_tags(source, StoredView::skip, warnings)->empty());
+  EXPECT_TRUE(test::read_tags(source, ContainerKind::flac)->empty());
 
   // Binary items make no field, so they alone make no comment block either.
   GenericTag binary(TagFormat::vorbis_comments);
@@ -382,8 +393,7 @@ TEST(FlacRead, OnlyTheMetadataBlocksAreRead) {
                              repeated(4 << 20, 0x5A));
   SpanSource memory(stream);
   test::CountingSource source(memory);
-  ReadWarnings warnings;
-  auto tags = flac::read_tags(source, StoredView::skip, warnings);
+  auto tags = test::read_tags(source, ContainerKind::flac);
   ASSERT_TRUE(tags.ok());
   // A look for an ID3v2 header, the marker, four block headers, the comment block and the two
   // bytes after the last block, where an audio frame's sync should be; skipped blocks are not read.

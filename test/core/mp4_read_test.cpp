@@ -223,7 +223,7 @@ TEST(Mp4Read, SeeksPastTheMediaDataWhereverTheMoovSits) {
     Bytes file = test::mp4_file(udta, {.moov_first = moov_first, .chunks = 1024, .chunk_size = media_size / 1024});
     SpanSource memory(file);
     test::CountingSource counting(memory);
-    auto tags = mp4::read_tags(counting);
+    auto tags = test::read_tags(counting, ContainerKind::mp4);
     ASSERT_TRUE(tags.ok()) << tags.error().text();
     ASSERT_EQ(tags->size(), 1u);
     EXPECT_EQ(texts_of(tags->front(), ItemKey::track_title), std::vector<std::string>{"Long song"});

@@ -7,6 +7,7 @@
 
 #include "containers/bytes.h"
 #include "containers/mp4/mp4_file.h"
+#include "saved_bytes.h"
 #include "test_support.h"
 
 namespace sonitag::test {
@@ -54,7 +55,7 @@ inline Bytes media_bytes(size_t chunks, size_t chunk_size) {
 
 inline Result<std::vector<GenericTag>> read_mp4(const Bytes& file) {
   SpanSource source(file);
-  return mp4::read_tags(source);
+  return test::read_tags(source, ContainerKind::mp4);
 }
 
 struct Mp4Layout {

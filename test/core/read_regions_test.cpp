@@ -1,11 +1,14 @@
 // A read hands out only the bytes that hold tags, however much audio a file has.
 #include <gtest/gtest.h>
 
+#include "containers/container_table.h"
 #include "containers/id3v1/id3v1.h"
+#include "containers/picture_block.h"
 #include "containers/id3v2/leading_tag.h"
 #include "containers/id3v2/tag_reader.h"
 #include "containers/id3v2/tag_writer.h"
 #include "counting_source.h"
+#include "flac_test_support.h"
 #include "test_support.h"
 #include "util/audio_input.h"
 #include "util/file_source.h"
@@ -62,6 +65,35 @@ TEST(ReadRegions, AnMp3WithMegabytesOfAudio) {
   ASSERT_TRUE(opened.ok());
   FileSource file(*opened, mp3.bytes.size());
   expect_only_tag_bytes_read(file, mp3.id3v2_size);
+}
+
+// A read that describes pictures reads the fields of a FLAC PICTURE block, not the picture in it,
+// and gives the picture's size: a long description makes it read the whole block after all.
+TEST(ReadRegions, APictureBlockDescribedWithoutItsBytes) {
+  for (size_t description : {size_t{5}, size_t{6000}}) {
+    EmbeddedPicture cover{Bytes(400 * 1024, 0x42), std::string(description, 'd'), PictureFormat::of(PictureFormat::Type::png),
+                          kPictureFrontCover, std::nullopt};
+    Bytes picture_block = *encode_picture_block(cover);
+    Bytes file = test::flac_stream({test::stream_info(), {flac::kPicture, picture_block}}, test::repeated(64 * 1024, 0));
+    SpanSource memory(file);
+    test::CountingSource source(memory);
+    ReadRequest request(TagReading(StoredView::keep, PictureData::described));
+    auto read = container_row(ContainerKind::flac).read(source, request);
+    ASSERT_TRUE(read.ok());
+    ASSERT_EQ(read->tags.size(), 1u);
+    const EmbeddedPicture& picture = read->tags[0].pictures().at(0);
+    EXPECT_TRUE(picture.data.empty());
+    EXPECT_EQ(picture.described_size, 400u * 1024);
+    EXPECT_EQ(picture.description, std::string(description, 'd'));
+    const StoredPicture& stored = read->tags[0].stored()->pictures.at(0);
+    EXPECT_EQ(stored.mime_type, "image/png");
+    EXPECT_TRUE(stored.data.empty());
+    if (description < 4096) {
+      EXPECT_LT(source.bytes_read(), 16u * 1024) << "description " << description;
+    } else {
+      EXPECT_GT(source.bytes_read(), 400u * 1024) << "description " << description;
+    }
+  }
 }
 
 }  // namespace

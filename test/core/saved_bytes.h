@@ -35,10 +35,9 @@ inline Result<Bytes> saved_in(ContainerKind kind, const GenericTag& tag, const B
 }
 
 // The tags of a file of `kind`, as the container table reads them.
-inline Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind,
-                                                 StoredView view = StoredView::skip) {
-  ReadWarnings warnings;
-  return container_row(kind).read_tags(source, view, warnings);
+inline Result<std::vector<GenericTag>> read_tags(ByteSource& source, ContainerKind kind, TagReading reading = {}) {
+  SONITAG_ASSIGN(FileRead read, container_row(kind).read(source, ReadRequest(reading)));
+  return std::move(read.tags);
 }
 
 // The tags of a file, to change and save; a file that does not read fails the test and gives none.

@@ -132,6 +132,14 @@ TEST(StoredApe, TextValuesOneByOneCoversAsPicturesBinaryAsBytesAndTheVersion) {
   // The front cover lends the generic tag's bytes; the others have their own.
   EXPECT_EQ(stored.pictures, (std::vector<StoredPicture>{picture(3, "", "cover.jpg", std::nullopt, std::nullopt, {}, 0),
                                                          picture(4, "", "b.gif", std::nullopt, std::nullopt, bytes_of("GIF89a"))}));
+  // Described, every cover keeps its size and the MIME text of its bytes instead of the bytes.
+  StoredTag described = ape::stored_from_items(items, false, PictureData::described);
+  EXPECT_EQ(described.items, stored.items);
+  StoredPicture front = picture(3, "image/jpeg", "cover.jpg", std::nullopt, std::nullopt, {}, 0);
+  front.size = static_cast<uint32_t>(kJpeg.size());
+  StoredPicture back = picture(4, "image/gif", "b.gif", std::nullopt, std::nullopt, {});
+  back.size = 6;
+  EXPECT_EQ(described.pictures, (std::vector<StoredPicture>{front, back}));
 
   // The version comes from the tag read at the end of a stream.
   Bytes file = bytes_of(test::mpeg_audio(), test::ape_v1_tag({test::ape_item("Title", "Old")}));
@@ -204,8 +212,7 @@ TEST(StoredVorbisComments, FieldsAsStoredAndPicturesWithTheirRecordedSize) {
   Bytes block_picture = picture_block(4, "image/png", "", 16, 16, kPng);
   Bytes file = test::flac_stream({test::stream_info(), {flac::kVorbisComment, comments}, {flac::kPicture, block_picture}}, repeated(16, 0));
   SpanSource source(file);
-  ReadWarnings warnings;
-  auto tags = flac::read_tags(source, StoredView::keep, warnings);
+  auto tags = test::read_tags(source, ContainerKind::flac, StoredView::keep);
   ASSERT_TRUE(tags.ok());
   ASSERT_EQ(tags->size(), 1u);
   const StoredTag& stored = *tags->front().stored();

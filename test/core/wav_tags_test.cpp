@@ -155,7 +155,7 @@ TEST(WavRiffInfo, RefusesListChunksWithInvalidSizes) {
   };
   for (const Bytes& file : rows) {
     SpanSource source(file);
-    auto tags = wav::read_tags(source);
+    auto tags = test::read_tags(source, ContainerKind::wav);
     ASSERT_FALSE(tags.ok());
     EXPECT_EQ(tags.error().text(), "Wav: Invalid LIST chunk size");
     EXPECT_EQ(error_text(wav::save_tag(info_tag("T"), file)), "Wav: Invalid LIST chunk size");
@@ -270,7 +270,7 @@ TEST(WavTags, ReadsATagThatDeclaresMoreThanItsChunkHolds) {
 TEST(WavTags, AnId3ChunkCutByTheEndOfTheFileIsRefused) {
   Bytes file = test::wav({test::fmt_chunk(), test::data_chunk(10), test::chunk("ID3 ", test::id3_tag_bytes("T"), false, 5000)});
   SpanSource source(file);
-  auto tags = wav::read_tags(source);
+  auto tags = test::read_tags(source, ContainerKind::wav);
   ASSERT_FALSE(tags.ok());
   EXPECT_EQ(tags.error().text(), "Wav: File has a tag with an invalid size");
 }
@@ -281,7 +281,7 @@ TEST(WavTags, ReadingNeverTouchesTheAudio) {
   Bytes file = test::wav({test::fmt_chunk(), test::data_chunk(1 << 20), le_chunk("ID3 ", tag), list});
   SpanSource memory(file);
   test::CountingSource source(memory);
-  auto tags = wav::read_tags(source);
+  auto tags = test::read_tags(source, ContainerKind::wav);
   ASSERT_TRUE(tags.ok());
   EXPECT_EQ(tags->size(), 2u);
   // The container header, four chunk headers, the list type, and the data of the two tag chunks.

@@ -157,6 +157,13 @@ test('command-line mistakes stop before any file is touched, with status 2', asy
     [['clear'], 'clear needs at least one FILE'],
     [['scan'], 'scan needs exactly one DIR'],
     [['scan', dir.path(''), '--jobs', '0'], '--jobs takes a number from 1 to 4096'],
+    // parseArgs's own texts never reach the user: each option at fault is named, with what it takes.
+    [['write', file, '--title'], 'sonitag: --title needs a value, as in "--title '],
+    [['read', file, '--cover-out'], 'sonitag: --cover-out needs a value, as in "--cover-out PATH"\nTry "sonitag read --help".\n'],
+    [['scan', dir.path(''), '--jobs', '--csv'], '--jobs needs a value, as in "--jobs N"; "--csv" after it is taken for an option (write --jobs=--csv for a value that starts with a dash)'],
+    [['read', file, '--all=yes'], 'sonitag: --all takes no value; give it alone, not "--all=yes"\nTry "sonitag read --help".\n'],
+    [['read', file, '-hq'], 'unknown option "-q"'],
+    [['scan', dir.path(''), '--json', '--csv'], '--json and --csv do not go together'],
     [['tag', file], 'unknown command "tag"\n'],
     [['wirte', file], 'unknown command "wirte"; did you mean write?'],
     [[], 'Usage: sonitag COMMAND'],
@@ -165,6 +172,7 @@ test('command-line mistakes stop before any file is touched, with status 2', asy
     const run = await sonitagCli(...args);
     assert.equal(run.code, 2, `${args.join(' ')}: ${run.stderr}`);
     assert.ok((run.stderr + run.stdout).includes(message), `${args.join(' ')}: ${run.stderr}`);
+    assert.doesNotMatch(run.stderr, /Option '|<value>|ERR_PARSE/, args.join(' '));
   }
   assert.deepEqual(readFileSync(file), before);
 });

@@ -117,9 +117,33 @@ describe('arguments', () => {
       { code: 'InvalidArg', message: 'Failed to create reference from Buffer', isError: true });
   });
 
-  test('extra arguments are ignored', async () => {
+  test('options that cannot be used are thrown, each with the field it names', () => {
     const path = fixturePath('plain.mp3');
-    assert.deepEqual(await sonitag.readMetadata(path, 'more', 1), await sonitag.readMetadata(path));
+    const rows = [
+      ['more', 'ObjectExpected', 'Failed to convert JavaScript value into an object: String'],
+      [null, 'ObjectExpected', 'Failed to convert JavaScript value into an object: Null'],
+      [1, 'ObjectExpected', 'Failed to convert JavaScript value into an object: Number 1 '],
+      [{ skipCovers: true }, 'InvalidArg', 'Unknown field `skipCovers` on MetadataOptions'],
+      [{ pictures: false, durations: 'exact' }, 'InvalidArg', 'Unknown field `durations` on MetadataOptions'],
+      [{ pictures: 'no' }, 'BooleanExpected', 'Failed to convert JavaScript value into a boolean: String on MetadataOptions.pictures'],
+      [{ pictures: 0 }, 'BooleanExpected', 'Failed to convert JavaScript value into a boolean: Number 0  on MetadataOptions.pictures'],
+      [{ duration: 'fast' }, 'InvalidArg', 'Expected `headers` or `exact`, not `fast` on MetadataOptions.duration'],
+      [{ duration: true }, 'StringExpected', 'Failed to convert JavaScript value into a string: Boolean true  on MetadataOptions.duration'],
+    ];
+    for (const [options, code, message] of rows) {
+      for (const call of [() => sonitag.readMetadata(path, options), () => sonitag.readMetadataFromBuffer(Buffer.alloc(4), options)]) {
+        assert.deepEqual(thrownBy(call), { code, message, isError: true }, JSON.stringify(options));
+      }
+    }
+  });
+
+  test('no options, undefined fields and the defaults read alike; arguments after the options are ignored', async () => {
+    const path = fixturePath('plain.mp3');
+    const plain = await sonitag.readMetadata(path);
+    for (const options of [undefined, {}, { pictures: undefined, duration: undefined }, { pictures: true, duration: 'headers' }]) {
+      assert.deepEqual(await sonitag.readMetadata(path, options), plain, JSON.stringify(options));
+    }
+    assert.deepEqual(await sonitag.readMetadata(path, {}, 'more', 1), plain);
   });
 });
 

@@ -1,4 +1,4 @@
-// What taggers store in ways of their own (test/fixtures/make_quirks.sh): kid3's APE keys,
+// What taggers store in ways of their own (test/fixtures/make_taggers.sh): kid3's APE keys,
 // mutagen's NUL-separated APE values and its APE tag after an ID3v1 tag, ffmpeg's comment and its
 // pictures without descriptions, Picard's MusicBrainz ids in ID3v2.3, APE cover art. What we write
 // is checked with mutagen and ffprobe.
@@ -55,6 +55,16 @@ describe('reading', () => {
     ]);
     assert.equal(tags[0].pictures[0].data, common.image.data, 'the front cover is one Buffer');
     assert.ok(!tags[0].items.some((item) => item.key.startsWith('Cover Art')));
+  });
+
+  test('readMetadata with pictures: false describes the APE cover art items without their bytes', async () => {
+    const { common, tags } = await sonitag.readMetadata(fixturePath('musepack_covers.mpc'), { pictures: false });
+    assert.deepEqual(tags[0].pictures, [
+      { kind: 3, mimeType: 'image/png', description: 'front.png', size: png.length },
+      { kind: 4, mimeType: 'image/jpeg', description: 'back.jpg', size: jpg.length },
+    ]);
+    assert.equal(common.image.size, png.length);
+    assert.equal('data' in common.image, false);
   });
 });
 

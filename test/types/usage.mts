@@ -13,6 +13,8 @@ import sonitag, {
   type CommonFields,
   type Metadata,
   type MetadataChanges,
+  type MetadataOptions,
+  type MetadataWithoutPictureBytes,
   type StoredItem,
   type StoredPicture,
   type StoredTag,
@@ -86,6 +88,21 @@ const trackGain: string | undefined = common.replayGain?.trackGain;
 const artistIds: string[] | undefined = common.musicBrainz?.artistIds;
 console.log(metadata.container, metadata.codec, duration, lossless, stored?.primary, value, kind, asTags, trackGain, artistIds);
 
+// Options: pictures described by their size, an exact duration.
+const readOptions: MetadataOptions = { pictures: false, duration: 'exact' };
+const described: MetadataWithoutPictureBytes = await readMetadata('song.mp3', { pictures: false });
+const imageSize: number | undefined = described.common.image?.size;
+const pictureSize: number | undefined = described.tags[0]?.pictures[0]?.size;
+const withBytes: Metadata = await readMetadataFromBuffer(bytes, { duration: 'exact' });
+const storedBytes: Buffer | undefined = withBytes.tags[0]?.pictures[0]?.data;
+console.log(readOptions, imageSize, pictureSize, storedBytes, await readMetadata('song.mp3', readOptions));
+// @ts-expect-error a picture described without its bytes has none
+console.log(described.common.image?.data);
+// @ts-expect-error the duration is "headers" or "exact"
+await readMetadata('song.mp3', { duration: 'fast' });
+// @ts-expect-error an option the function does not know
+await readMetadata('song.mp3', { skipCovers: true });
+
 const listed: readonly Container[] = containers;
 const firstName: ContainerName | undefined = listed[0]?.name;
 const endings: readonly string[] | undefined = listed[0]?.extensions;
@@ -121,8 +138,8 @@ const changes: MetadataChanges = {
   replayGain: { trackGain: '-6.50 dB', albumGain: null }, musicBrainz: null, image: { data: bytes }, pictures: [picture2],
   custom: { MOOD: 'happy', STYLES: ['Funk', 'Soul'], OLD: null }, comment: undefined,
 };
-const options: WriteOptions = { id3v2Version: 3, otherTags: 'keep', padding: 'exact' };
-const none: void = await writeMetadata('song.mp3', changes, options);
+const writeOptions: WriteOptions = { id3v2Version: 3, otherTags: 'keep', padding: 'exact' };
+const none: void = await writeMetadata('song.mp3', changes, writeOptions);
 const rewritten: Buffer = await writeMetadataToBuffer(view, { pictures: null });
 await writeMetadata('song.mp3', {});
 console.log(none, rewritten);

@@ -3,15 +3,19 @@
 
 #include <vector>
 
+#include "containers/ape/stream_bounds.h"
 #include "containers/audio_properties.h"
 #include "containers/byte_source.h"
 #include "containers/generic_tag.h"
+#include "containers/read_request.h"
 
 namespace sonitag::aac {
 
-// The tags of an ADTS stream, in file order.
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view = StoredView::skip);
+// The tags of an ADTS stream, in file order, and its audio properties, as asked: the frames lie
+// between the tags that reading them found.
+Result<FileRead> read(ByteSource& source, const ReadRequest& request);
 
-Result<AudioProperties> read_properties(ByteSource& source);
+// The audio properties of the frames of `region`.
+Result<AudioProperties> read_properties(ByteSource& source, ape::StreamRegion region, DurationScan duration);
 
 }  // namespace sonitag::aac

@@ -1,6 +1,7 @@
 // AAC in ADTS: no header gives the length of the stream. The frame headers of a window at the
 // start are counted; a stream that ends within the window is measured exactly, a longer one is
-// estimated from the average frame there and the size of the stream.
+// estimated from the average frame there and the size of the stream, or, for an exact duration,
+// every frame header of the stream is read.
 #include "containers/aac/aac_file.h"
 
 #include <algorithm>
@@ -49,9 +50,8 @@ std::optional<size_t> find_first_header(ByteView head) {
 
 }  // namespace
 
-Result<AudioProperties> read_properties(ByteSource& source) {
+Result<AudioProperties> read_properties(ByteSource& source, ape::StreamRegion region, DurationScan duration) {
   AudioProperties audio;
-  SONITAG_ASSIGN(ape::StreamRegion region, ape::frame_region(source));
   if (region.size() == 0) return audio;
   SONITAG_ASSIGN(Bytes window, source.read_at(region.start, static_cast<size_t>(std::min<uint64_t>(
                                                                 region.size(), mpeg::kJunkSearchLimit + kCountedWindow))));
@@ -63,12 +63,19 @@ Result<AudioProperties> read_properties(ByteSource& source) {
   audio.sample_rate = first.sample_rate;
   if (first.channels) audio.channels = first.channels;
 
-  mpeg::FrameRun run = mpeg::count_frames(frames, [&](ByteView bytes) -> std::optional<mpeg::FrameSize> {
+  auto frame_at = [&](ByteView bytes) -> std::optional<mpeg::FrameSize> {
     std::optional<AdtsHeader> header = parse_adts(bytes);
     if (!header || header->sample_rate != first.sample_rate) return std::nullopt;
     return mpeg::FrameSize{header->length, header->samples};
-  });
+  };
   uint64_t audio_bytes = region.size() - *first_at;
+  mpeg::FrameRun run;
+  if (duration == DurationScan::exact) {
+    // Every frame header to the end: the length, unless a damaged frame stops the count.
+    SONITAG_ASSIGN(run, mpeg::scan_frames(source, region.start + *first_at, region.end, kHeaderSize, frame_at));
+  } else {
+    run = mpeg::count_frames(frames, frame_at);
+  }
   mpeg::measure_by_run(audio, run, audio_bytes, first.sample_rate);
   return audio;
 }

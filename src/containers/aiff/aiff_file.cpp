@@ -29,8 +29,9 @@ Status check_chunks(const iff::ChunkLayout& layout) {
   return {};
 }
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
-  SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(source, kForm));
+namespace {
+
+Result<std::vector<GenericTag>> tags_of(ByteSource& source, const iff::ChunkLayout& layout, TagReading reading) {
   const iff::Chunk* id3_chunk = nullptr;
   const iff::Chunk* first_text_chunk = nullptr;
   for (const iff::Chunk& chunk : layout.chunks) {
@@ -39,7 +40,7 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
   }
   std::vector<GenericTag> tags;
   if (id3_chunk) {
-    SONITAG_ASSIGN(std::optional<GenericTag> tag, iff::read_id3v2_chunk(source, *id3_chunk, kForm, view));
+    SONITAG_ASSIGN(std::optional<GenericTag> tag, iff::read_id3v2_chunk(source, *id3_chunk, kForm, reading));
     if (tag) tags.push_back(std::move(*tag));
   }
   SONITAG_ASSIGN(std::optional<GenericTag> text_tag, aiff::read_text_tag(source, layout));
@@ -49,6 +50,12 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
     tags.insert(text_first ? tags.begin() : tags.end(), std::move(*text_tag));
   }
   return tags;
+}
+
+}  // namespace
+
+Result<FileRead> read(ByteSource& source, const ReadRequest& request) {
+  return iff::read_file(source, kForm, request, tags_of, read_properties);
 }
 
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions&) {

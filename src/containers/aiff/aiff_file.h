@@ -9,6 +9,7 @@
 #include "containers/generic_tag.h"
 #include "containers/save_options.h"
 #include "containers/iff/iff_chunks.h"
+#include "containers/read_request.h"
 
 namespace sonitag::aiff {
 
@@ -18,12 +19,14 @@ Status check_header(ByteView header);
 Status check_chunks(const iff::ChunkLayout& layout);
 inline constexpr iff::Form kForm{ContainerKind::aiff, true, "SSND", check_header, check_chunks, false};
 
-// The tags of an AIFF file, in file order.
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view = StoredView::skip);
+// The tags of an AIFF file, in file order, and its audio properties, as asked: the chunks
+// are walked once for both.
+Result<FileRead> read(ByteSource& source, const ReadRequest& request);
 
 // The file with its text chunks rebuilt from the tag.
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options = {});
 
-Result<AudioProperties> read_properties(ByteSource& source);
+// The audio properties of the file whose chunks `layout` walked; null when they are damaged.
+Result<AudioProperties> read_properties(ByteSource& source, const iff::ChunkLayout* layout);
 
 }  // namespace sonitag::aiff

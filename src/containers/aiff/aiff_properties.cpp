@@ -41,8 +41,9 @@ constexpr Coding kCodings[] = {
     {"ALAW", "A-law", false},     {"ULAW", "mu-law", false},    {"ima4", "IMA ADPCM", false},
 };
 
-Status fill_aiff(ByteSource& source, AudioProperties& audio) {
-  SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(source, kForm));
+Status fill_aiff(ByteSource& source, const iff::ChunkLayout* walked, AudioProperties& audio) {
+  if (walked == nullptr) return {};
+  const iff::ChunkLayout& layout = *walked;
   // read_layout makes sure there is a "COMM" chunk of at least 18 bytes.
   const iff::Chunk* comm = layout.first("COMM");
   SONITAG_ASSIGN(Bytes fields, source.read_at(comm->data_offset(), static_cast<size_t>(std::min<uint64_t>(comm->data_size, kCommFields))));
@@ -75,8 +76,8 @@ Status fill_aiff(ByteSource& source, AudioProperties& audio) {
 
 }  // namespace
 
-Result<AudioProperties> read_properties(ByteSource& source) {
-  return filled([&](AudioProperties& audio) { return fill_aiff(source, audio); });
+Result<AudioProperties> read_properties(ByteSource& source, const iff::ChunkLayout* layout) {
+  return filled([&](AudioProperties& audio) { return fill_aiff(source, layout, audio); });
 }
 
 }  // namespace sonitag::aiff

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "containers/byte_pool.h"
 #include "containers/image_signature.h"
 #include "containers/item_key.h"
+#include "containers/picture_data.h"
 #include "containers/text_encoding.h"
 
 namespace sonitag::ape {
@@ -82,20 +82,20 @@ std::optional<NamedImage> named_image_of(const RawItem& item) {
 
 }  // namespace
 
-std::optional<EmbeddedPicture> front_cover_of(const RawItem& item) {
+std::optional<EmbeddedPicture> front_cover_of(const RawItem& item, PictureData pictures) {
   if (!equals_ignoring_ascii_case(item.key, kFrontCoverKey)) return std::nullopt;
   auto named = named_image_of(item);
   if (!named) return std::nullopt;
 
   EmbeddedPicture picture;
-  picture.data = picture_bytes(named->image);
-  if (named->name != unnamed_file_name(picture.data)) picture.description = std::string(named->name);
-  picture.format = detect_image_format(picture.data);
+  keep_picture_data(picture, named->image, pictures);
+  if (named->name != unnamed_file_name(named->image)) picture.description = std::string(named->name);
+  picture.format = detect_image_format(named->image);
   picture.kind = kPictureFrontCover;
   return picture;
 }
 
-std::optional<StoredPicture> stored_cover_of(const RawItem& item) {
+std::optional<StoredPicture> stored_cover_of(const RawItem& item, size_t front_covers_before, PictureData pictures) {
   auto key = std::find_if(std::begin(kCoverKeys), std::end(kCoverKeys),
                           [&](std::string_view cover) { return equals_ignoring_ascii_case(item.key, cover); });
   if (key == std::end(kCoverKeys)) return std::nullopt;
@@ -104,7 +104,9 @@ std::optional<StoredPicture> stored_cover_of(const RawItem& item) {
   StoredPicture picture;
   picture.kind = static_cast<uint8_t>(key - std::begin(kCoverKeys));
   picture.description = std::string(named->name);
-  picture.data = picture_bytes(named->image);
+  // Of the cover art items, front_cover_of makes a picture of the front cover's alone.
+  if (picture.kind == kPictureFrontCover) picture.generic_picture = front_covers_before;
+  keep_picture_data(picture, named->image, pictures, picture.generic_picture.has_value());
   return picture;
 }
 

@@ -55,10 +55,10 @@ const EmbeddedPicture* first_front_cover(const GenericTag& tag) {
 
 }  // namespace
 
-GenericTag generic_from_items(const std::vector<RawItem>& items) {
+GenericTag generic_from_items(const std::vector<RawItem>& items, TagReading reading) {
   GenericTag tag(TagFormat::ape);
   for (const RawItem& raw : items) {
-    if (auto cover = front_cover_of(raw)) {
+    if (auto cover = front_cover_of(raw, reading.pictures)) {
       tag.pictures().push_back(std::move(*cover));
       continue;
     }
@@ -95,17 +95,13 @@ GenericTag generic_from_items(const std::vector<RawItem>& items) {
   return tag;
 }
 
-StoredTag stored_from_items(const std::vector<RawItem>& items, bool v1) {
+StoredTag stored_from_items(const std::vector<RawItem>& items, bool v1, PictureData pictures) {
   StoredTag stored;
   stored.format = v1 ? "APEv1" : "APEv2";
   size_t front_covers = 0;  // the generic tag's pictures, in the order generic_from_items makes them
   for (const RawItem& raw : items) {
-    if (auto cover = stored_cover_of(raw)) {
-      // The front cover that the generic tag decoded lends its bytes (StoredPicture::generic_picture).
-      if (front_cover_of(raw)) {
-        cover->generic_picture = front_covers++;
-        cover->data = {};
-      }
+    if (auto cover = stored_cover_of(raw, front_covers, pictures)) {
+      if (cover->generic_picture) ++front_covers;
       stored.pictures.push_back(std::move(*cover));
       continue;
     }

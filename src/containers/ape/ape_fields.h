@@ -13,11 +13,12 @@ namespace sonitag::ape {
 // "Track" or "Disc" item gives a number item and, when it holds a "/", a total item. A front cover
 // item gives a picture; the other cover art items and the items of keys the field mapping does
 // not know stay items of their own key. Any other text item gives an item per NUL-separated value.
-GenericTag generic_from_items(const std::vector<RawItem>& items);
+// Its front cover keeps its bytes as `reading` asks.
+GenericTag generic_from_items(const std::vector<RawItem>& items, TagReading reading = {});
 
 // The items as stored: a text item gives one item per NUL-separated value, a locator its text, a
-// cover art item a picture, any other binary item its bytes.
-StoredTag stored_from_items(const std::vector<RawItem>& items, bool v1);
+// cover art item a picture (with its bytes as `pictures` asks), any other binary item its bytes.
+StoredTag stored_from_items(const std::vector<RawItem>& items, bool v1, PictureData pictures = PictureData::bytes);
 
 // The items to write for a generic tag: its items in their order, then "Track", "Disc" and the
 // first front cover (the tag's other pictures have no item). Each key is written once: a mapped

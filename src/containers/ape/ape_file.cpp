@@ -29,10 +29,10 @@ std::vector<RawItem> read_only_items(const TagPlaces& places) {
   return kept;
 }
 
-GenericTag tag_of(const FoundTag& found, StoredView view) {
-  GenericTag tag = generic_from_items(found.items);
+GenericTag tag_of(const FoundTag& found, TagReading reading) {
+  GenericTag tag = generic_from_items(found.items, reading);
   tag.warnings() = found.warnings;
-  if (view == StoredView::keep) tag.stored() = stored_from_items(found.items, found.v1);
+  if (reading.keeps_stored()) tag.stored() = stored_from_items(found.items, found.v1, reading.pictures);
   return tag;
 }
 
@@ -68,14 +68,30 @@ bool ends_without_tags(ByteSource& file, const Edit& edit, const TagPlaces& befo
 
 }  // namespace
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, CheckStreamHeader check, StoredView view) {
-  std::vector<GenericTag> tags;
-  SONITAG_ASSIGN(uint64_t leading_end, id3v2::read_leading_tag_into(tags, source, view));
+Result<FileRead> read(ByteSource& source, CheckStreamHeader check, ReadStreamProperties properties,
+                      const ReadRequest& request) {
+  FileRead read;
+  if (!request.tags) {
+    // Properties alone: the bounds of the stream from the tags' markers and sizes, whatever their
+    // items hold.
+    SONITAG_ASSIGN(StreamRegion region, check ? stream_region(source) : frame_region(source));
+    return properties_alone(properties(source, region, request.duration));
+  }
+  SONITAG_ASSIGN(uint64_t leading_end, id3v2::read_leading_tag_into(read.tags, source, request.reading));
   SONITAG_ASSIGN(TagPlaces places, locate_tags(source, leading_end, check));
-  if (const FoundTag* found = current_tag(places)) tags.push_back(tag_of(*found, view));
+  if (const FoundTag* found = current_tag(places)) read.tags.push_back(tag_of(*found, request.reading));
   SONITAG_ASSIGN(std::optional<GenericTag> id3v1_tag, id3v1::read_trailing_tag(source, places.end_tags_from));
-  if (id3v1_tag) tags.push_back(std::move(*id3v1_tag));
-  return tags;
+  if (id3v1_tag) read.tags.push_back(std::move(*id3v1_tag));
+  if (request.properties) {
+    // The stream lies between the tags just found: an APE tag right after the leading ID3v2 tag
+    // belongs to the stream's header side only where the stream has a header of its own, as
+    // stream_region and frame_region have it.
+    StreamRegion region{leading_end, places.end ? places.end->offset : places.audio_end};
+    if (check && places.start) region.start = places.start->end();
+    if (region.end < region.start) region.end = region.start;
+    SONITAG_ASSIGN(read.audio, properties(source, region, request.duration));
+  }
+  return read;
 }
 
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, CheckStreamHeader check, const SaveOptions& options,

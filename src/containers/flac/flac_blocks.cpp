@@ -16,6 +16,7 @@ constexpr uint8_t kLastKnownType = 6;  // CUESHEET is 5, PICTURE 6
 constexpr uint64_t kContentSearch = 4 * uint64_t{kLargestBlock};
 
 LibError flac_error(std::string description) { return LibError::decode(ContainerKind::flac, std::move(description)); }
+LibError invalid_length() { return flac_error("Found a metadata block of an invalid length"); }
 
 struct BlockHeader {
   uint8_t type;
@@ -149,7 +150,13 @@ Result<StreamLayout> walk_blocks(ByteSource& source, uint64_t marker) {
     layout.warnings.push_back(warning_of(why, position));
     layout.stopped = std::move(why);
   };
-  while (!last && position < source.size()) {
+  // STREAMINFO keeps its length, but what follows it must be able to be a block, as after any
+  // other: past a header of the invalid type or a second STREAMINFO, where the audio begins is a
+  // guess, and the new blocks of a save, put in front of that header, would make a stream whose
+  // walk stops there.
+  SONITAG_ASSIGN(bool info_followed, followed_well(source, headers, position, last, Proof::possible));
+  if (!info_followed) stop(invalid_length());
+  while (!layout.stopped && !last && position < source.size()) {
     if (source.size() - position < kBlockHeaderSize) {
       stop(LibError::io(IoError::unexpected_eof()));
       break;
@@ -159,8 +166,7 @@ Result<StreamLayout> walk_blocks(ByteSource& source, uint64_t marker) {
     SONITAG_ASSIGN(std::optional<uint64_t> end, block_end(source, headers, block, header.last, layout.warnings));
     if (!end) {
       bool past_file = block.length > source.size() - block.body_offset;
-      stop(past_file ? LibError::io(IoError::unexpected_eof())
-                     : flac_error("Found a metadata block of an invalid length"));
+      stop(past_file ? LibError::io(IoError::unexpected_eof()) : invalid_length());
       break;
     }
     block.length = *end - block.body_offset;

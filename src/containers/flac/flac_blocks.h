@@ -33,9 +33,9 @@ struct StreamLayout {
   std::vector<BlockRef> blocks;  // in file order, STREAMINFO first
   uint64_t audio_start;          // the first byte after the last metadata block
   // Why the walk stopped at a block it could not tell the end of (one cut by the end of the file,
-  // or one whose length leads to no next block): the blocks before it are read, and `audio_start`
-  // is where it begins. A save refuses such a stream, which it cannot rebuild without knowing
-  // where the audio starts.
+  // or one whose length leads to no next block) or, right after STREAMINFO, at a header no block
+  // can have: the blocks before it are read, and `audio_start` is where it begins. A save refuses
+  // such a stream, which it cannot rebuild without knowing where the audio starts.
   std::optional<LibError> stopped;
   // Blocks whose length disagreed with their content, and where the walk stopped.
   ReadWarnings warnings;
@@ -49,7 +49,8 @@ struct StreamLayout {
 // frame or the end of the file) follows there. Where none does, a VORBIS_COMMENT or PICTURE block
 // ends where its content does, if a block header or an audio frame follows that; any other block
 // keeps its declared length where what follows could be a block of a type not known here. Else
-// the walk stops at the block.
+// the walk stops at the block. STREAMINFO keeps its declared length; the walk stops after it
+// where a header of the invalid type or a second STREAMINFO follows.
 Result<StreamLayout> walk_blocks(ByteSource& source, uint64_t marker);
 
 }  // namespace sonitag::flac

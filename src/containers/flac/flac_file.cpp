@@ -4,6 +4,7 @@
 #include "containers/id3v2/leading_tag.h"
 #include "containers/id3v2/tag_reader.h"
 #include "containers/picture_block.h"
+#include "containers/property_support.h"
 #include "containers/text_encoding.h"
 #include "containers/vorbis/vorbis_comments.h"
 
@@ -15,12 +16,15 @@ LibError flac_error(std::string description) { return LibError::decode(Container
 
 // The PADDING block added to a stream whose metadata does not end with one.
 constexpr size_t kAddedPadding = 1024;
+// What a read that describes pictures reads of a PICTURE block: its fields before the data, unless
+// its MIME text and description are longer than this.
+constexpr size_t kPictureFieldsRead = 4096;
 
 // The leading ID3v2 tag of `size` bytes. One that does not parse is stepped over: every save
 // removes it anyway.
-Status add_leading_id3v2(ByteSource& source, uint64_t size, std::vector<GenericTag>& tags, StoredView view) {
+Status add_leading_id3v2(ByteSource& source, uint64_t size, std::vector<GenericTag>& tags, TagReading reading) {
   SONITAG_ASSIGN(Lent bytes, source.lend(0, static_cast<size_t>(size)));
-  auto tag = id3v2::parse_tag(bytes.bytes(), view);
+  auto tag = id3v2::parse_tag(bytes.bytes(), reading);
   if (tag.ok()) tags.push_back(std::move(tag).value());
   return {};
 }
@@ -79,15 +83,10 @@ Status add_reused_padding(std::vector<OutBlock>& blocks, const StreamLayout& lay
   return {};
 }
 
-}  // namespace
-
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view, ReadWarnings& container_warnings) {
-  std::vector<GenericTag> tags;
-  // The "fLaC" marker follows a leading ID3v2 tag, when there is one.
-  SONITAG_ASSIGN(uint64_t marker, id3v2::leading_tag_end(source));
-  if (marker > 0) SONITAG_TRY(add_leading_id3v2(source, marker, tags, view));
-  SONITAG_ASSIGN(StreamLayout layout, walk_blocks(source, marker));
-
+// The Vorbis comments and the pictures of the blocks: a tag when there is a comment block or a
+// picture.
+Result<std::optional<GenericTag>> comments_of(ByteSource& source, const StreamLayout& layout, TagReading reading) {
+  const StoredView view = reading.view;
   GenericTag comments(TagFormat::vorbis_comments);
   ReadWarnings& warnings = comments.warnings();
   bool has_comment_block = false;
@@ -95,30 +94,47 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view, R
   std::vector<StoredPicture> stored_block_pictures;
   for (const BlockRef& block : layout.blocks) {
     if (block.type != kVorbisComment && block.type != kPicture) continue;
-    SONITAG_ASSIGN(Lent lent, source.lend(block.body_offset, static_cast<size_t>(block.length)));
-    ByteView body = lent.bytes();
     if (block.type == kVorbisComment) {
+      SONITAG_ASSIGN(Lent lent, source.lend(block.body_offset, static_cast<size_t>(block.length)));
       // Several comment blocks read as one tag, fields in block order; a save writes one.
       if (has_comment_block) {
         warnings.push_back(warning_of(flac_error("Streams are only allowed one Vorbis Comments block per stream"),
                                       block.header_offset()));
       }
       has_comment_block = true;
-      vorbis::add_block(body, comments, view, {block.body_offset});
+      vorbis::add_block(lent.bytes(), comments, reading, {block.body_offset});
       continue;
     }
     // The stored view shares the bytes of a picture the generic tag decodes too; its place is
-    // counted among the blocks' pictures until the fields' pictures are known.
-    std::optional<size_t> generic_at;
-    if (auto picture = decode_picture_block(body)) {
-      generic_at = block_pictures.size();
-      block_pictures.push_back(std::move(*picture));
-    } else {
-      warnings.push_back(warning_of(LibError::of(LibErrorKind::bad_picture), block.header_offset()));
+    // counted among the blocks' pictures until the fields' pictures are known. False when the
+    // block gives neither; `decoded` tells whether the tag got its picture.
+    bool decoded = false;
+    auto add_picture = [&](ByteView body, std::optional<uint64_t> whole) {
+      std::optional<EmbeddedPicture> picture = decode_picture_block(body, reading.pictures, whole);
+      std::optional<size_t> generic_at;
+      if (picture) generic_at = block_pictures.size();
+      std::optional<StoredPicture> stored;
+      if (view == StoredView::keep) stored = stored_picture_block(body, generic_at, reading.pictures, whole);
+      decoded = picture.has_value();
+      if (picture) block_pictures.push_back(std::move(*picture));
+      if (stored) stored_block_pictures.push_back(std::move(*stored));
+      return decoded || stored;
+    };
+    auto warn_unless_decoded = [&]() {
+      if (!decoded) warnings.push_back(warning_of(LibError::of(LibErrorKind::bad_picture), block.header_offset()));
+    };
+    // A read that describes pictures reads the fields before a picture's data, not the data,
+    // unless those fields are longer than what it reads first.
+    if (!reading.keeps_bytes() && block.length > kPictureFieldsRead) {
+      SONITAG_ASSIGN(Lent head, source.lend(block.body_offset, kPictureFieldsRead));
+      if (add_picture(head.bytes(), block.length)) {
+        warn_unless_decoded();
+        continue;
+      }
     }
-    if (view == StoredView::keep) {
-      if (auto picture = stored_picture_block(body, generic_at)) stored_block_pictures.push_back(std::move(*picture));
-    }
+    SONITAG_ASSIGN(Lent lent, source.lend(block.body_offset, static_cast<size_t>(block.length)));
+    add_picture(lent.bytes(), std::nullopt);
+    warn_unless_decoded();
   }
   // Pictures of the comment fields come first, then those of the PICTURE blocks.
   size_t field_pictures = comments.pictures().size();
@@ -129,9 +145,30 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view, R
       comments.stored_view().pictures.push_back(std::move(picture));
     }
   }
-  container_warnings.insert(container_warnings.end(), layout.warnings.begin(), layout.warnings.end());
-  if (has_comment_block || !comments.pictures().empty()) tags.push_back(std::move(comments));
-  return tags;
+  if (!has_comment_block && comments.pictures().empty()) return std::optional<GenericTag>();
+  return std::optional(std::move(comments));
+}
+
+}  // namespace
+
+Result<FileRead> read(ByteSource& source, const ReadRequest& request) {
+  FileRead read;
+  // The "fLaC" marker follows a leading ID3v2 tag, when there is one.
+  SONITAG_ASSIGN(uint64_t marker, id3v2::leading_tag_end(source));
+  if (!request.tags) {
+    // Properties alone: blocks that do not walk leave the fields absent.
+    SONITAG_ASSIGN(std::optional<StreamLayout> layout, unless_damaged(walk_blocks(source, marker)));
+    return properties_alone(read_properties(source, layout ? &*layout : nullptr, request.duration));
+  }
+  if (marker > 0) SONITAG_TRY(add_leading_id3v2(source, marker, read.tags, request.reading));
+  SONITAG_ASSIGN(StreamLayout layout, walk_blocks(source, marker));
+  SONITAG_ASSIGN(std::optional<GenericTag> comments, comments_of(source, layout, request.reading));
+  if (comments) read.tags.push_back(std::move(*comments));
+  read.warnings = std::move(layout.warnings);
+  if (request.properties) {
+    SONITAG_ASSIGN(read.audio, read_properties(source, &layout, request.duration));
+  }
+  return read;
 }
 
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options) {

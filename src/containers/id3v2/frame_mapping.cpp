@@ -256,7 +256,7 @@ class FrameMapper {
   }
 
   void picture(const Frame& frame) {
-    auto decoded = decode_picture_frame(frame.body, set_.major == 2);
+    auto decoded = decode_picture_frame(frame.body, set_.major == 2, set_.pictures);
     if (!decoded.ok()) return skip(frame, decoded.error());
     if (picture_of_frame_) (*picture_of_frame_)[frame_index_] = tag_.pictures().size();
     tag_.pictures().push_back(std::move(decoded).value());

@@ -146,9 +146,11 @@ std::string hex_of(std::string_view bytes) {
 
 }  // namespace
 
-Result<FrameSet> read_frames(const TagHeader& header, ByteView body, StoredView view) {
+Result<FrameSet> read_frames(const TagHeader& header, ByteView body, TagReading reading) {
+  const StoredView view = reading.view;
   FrameSet set;
   set.major = header.major;
+  set.pictures = reading.pictures;
   ByteView frames = body;
   // Versions 2.2 and 2.3 unsynchronise the whole tag; version 2.4 does it frame by frame.
   if (header.major <= 3 && header.unsynchronised()) frames = set.storage.emplace_back(undo_unsynchronisation(body));

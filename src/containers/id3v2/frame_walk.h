@@ -26,6 +26,7 @@ struct Frame {
 
 struct FrameSet {
   uint8_t major = 4;
+  PictureData pictures = PictureData::bytes;  // what the read keeps of the pictures' bytes
   std::vector<Frame> frames;
   // The frames the walk stepped over, at offsets counted as Frame::offset is.
   ReadWarnings warnings;
@@ -42,6 +43,6 @@ struct FrameSet {
 // decode) are skipped; each skip and each end but padding and the end is a warning. Frames without
 // a version 2.4 form are skipped too, without a warning, unless the stored view is kept. Fails
 // only for an extended header that does not fit.
-Result<FrameSet> read_frames(const TagHeader& header, ByteView body, StoredView view = StoredView::skip);
+Result<FrameSet> read_frames(const TagHeader& header, ByteView body, TagReading reading = {});
 
 }  // namespace sonitag::id3v2

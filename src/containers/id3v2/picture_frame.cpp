@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "containers/byte_pool.h"
+#include "containers/picture_data.h"
 #include "containers/id3v2/text_codec.h"
 #include "containers/text_encoding.h"
 
@@ -42,7 +42,7 @@ std::string_view up_to_zero(std::string_view text) { return text.substr(0, text.
 
 }  // namespace
 
-Result<EmbeddedPicture> decode_picture_frame(ByteView body, bool v22_layout) {
+Result<EmbeddedPicture> decode_picture_frame(ByteView body, bool v22_layout, PictureData pictures) {
   ByteReader reader(body);
   std::optional<Encoding> encoding = read_encoding(reader);
   if (!encoding) return fail(LibError::of(LibErrorKind::bad_picture));
@@ -55,8 +55,7 @@ Result<EmbeddedPicture> decode_picture_frame(ByteView body, bool v22_layout) {
   std::optional<std::string> description = TextDecoder(*encoding).take_terminated(reader);
   if (!description) return fail(LibError::of(LibErrorKind::bad_picture));
   if (!description->empty()) picture.description = std::move(*description);
-  ByteView data = reader.rest();
-  picture.data = picture_bytes(data);
+  keep_picture_data(picture, reader.rest(), pictures);
   return picture;
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "containers/byte_pool.h"
 #include "containers/id3v2/text_codec.h"
+#include "containers/picture_data.h"
 #include "containers/text_encoding.h"
 
 namespace sonitag::id3v2 {
@@ -127,9 +127,8 @@ class StoredFrames {
     picture.description = std::move(*description);
     if (frame_index_ < picture_of_frame_.size() && picture_of_frame_[frame_index_]) {
       picture.generic_picture = picture_of_frame_[frame_index_];
-    } else {
-      picture.data = picture_bytes(reader.rest());
     }
+    keep_picture_data(picture, reader.rest(), set_.pictures, picture.generic_picture.has_value());
     tag_.pictures.push_back(std::move(picture));
     return true;
   }

@@ -28,7 +28,7 @@ void cut_tag_to(Bytes& tag) {
 bool is_id3_chunk(const Chunk& chunk) { return chunk.is("ID3 ") || chunk.is("id3 "); }
 
 Result<std::optional<GenericTag>> read_id3v2_chunk(ByteSource& source, const Chunk& chunk, const Form& form,
-                                                   StoredView view) {
+                                                   TagReading reading) {
   if (chunk.open) return fail(LibError::decode(form.kind, "File has a tag with an invalid size"));
   SONITAG_ASSIGN(Bytes data, read_data(source, chunk));
   SpanSource chunk_source(data);
@@ -39,7 +39,7 @@ Result<std::optional<GenericTag>> read_id3v2_chunk(ByteSource& source, const Chu
   } else {
     data.resize(static_cast<size_t>(*tag_size));
   }
-  SONITAG_ASSIGN(GenericTag tag, id3v2::parse_tag(data, view, chunk.data_offset()));
+  SONITAG_ASSIGN(GenericTag tag, id3v2::parse_tag(data, reading, chunk.data_offset()));
   return std::optional<GenericTag>(std::move(tag));
 }
 

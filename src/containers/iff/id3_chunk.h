@@ -17,7 +17,7 @@ bool is_id3_chunk(const Chunk& chunk);
 // The ID3v2 tag of a chunk, or nothing when the chunk holds no ID3v2 header. A tag that declares
 // itself longer than its chunk is read as far as the chunk goes.
 Result<std::optional<GenericTag>> read_id3v2_chunk(ByteSource& source, const Chunk& chunk, const Form& form,
-                                                   StoredView view = StoredView::skip);
+                                                   TagReading reading = {});
 
 // The file with its "ID3 " and "id3 " chunks removed and, when `tag_bytes` is not empty, an "ID3 "
 // chunk holding them appended to the container.

@@ -1,5 +1,7 @@
 #include "containers/iff/iff_chunks.h"
 
+#include "containers/property_support.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -145,6 +147,23 @@ Result<Edit> apply_changes(const ChunkLayout& layout, ChunkChanges changes) {
   if (changes.insert_before >= count) edit.add(std::move(changes.inserted));
   edit.keep(layout.chunks_end, layout.file_size - layout.chunks_end);
   return edit;
+}
+
+Result<FileRead> read_file(ByteSource& source, const Form& form, const ReadRequest& request, ReadChunkTags tags,
+                           ReadChunkProperties properties) {
+  auto walked = read_layout(source, form);
+  if (!request.tags) {
+    // Properties alone: chunks that do not walk leave the fields absent.
+    SONITAG_ASSIGN(std::optional<ChunkLayout> layout, unless_damaged(std::move(walked)));
+    return properties_alone(properties(source, layout ? &*layout : nullptr));
+  }
+  SONITAG_ASSIGN(ChunkLayout layout, std::move(walked));
+  FileRead read;
+  SONITAG_ASSIGN(read.tags, tags(source, layout, request.reading));
+  if (request.properties) {
+    SONITAG_ASSIGN(read.audio, properties(source, &layout));
+  }
+  return read;
 }
 
 }  // namespace sonitag::iff

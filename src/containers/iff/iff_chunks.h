@@ -11,6 +11,7 @@
 #include "containers/byte_source.h"
 #include "containers/container_kind.h"
 #include "containers/edit.h"
+#include "containers/read_request.h"
 
 namespace sonitag::iff {
 
@@ -70,6 +71,15 @@ struct ChunkLayout {
 // The walk stops at the end of the container, where the file ends inside a chunk header, or where
 // the bytes are no chunk header.
 Result<ChunkLayout> read_layout(ByteSource& source, const Form& form);
+
+// The tags of a file of the form, from the chunks of its layout.
+using ReadChunkTags = Result<std::vector<GenericTag>> (*)(ByteSource& source, const ChunkLayout& layout, TagReading reading);
+// Its audio properties from the chunks of its layout; null when the chunks do not walk.
+using ReadChunkProperties = Result<AudioProperties> (*)(ByteSource& source, const ChunkLayout* layout);
+
+// The read of a file of the form: the chunks walked once for its tags and its properties, as asked.
+Result<FileRead> read_file(ByteSource& source, const Form& form, const ReadRequest& request, ReadChunkTags tags,
+                           ReadChunkProperties properties);
 
 // The data of a chunk, as much of it as the file holds.
 Result<Bytes> read_data(ByteSource& source, const Chunk& chunk);

@@ -2,8 +2,10 @@
 // ID3v1 tag at the end. The audio itself is never read.
 #pragma once
 
+#include "containers/ape/stream_bounds.h"
 #include "containers/audio_properties.h"
 #include "containers/byte_source.h"
+#include "containers/read_request.h"
 
 namespace sonitag::monkeys_audio {
 
@@ -17,6 +19,7 @@ inline constexpr size_t kOldHeaderSize = 32;
 // Checks the descriptor and header that start at `offset`, and gives where they end.
 Result<uint64_t> check_stream_header(ByteSource& source, uint64_t offset);
 
-Result<AudioProperties> read_properties(ByteSource& source);
+// The audio properties of the stream in `region`, between its tags.
+Result<AudioProperties> read_properties(ByteSource& source, ape::StreamRegion region, DurationScan duration);
 
 }  // namespace sonitag::monkeys_audio

@@ -73,11 +73,10 @@ Result<std::optional<Layout>> read_layout(ByteSource& source, uint64_t start) {
 
 }  // namespace
 
-Result<AudioProperties> read_properties(ByteSource& source) {
+Result<AudioProperties> read_properties(ByteSource& source, ape::StreamRegion region, DurationScan) {
   AudioProperties audio;
   audio.codec = "Monkey's Audio";
   audio.lossless = true;
-  SONITAG_ASSIGN(ape::StreamRegion region, ape::stream_region(source));
   SONITAG_ASSIGN(std::optional<Layout> layout, read_layout(source, region.start));
   if (!layout || layout->sample_rate == 0 || layout->channels == 0) return audio;
   audio.sample_rate = layout->sample_rate;

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "containers/byte_pool.h"
 #include "containers/genre_list.h"
 #include "containers/mp4/atom.h"
 #include "containers/mp4/cover_types.h"
 #include "containers/mp4/item_atom.h"
 #include "containers/mp4/stored_items.h"
+#include "containers/picture_data.h"
 #include "containers/text_encoding.h"
 
 namespace sonitag::mp4 {
@@ -56,22 +56,24 @@ std::optional<std::string> genre_of(const ParsedItem& item) {
 
 // Every data atom of a "covr" atom is one picture; a type code that is no cover type drops the
 // whole atom.
-void read_covers(GenericTag& tag, const ParsedItem& item) {
+void read_covers(GenericTag& tag, const ParsedItem& item, PictureData pictures) {
   std::vector<EmbeddedPicture> covers;
   for (const DataAtom& data : item.data) {
     auto format = cover_format(data.type);
     if (!format) return;
-    covers.push_back(EmbeddedPicture{picture_bytes(data.payload), std::nullopt, *format,
-                                     kPictureOther});
+    EmbeddedPicture cover;
+    cover.format = *format;
+    keep_picture_data(cover, data.payload, pictures);
+    covers.push_back(std::move(cover));
   }
   for (EmbeddedPicture& cover : covers) tag.pictures().push_back(std::move(cover));
 }
 
-void read_item(GenericTag& tag, uint32_t id, ByteView body, StoredView view) {
+void read_item(GenericTag& tag, uint32_t id, ByteView body, TagReading reading) {
   auto parsed = parse_item(id, body);
-  if (view == StoredView::keep) add_stored_item(tag.stored_view(), id, body, parsed, tag.pictures().size());
+  if (reading.keeps_stored()) add_stored_item(tag.stored_view(), id, body, parsed, tag.pictures().size(), reading.pictures);
   if (id == fourcc("covr")) {
-    if (parsed.ok()) read_covers(tag, *parsed);
+    if (parsed.ok()) read_covers(tag, *parsed, reading.pictures);
     return;
   }
   if (id == fourcc("trkn") || id == fourcc("disk")) {
@@ -99,9 +101,9 @@ void read_item(GenericTag& tag, uint32_t id, ByteView body, StoredView view) {
 
 }  // namespace
 
-GenericTag parse_ilst(ByteView body, StoredView view, uint64_t offset) {
+GenericTag parse_ilst(ByteView body, TagReading reading, uint64_t offset) {
   GenericTag tag(TagFormat::mp4_ilst);
-  if (view == StoredView::keep) tag.stored_view();
+  if (reading.keeps_stored()) tag.stored_view();
   SpanSource source(body);
   AtomCursor items(source, 0, body.size());
   for (uint32_t entry = 0;; ++entry) {
@@ -114,7 +116,7 @@ GenericTag parse_ilst(ByteView body, StoredView view, uint64_t offset) {
     }
     if (!*atom) break;
     const size_t before = tag.items().size();
-    read_item(tag, (*atom)->id, body.subspan((*atom)->body_offset(), (*atom)->body_size()), view);
+    read_item(tag, (*atom)->id, body.subspan((*atom)->body_offset(), (*atom)->body_size()), reading);
     const uint32_t made = static_cast<uint32_t>(tag.items().size() - before);
     for (size_t i = before; i < tag.items().size(); ++i) tag.items()[i].source = ItemSource{entry, made};
   }

@@ -7,6 +7,7 @@
 #include "containers/mp4/ilst_writer.h"
 #include "containers/mp4/item_atom.h"
 #include "containers/mp4/item_list_path.h"
+#include "containers/property_support.h"
 
 namespace sonitag::mp4 {
 
@@ -117,16 +118,27 @@ Result<Bytes> new_ilst(const GenericTag& tag, ByteSource& file, const ItemListPa
 
 }  // namespace
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
+Result<FileRead> read(ByteSource& source, const ReadRequest& request) {
+  if (!request.tags) {
+    // Properties alone: top-level atoms that do not walk leave the fields absent.
+    SONITAG_ASSIGN(std::optional<std::optional<Atom>> moov, unless_damaged(find_moov(source)));
+    if (!moov || !*moov) return FileRead{};
+    return properties_alone(read_properties(source, **moov));
+  }
   SONITAG_ASSIGN(std::optional<Atom> moov, find_moov(source));
   if (!moov) return fail(LibError::decode(ContainerKind::mp4, "No \"moov\" atom found"));
+  FileRead read;
   SONITAG_ASSIGN(ItemListPath path, locate_item_list(source, *moov));
-  std::vector<GenericTag> tags;
-  if (!path.ilst) return tags;
-  // The walk has checked the list against its parents and the file, so this is no blind allocation.
-  SONITAG_ASSIGN(Lent body, source.lend(path.ilst->body_offset(), static_cast<size_t>(path.ilst->body_size())));
-  tags.push_back(parse_ilst(body.bytes(), view, path.ilst->body_offset()));
-  return tags;
+  if (path.ilst) {
+    // The walk has checked the list against its parents and the file, so this is no blind
+    // allocation.
+    SONITAG_ASSIGN(Lent body, source.lend(path.ilst->body_offset(), static_cast<size_t>(path.ilst->body_size())));
+    read.tags.push_back(parse_ilst(body.bytes(), request.reading, path.ilst->body_offset()));
+  }
+  if (request.properties) {
+    SONITAG_ASSIGN(read.audio, read_properties(source, *moov));
+  }
+  return read;
 }
 
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options) {

@@ -1,4 +1,4 @@
-// MP4: the first sound track ("hdlr" soun). Its "stsd" sample entry names the codec and gives the
+// MP4: the first sound track ("hdlr" soun) of the "moov" atom the tags' read found. Its "stsd" sample entry names the codec and gives the
 // channels and rate, refined by the "esds" descriptors (AAC) or the "alac" cookie; the duration is
 // the track's in the movie ("tkhd", which counts the edits), else its media's ("mdhd"), else that of
 // a fragmented movie ("mehd"); the bitrate is of the sample sizes in "stsz" over the media's
@@ -306,12 +306,10 @@ Result<std::optional<Timing>> timing_of(ByteSource& source, const std::optional<
   return read_timing(body);
 }
 
-Status fill_mp4(ByteSource& source, AudioProperties& audio) {
-  SONITAG_ASSIGN(std::optional<Atom> moov, mp4::find_moov(source));
-  if (!moov) return {};
-  SONITAG_ASSIGN(std::optional<Atom> trak, first_sound_track(source, *moov));
+Status fill_mp4(ByteSource& source, const Atom& moov, AudioProperties& audio) {
+  SONITAG_ASSIGN(std::optional<Atom> trak, first_sound_track(source, moov));
   if (!trak) return {};
-  SONITAG_ASSIGN(std::optional<Atom> mvhd, mp4::find_child(source, *moov, fourcc("mvhd")));
+  SONITAG_ASSIGN(std::optional<Atom> mvhd, mp4::find_child(source, moov, fourcc("mvhd")));
   SONITAG_ASSIGN(std::optional<Timing> movie, timing_of(source, mvhd));
   SONITAG_ASSIGN(std::optional<Atom> mdhd, find_path(source, *trak, {"mdia", "mdhd"}));
   SONITAG_ASSIGN(std::optional<Timing> media, timing_of(source, mdhd));
@@ -336,7 +334,7 @@ Status fill_mp4(ByteSource& source, AudioProperties& audio) {
     audio.duration_ms = static_cast<double>(media->duration) * 1000.0 / media->timescale;
   } else if (movie && movie->timescale) {
     // A fragmented movie: the duration of all its fragments, when "mehd" gives it.
-    SONITAG_ASSIGN(std::optional<Atom> mehd, find_path(source, *moov, {"mvex", "mehd"}));
+    SONITAG_ASSIGN(std::optional<Atom> mehd, find_path(source, moov, {"mvex", "mehd"}));
     if (mehd) {
       SONITAG_ASSIGN(Bytes body, body_of(source, *mehd, 12));
       ByteReader reader(body);
@@ -373,8 +371,8 @@ Status fill_mp4(ByteSource& source, AudioProperties& audio) {
 
 }  // namespace
 
-Result<AudioProperties> read_properties(ByteSource& source) {
-  return filled([&](AudioProperties& audio) { return fill_mp4(source, audio); });
+Result<AudioProperties> read_properties(ByteSource& source, const Atom& moov) {
+  return filled([&](AudioProperties& audio) { return fill_mp4(source, moov, audio); });
 }
 
 }  // namespace sonitag::mp4

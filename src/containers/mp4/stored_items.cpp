@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "containers/byte_pool.h"
 #include "containers/mp4/cover_types.h"
 #include "containers/mp4/ilst.h"
 #include "containers/number_text.h"
+#include "containers/picture_data.h"
 #include "containers/text_encoding.h"
 
 namespace sonitag::mp4 {
@@ -88,7 +88,7 @@ std::optional<Bytes> body_of_value_text(std::string_view key, std::string_view t
 }
 
 void add_stored_item(StoredTag& stored, uint32_t id, ByteView body, const Result<ParsedItem>& parsed,
-                     size_t generic_pictures) {
+                     size_t generic_pictures, PictureData pictures) {
   if (!parsed.ok()) {
     stored.items.push_back(StoredItem::of_bytes(stored_key(id_text(id)), Bytes(body.begin(), body.end())));
     return;
@@ -104,7 +104,7 @@ void add_stored_item(StoredTag& stored, uint32_t id, ByteView body, const Result
       auto format = cover_format(data.type);
       if (format && *format) picture.mime_type = mime_text(**format);
       if (generic_keeps) picture.generic_picture = generic_pictures + i;
-      else picture.data = picture_bytes(data.payload);
+      keep_picture_data(picture, data.payload, pictures, generic_keeps);
       stored.pictures.push_back(std::move(picture));
     }
     return;

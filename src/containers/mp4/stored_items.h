@@ -29,8 +29,9 @@ std::optional<Bytes> body_of_value_text(std::string_view key, std::string_view t
 // Adds the item atom `id` with body `body` (`parsed` is its parse) to the stored view: a picture
 // per data atom of "covr" (the first picture of the list is the front cover), an item per data
 // atom of any other atom, the whole body as bytes when the atom does not parse. The covers that
-// the generic tag keeps too, after its `generic_pictures` pictures, share their bytes with it.
+// the generic tag keeps too, after its `generic_pictures` pictures, share their bytes with it; the
+// others keep theirs as `pictures` asks.
 void add_stored_item(StoredTag& stored, uint32_t id, ByteView body, const Result<ParsedItem>& parsed,
-                     size_t generic_pictures);
+                     size_t generic_pictures, PictureData pictures = PictureData::bytes);
 
 }  // namespace sonitag::mp4

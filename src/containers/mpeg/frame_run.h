@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "containers/byte_source.h"
 #include "containers/bytes.h"
 #include "containers/property_support.h"
 
@@ -33,6 +34,25 @@ FrameRun count_frames(ByteView window, FrameAt frame_at) {
   while (position < window.size()) {
     std::optional<FrameSize> frame = frame_at(window.subspan(position));
     if (!frame || frame->length < 4 || frame->length > window.size() - position) break;
+    ++run.frames;
+    run.bytes += frame->length;
+    run.samples += frame->samples;
+    position += frame->length;
+  }
+  return run;
+}
+
+// Counts the frames of the stream from `from` to `end` of `source` by their headers alone, each
+// `header_size` bytes (the frames between them are not read, but by the read-ahead of the source),
+// as long as each header is valid and its frame ends by `end`. A scan for the exact length where
+// no header gives it: it reads the whole stream.
+template <class FrameAt>
+Result<FrameRun> scan_frames(ByteSource& source, uint64_t from, uint64_t end, size_t header_size, FrameAt frame_at) {
+  FrameRun run;
+  for (uint64_t position = from; end - position >= header_size;) {
+    SONITAG_ASSIGN(Lent header, source.lend(position, header_size));
+    std::optional<FrameSize> frame = frame_at(header.bytes());
+    if (!frame || frame->length < header_size || frame->length > end - position) break;
     ++run.frames;
     run.bytes += frame->length;
     run.samples += frame->samples;

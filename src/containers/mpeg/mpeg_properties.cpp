@@ -1,6 +1,7 @@
 // MPEG audio: the first frame header, then the Xing/Info header (with LAME's delay and padding) or
 // the VBRI header in that frame, which give the frame count; without either, the frames of a
-// window at the start are counted and the rest of the stream is estimated from them.
+// window at the start are counted and the rest of the stream is estimated from them, or, for an
+// exact duration, every frame header of the stream is read.
 #include "containers/mpeg/mpeg_file.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ constexpr size_t kHeadWindow = kJunkSearchLimit + 2 * kLargestFrame + 4;
 constexpr size_t kCountedWindow = 32 * 1024;
 // From the first frame: where a VBRI header sits, whatever the channels.
 constexpr size_t kVbriAt = 36;
+constexpr size_t kFrameHeaderSize = 4;
 
 struct FoundFrame {
   size_t offset = 0;
@@ -119,20 +121,19 @@ void from_length_header(AudioProperties& audio, const MpegFrame& frame, const Le
   }
 }
 
-void from_counted_frames(AudioProperties& audio, const MpegFrame& first, ByteView window, uint64_t audio_bytes) {
-  FrameRun run = count_frames(window, [&](ByteView bytes) -> std::optional<FrameSize> {
+// The size of the frame whose header starts `bytes`, when it is one of the stream of `first`.
+auto frame_of_stream(const MpegFrame& first) {
+  return [&first](ByteView bytes) -> std::optional<FrameSize> {
     std::optional<MpegFrame> frame = parse_mpeg_frame(bytes);
     if (!frame || !frame->same_stream(first)) return std::nullopt;
     return FrameSize{frame->length, frame->samples};
-  });
-  measure_by_run(audio, run, audio_bytes, first.sample_rate);
+  };
 }
 
 }  // namespace
 
-Result<AudioProperties> read_properties(ByteSource& source) {
+Result<AudioProperties> read_properties(ByteSource& source, ape::StreamRegion region, DurationScan duration) {
   AudioProperties audio;
-  SONITAG_ASSIGN(ape::StreamRegion region, ape::frame_region(source));
   if (region.size() == 0) return audio;
   const uint64_t start = region.start, end = region.end;
   SONITAG_ASSIGN(Bytes head, source.read_at(start, static_cast<size_t>(std::min<uint64_t>(region.size(), kHeadWindow))));
@@ -153,6 +154,13 @@ Result<AudioProperties> read_properties(ByteSource& source) {
     return audio;
   }
 
+  if (duration == DurationScan::exact) {
+    // Every frame header to the end of the stream: the length, unless a damaged frame stops the
+    // count, when the rest is estimated from the frames before it.
+    SONITAG_ASSIGN(FrameRun run, scan_frames(source, audio_start, end, kFrameHeaderSize, frame_of_stream(frame)));
+    measure_by_run(audio, run, audio_bytes, frame.sample_rate);
+    return audio;
+  }
   // The frames in a window from the first one on: what the head holds, and more up to the window.
   Bytes counted(head.begin() + static_cast<std::ptrdiff_t>(found->offset), head.end());
   uint64_t counted_end = start + head.size();
@@ -161,7 +169,7 @@ Result<AudioProperties> read_properties(ByteSource& source) {
     SONITAG_ASSIGN(Bytes rest, source.read_at(counted_end, more));
     counted.insert(counted.end(), rest.begin(), rest.end());
   }
-  from_counted_frames(audio, frame, counted, audio_bytes);
+  measure_by_run(audio, count_frames(counted, frame_of_stream(frame)), audio_bytes, frame.sample_rate);
   return audio;
 }
 

@@ -66,9 +66,8 @@ void read_sv8(ByteView head, AudioProperties& audio) {
 
 }  // namespace
 
-Result<AudioProperties> read_properties(ByteSource& source) {
+Result<AudioProperties> read_properties(ByteSource& source, ape::StreamRegion region, DurationScan) {
   AudioProperties audio;
-  SONITAG_ASSIGN(ape::StreamRegion region, ape::stream_region(source));
   SONITAG_ASSIGN(Bytes head, source.read_at(region.start, kHeadWindow));
   if (starts_with(head, "MP+") && head.size() > 3 && (head[3] & 0x0F) == 7) {
     read_sv7(head, audio);

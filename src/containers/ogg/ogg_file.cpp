@@ -4,6 +4,7 @@
 
 #include "containers/ogg/ogg_headers.h"
 #include "containers/ogg/ogg_paging.h"
+#include "containers/property_support.h"
 #include "containers/vorbis/vorbis_comments.h"
 
 namespace sonitag::ogg {
@@ -108,19 +109,28 @@ Status keep_renumbered(ByteSource& source, uint64_t position, uint32_t serial, u
 
 }  // namespace
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, const Codec& codec, StoredView view) {
-  SONITAG_ASSIGN(HeaderScan scan, scan_headers(source, ScanUntil::comment_packet, codec.identification));
-  std::vector<GenericTag> tags;
+Result<FileRead> read(ByteSource& source, const Codec& codec, const ReadRequest& request) {
+  FileRead read;
+  auto scan = scan_headers(source, ScanUntil::comment_packet, codec.identification);
+  if (!request.tags) {
+    // Properties alone: headers that do not scan leave the fields absent.
+    SONITAG_ASSIGN(std::optional<HeaderScan> scanned, unless_damaged(std::move(scan)));
+    return properties_alone(read_properties(source, codec, scanned ? &*scanned : nullptr, request.duration));
+  }
+  if (!scan.ok()) return fail(std::move(scan).error());
+  if (request.properties) {
+    SONITAG_ASSIGN(read.audio, read_properties(source, codec, &*scan, request.duration));
+  }
   // A stream whose packets are not the codec's headers, or whose second packet lacks the comment
   // signature, holds no comments; saving will refuse it.
-  if (!check_identification_packet(scan.packets[0].data.bytes(), codec).ok()) return tags;
-  auto block_bytes = comment_block_bytes(scan.packets[1].data.bytes(), codec);
-  if (!block_bytes.ok()) return tags;
+  if (!check_identification_packet(scan->packets[0].data.bytes(), codec).ok()) return read;
+  auto block_bytes = comment_block_bytes(scan->packets[1].data.bytes(), codec);
+  if (!block_bytes.ok()) return read;
   GenericTag tag(TagFormat::vorbis_comments);
   // A comment block whose vendor string runs past its end yields no fields.
-  vorbis::add_block(*block_bytes, tag, view, {scan.pages[scan.packets[1].first_page].offset, false});
-  tags.push_back(std::move(tag));
-  return tags;
+  vorbis::add_block(*block_bytes, tag, request.reading, {scan->pages[scan->packets[1].first_page].offset, false});
+  read.tags.push_back(std::move(tag));
+  return read;
 }
 
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const Codec& codec, const SaveOptions& options) {

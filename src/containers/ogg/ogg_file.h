@@ -9,28 +9,30 @@
 #include "containers/edit.h"
 #include "containers/generic_tag.h"
 #include "containers/ogg/ogg_codecs.h"
+#include "containers/ogg/ogg_headers.h"
+#include "containers/read_request.h"
 #include "containers/save_options.h"
 
 namespace sonitag::ogg {
 
-// The Vorbis comments of a stream of the codec.
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, const Codec& codec, StoredView view = StoredView::skip);
+// The Vorbis comments of a stream of the codec, and its audio properties, as asked: the header
+// pages are read once for both.
+Result<FileRead> read(ByteSource& source, const Codec& codec, const ReadRequest& request);
 
 // The file with its comment packet rebuilt from the tag.
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const Codec& codec, const SaveOptions& options = {});
 
-Result<AudioProperties> read_properties(ByteSource& source, const Codec& codec);
+// The audio properties of the stream whose header pages `scan` read; null when they are damaged.
+Result<AudioProperties> read_properties(ByteSource& source, const Codec& codec, const HeaderScan* scan,
+                                        DurationScan duration);
 
-// The readers and the writer of the streams of one codec, as the container table takes them.
+// The reader and the writer of the streams of one codec, as the container table takes them.
 template <const Codec& codec>
 struct CodecStream {
-  static Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
-    return ogg::read_tags(source, codec, view);
-  }
+  static Result<FileRead> read(ByteSource& source, const ReadRequest& request) { return ogg::read(source, codec, request); }
   static Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options) {
     return ogg::save_tag(tag, file, codec, options);
   }
-  static Result<AudioProperties> read_properties(ByteSource& source) { return ogg::read_properties(source, codec); }
 };
 
 }  // namespace sonitag::ogg

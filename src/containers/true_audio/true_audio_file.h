@@ -5,8 +5,10 @@
 
 #include <optional>
 
+#include "containers/ape/stream_bounds.h"
 #include "containers/audio_properties.h"
 #include "containers/byte_source.h"
+#include "containers/read_request.h"
 
 namespace sonitag::true_audio {
 
@@ -27,6 +29,8 @@ std::optional<StreamHeader> parse_header(ByteView bytes);
 // Checks the stream header at `offset`, and gives where it ends.
 Result<uint64_t> check_stream_header(ByteSource& source, uint64_t offset);
 
-Result<AudioProperties> read_properties(ByteSource& source);
+// The audio properties of the stream in `region`, between its tags. The header always gives the
+// sample count, so no scan is ever needed.
+Result<AudioProperties> read_properties(ByteSource& source, ape::StreamRegion region, DurationScan duration);
 
 }  // namespace sonitag::true_audio

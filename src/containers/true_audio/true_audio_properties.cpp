@@ -2,16 +2,14 @@
 // that of the stream between the tags, header and seek table included.
 #include "containers/true_audio/true_audio_file.h"
 
-#include "containers/ape/stream_bounds.h"
 #include "containers/property_support.h"
 
 namespace sonitag::true_audio {
 
-Result<AudioProperties> read_properties(ByteSource& source) {
+Result<AudioProperties> read_properties(ByteSource& source, ape::StreamRegion region, DurationScan) {
   AudioProperties audio;
   audio.codec = "TTA";
   audio.lossless = true;
-  SONITAG_ASSIGN(ape::StreamRegion region, ape::stream_region(source));
   SONITAG_ASSIGN(Bytes head, source.read_at(region.start, kHeaderSize));
   std::optional<StreamHeader> header = parse_header(head);
   if (!header || header->channels == 0 || header->sample_rate == 0) return audio;

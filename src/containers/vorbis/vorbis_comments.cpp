@@ -3,6 +3,7 @@
 #include "containers/base64.h"
 #include "containers/number_pair.h"
 #include "containers/picture_block.h"
+#include "containers/picture_data.h"
 #include "containers/stored_entries.h"
 #include "containers/text_encoding.h"
 
@@ -37,34 +38,61 @@ PictureFormat legacy_cover_format(ByteView data) {
   return PictureFormat::other("image/");
 }
 
-EmbeddedPicture legacy_cover(PictureBytes data) {
+EmbeddedPicture legacy_cover(TransientBytes bytes, std::optional<uint64_t> whole, PictureData pictures) {
   EmbeddedPicture picture;
-  picture.format = legacy_cover_format(data);
-  picture.data = std::move(data);
+  picture.format = legacy_cover_format(bytes.bytes());
+  if (pictures == PictureData::bytes) picture.data = bytes.release();
+  else keep_picture_data(picture, bytes.bytes(), static_cast<size_t>(whole.value_or(bytes.size())), pictures);
   picture.kind = kPictureOther;
   return picture;
 }
 
+// What a read that describes pictures decodes of a picture field first: enough for the fields of a
+// picture block before its data, unless its MIME text and description are longer.
+constexpr size_t kDescribedText = 4 * 1366;
+
+// The bytes of a picture field, and, where only its first bytes are decoded (a read that
+// describes pictures), the number of all of them. A described picture's text is checked for its
+// length and its first characters only.
+struct FieldBytes {
+  std::optional<TransientBytes> bytes;
+  std::optional<uint64_t> whole;
+};
+FieldBytes field_bytes(std::string_view value, PictureData pictures, bool all = false) {
+  if (pictures == PictureData::bytes || all || value.size() <= kDescribedText || value.size() % 4 != 0) {
+    return {base64_decode(value), std::nullopt};
+  }
+  size_t padding = value.back() == '=' ? (value[value.size() - 2] == '=' ? 2 : 1) : 0;
+  return {base64_decode(value.substr(0, kDescribedText)), value.size() / 4 * 3 - padding};
+}
+
 // A METADATA_BLOCK_PICTURE or COVERART field, decoded once for the tag and its stored view. One
 // that does not decode is dropped from the tag and stays a field of the stored view; false then.
-bool add_picture_field(std::string_view key, std::string_view value, GenericTag& tag, StoredTag* stored) {
+bool add_picture_field(std::string_view key, std::string_view value, GenericTag& tag, StoredTag* stored,
+                       PictureData pictures) {
   bool legacy = equals_ignoring_ascii_case(key, kLegacyCoverField);
-  auto bytes = base64_decode(value);
+  FieldBytes field = field_bytes(value, pictures);
+  if (field.bytes && !legacy && field.whole && !decode_picture_block(field.bytes->bytes(), pictures, field.whole)) {
+    // The fields of the block run past what was decoded: all of it after all.
+    field = field_bytes(value, pictures, true);
+  }
+  std::optional<TransientBytes>& bytes = field.bytes;
   std::optional<EmbeddedPicture> picture;
   // Where the generic tag keeps the picture, whose bytes the stored view then shares.
   std::optional<size_t> generic_at;
-  if (bytes && !legacy) picture = decode_picture_block(bytes->bytes());
+  if (bytes && !legacy) picture = decode_picture_block(bytes->bytes(), pictures, field.whole);
   if (picture || (bytes && legacy)) generic_at = tag.pictures().size();
   std::optional<StoredPicture> kept;
   if (stored && bytes) {
     if (legacy) {
       kept.emplace();
       kept->generic_picture = generic_at;
+      keep_picture_data(*kept, bytes->bytes(), static_cast<size_t>(field.whole.value_or(bytes->size())), pictures, true);
     } else {
-      kept = stored_picture_block(bytes->bytes(), generic_at);
+      kept = stored_picture_block(bytes->bytes(), generic_at, pictures, field.whole);
     }
   }
-  if (bytes && legacy) picture = legacy_cover(bytes->release());
+  if (bytes && legacy) picture = legacy_cover(std::move(*bytes), field.whole, pictures);
   bool decoded = picture.has_value();
   if (picture) tag.pictures().push_back(std::move(*picture));
   if (stored) {
@@ -139,8 +167,8 @@ std::optional<CommentBlock> split_comment_block(ByteView bytes) {
   return block;
 }
 
-void add_fields(const CommentBlock& block, GenericTag& tag, StoredView view, BlockPlace place) {
-  StoredTag* stored = view == StoredView::keep ? &tag.stored_view() : nullptr;
+void add_fields(const CommentBlock& block, GenericTag& tag, TagReading reading, BlockPlace place) {
+  StoredTag* stored = reading.keeps_stored() ? &tag.stored_view() : nullptr;
   auto skipped = [&](const LibError& why, size_t at) { tag.warnings().push_back(warning_of(why, place.of(at))); };
   const LibError bad_key = LibError::decode(std::nullopt, "OGG: Vorbis comments contain an invalid key");
   for (uint32_t entry = 0; entry < block.fields.size(); ++entry) {
@@ -156,7 +184,9 @@ void add_fields(const CommentBlock& block, GenericTag& tag, StoredView view, Blo
     }
     std::string_view value = text.substr(equals + 1);
     if (equals_ignoring_ascii_case(key, kPictureField) || equals_ignoring_ascii_case(key, kLegacyCoverField)) {
-      if (!add_picture_field(key, value, tag, stored)) skipped(LibError::of(LibErrorKind::bad_picture), at);
+      if (!add_picture_field(key, value, tag, stored, reading.pictures)) {
+        skipped(LibError::of(LibErrorKind::bad_picture), at);
+      }
       continue;
     }
     TagItem item;
@@ -171,8 +201,8 @@ void add_fields(const CommentBlock& block, GenericTag& tag, StoredView view, Blo
   split_number_fields(tag);
 }
 
-void add_block(ByteView bytes, GenericTag& tag, StoredView view, BlockPlace place) {
-  if (auto block = split_comment_block(bytes)) return add_fields(*block, tag, view, place);
+void add_block(ByteView bytes, GenericTag& tag, TagReading reading, BlockPlace place) {
+  if (auto block = split_comment_block(bytes)) return add_fields(*block, tag, reading, place);
   LibError bad_vendor = LibError::decode(std::nullopt, "OGG: File has an invalid vendor string");
   tag.warnings().push_back(warning_of(bad_vendor, place.of(0)));
 }

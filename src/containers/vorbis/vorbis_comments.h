@@ -42,11 +42,11 @@ struct BlockPlace {
 // field holding "3/12" gives the number 3 and, when the tag has no total field, the total 12.
 // With StoredView::keep the tag's stored view gets every field under its name as stored, and the
 // pictures (a picture field that does not decode stays a field).
-void add_fields(const CommentBlock& block, GenericTag& tag, StoredView view = StoredView::skip, BlockPlace place = {});
+void add_fields(const CommentBlock& block, GenericTag& tag, TagReading reading = {}, BlockPlace place = {});
 
 // Splits a comment block and adds its fields; a vendor string that runs past the block leaves it
 // without any, with a warning.
-void add_block(ByteView block, GenericTag& tag, StoredView view, BlockPlace place);
+void add_block(ByteView block, GenericTag& tag, TagReading reading, BlockPlace place);
 
 // True when some item would become a field: it holds text or a locator and has a Vorbis key.
 bool has_fields(const GenericTag& tag);

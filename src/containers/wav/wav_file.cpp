@@ -34,8 +34,9 @@ Status check_header(ByteView header) {
   return {};
 }
 
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
-  SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(source, kForm));
+namespace {
+
+Result<std::vector<GenericTag>> tags_of(ByteSource& source, const iff::ChunkLayout& layout, TagReading reading) {
   SONITAG_ASSIGN(std::optional<size_t> info, find_info_list(source, layout));
   std::vector<GenericTag> tags;
   bool id3_seen = false;
@@ -47,11 +48,17 @@ Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view) {
       tags.push_back(std::move(tag));
     } else if (!id3_seen && iff::is_id3_chunk(chunk)) {
       id3_seen = true;
-      SONITAG_ASSIGN(std::optional<GenericTag> tag, iff::read_id3v2_chunk(source, chunk, kForm, view));
+      SONITAG_ASSIGN(std::optional<GenericTag> tag, iff::read_id3v2_chunk(source, chunk, kForm, reading));
       if (tag) tags.push_back(std::move(*tag));
     }
   }
   return tags;
+}
+
+}  // namespace
+
+Result<FileRead> read(ByteSource& source, const ReadRequest& request) {
+  return iff::read_file(source, kForm, request, tags_of, read_properties);
 }
 
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions&) {

@@ -9,6 +9,7 @@
 #include "containers/generic_tag.h"
 #include "containers/save_options.h"
 #include "containers/iff/iff_chunks.h"
+#include "containers/read_request.h"
 
 namespace sonitag::wav {
 
@@ -16,12 +17,14 @@ namespace sonitag::wav {
 Status check_header(ByteView header);
 inline constexpr iff::Form kForm{ContainerKind::wav, false, "data", check_header, nullptr, true};
 
-// The tags of a WAV file, in file order.
-Result<std::vector<GenericTag>> read_tags(ByteSource& source, StoredView view = StoredView::skip);
+// The tags of a WAV file, in file order, and its audio properties, as asked: the chunks
+// are walked once for both.
+Result<FileRead> read(ByteSource& source, const ReadRequest& request);
 
 // The file with its LIST INFO chunk replaced, appended or removed.
 Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, const SaveOptions& options = {});
 
-Result<AudioProperties> read_properties(ByteSource& source);
+// The audio properties of the file whose chunks `layout` walked; null when they are damaged.
+Result<AudioProperties> read_properties(ByteSource& source, const iff::ChunkLayout* layout);
 
 }  // namespace sonitag::wav

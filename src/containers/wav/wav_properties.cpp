@@ -31,8 +31,9 @@ const char* codec_of(uint16_t format) {
   }
 }
 
-Status fill_wav(ByteSource& source, AudioProperties& audio) {
-  SONITAG_ASSIGN(iff::ChunkLayout layout, iff::read_layout(source, kForm));
+Status fill_wav(ByteSource& source, const iff::ChunkLayout* walked, AudioProperties& audio) {
+  if (walked == nullptr) return {};
+  const iff::ChunkLayout& layout = *walked;
   const iff::Chunk* fmt = layout.first("fmt ");
   if (!fmt) return {};
   SONITAG_ASSIGN(Bytes fields, source.read_at(fmt->data_offset(), static_cast<size_t>(std::min<uint64_t>(fmt->data_size, kFormatFields))));
@@ -76,8 +77,8 @@ Status fill_wav(ByteSource& source, AudioProperties& audio) {
 
 }  // namespace
 
-Result<AudioProperties> read_properties(ByteSource& source) {
-  return filled([&](AudioProperties& audio) { return fill_wav(source, audio); });
+Result<AudioProperties> read_properties(ByteSource& source, const iff::ChunkLayout* layout) {
+  return filled([&](AudioProperties& audio) { return fill_wav(source, layout, audio); });
 }
 
 }  // namespace sonitag::wav

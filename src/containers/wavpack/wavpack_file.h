@@ -2,8 +2,10 @@
 // never read.
 #pragma once
 
+#include "containers/ape/stream_bounds.h"
 #include "containers/audio_properties.h"
 #include "containers/byte_source.h"
+#include "containers/read_request.h"
 
 namespace sonitag::wavpack {
 
@@ -16,6 +18,7 @@ Result<uint64_t> check_stream_header(ByteSource& source, uint64_t offset);
 // Where the blocks that follow one another from `offset` end: past the last whole block.
 Result<uint64_t> stream_end(ByteSource& source, uint64_t offset);
 
-Result<AudioProperties> read_properties(ByteSource& source);
+// The audio properties of the stream in `region`, between its tags.
+Result<AudioProperties> read_properties(ByteSource& source, ape::StreamRegion region, DurationScan duration);
 
 }  // namespace sonitag::wavpack

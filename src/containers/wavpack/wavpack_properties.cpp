@@ -54,10 +54,9 @@ void read_sub_blocks(ByteView data, AudioProperties& audio) {
 
 }  // namespace
 
-Result<AudioProperties> read_properties(ByteSource& source) {
+Result<AudioProperties> read_properties(ByteSource& source, ape::StreamRegion region, DurationScan) {
   AudioProperties audio;
   audio.codec = "WavPack";
-  SONITAG_ASSIGN(ape::StreamRegion region, ape::stream_region(source));
   SONITAG_ASSIGN(Bytes head, source.read_at(region.start, kBlockHeaderSize + kSubBlockWindow));
   ByteReader reader(head);
   auto magic = reader.take(4);
