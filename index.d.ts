@@ -123,7 +123,7 @@ export interface AudioProperties {
   /** Hz. */
   sampleRate?: number;
   channels?: number;
-  /** Where the format has one (PCM, FLAC, ALAC, WavPack, Monkey's Audio, TTA). */
+  /** Where the format has one (PCM, FLAC, ALAC, WavPack, Monkey's Audio, TTA, WMA Lossless). */
   bitsPerSample?: number;
   lossless: boolean;
   /** False where the duration is an estimate, such as an MP3 without a frame count. */
@@ -169,7 +169,8 @@ export interface StoredTag {
     | 'Vorbis comments'
     | 'MP4 item list'
     | 'RIFF INFO'
-    | 'AIFF text';
+    | 'AIFF text'
+    | 'ASF';
   /** Whether it is the tag the ten functions read and write. */
   primary: boolean;
   /** In tag order. */
@@ -242,7 +243,8 @@ export type ContainerName =
   | 'Speex'
   | 'WAV'
   | 'WavPack'
-  | 'True Audio';
+  | 'True Audio'
+  | 'ASF';
 
 /**
  * A frame, block, item or atom that the read stepped over because it could not be decoded; the

@@ -22,6 +22,7 @@
 #include "containers/ogg/ogg_headers.h"
 #include "containers/ogg/ogg_page.h"
 #include "containers/true_audio/true_audio_file.h"
+#include "containers/asf/asf_objects.h"
 #include "containers/wav/wav_file.h"
 #include "containers/wavpack/wavpack_file.h"
 #include "util/field_table.h"
@@ -177,7 +178,8 @@ ape::CheckStreamHeader stream_header_check(ContainerKind kind) {
     case ContainerKind::opus:
     case ContainerKind::vorbis:
     case ContainerKind::speex:
-    case ContainerKind::wav: break;
+    case ContainerKind::wav:
+    case ContainerKind::asf: break;
   }
   return nullptr;
 }
@@ -243,6 +245,13 @@ std::optional<Bytes> mp4_media_data(ByteView file, ByteSource& source) {
   return out;
 }
 
+// Everything after the header of an ASF file: the Data Object and the indexes.
+std::optional<Bytes> after_asf_header(ByteView file, ByteSource& source) {
+  auto layout = asf::read_header(source);
+  if (!layout.ok()) return std::nullopt;
+  return Bytes(file.begin() + static_cast<std::ptrdiff_t>(layout->size), file.end());
+}
+
 std::optional<Bytes> sound_chunk(ByteSource& source, const iff::Form& form) {
   auto layout = iff::read_layout(source, form);
   if (!layout.ok()) return std::nullopt;
@@ -290,6 +299,7 @@ std::optional<Bytes> audio_bytes(ByteView file, ContainerKind kind) {
     case ContainerKind::mp4: return mp4_media_data(file, source);
     case ContainerKind::wav: return sound_chunk(source, wav::kForm);
     case ContainerKind::aiff: return sound_chunk(source, aiff::kForm);
+    case ContainerKind::asf: return after_asf_header(file, source);
   }
   return std::nullopt;
 }

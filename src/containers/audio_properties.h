@@ -13,7 +13,8 @@ namespace sonitag {
 
 struct AudioProperties {
   // "MP3", "MP2", "MP1", "AAC", "ALAC", "FLAC", "Vorbis", "Opus", "Speex", "PCM", "Monkey's Audio",
-  // "WavPack", "Musepack SV7", "Musepack SV8", "TTA"; the other codings of WAV, AIFF-C and MP4 by
+  // "WavPack", "Musepack SV7", "Musepack SV8", "TTA", "WMA 1", "WMA 2", "WMA Pro", "WMA Lossless",
+  // "WMA Voice"; the other codings of WAV, AIFF-C and MP4 by
   // their names ("IEEE float", "A-law", "mu-law", "IMA ADPCM", "AC-3", ...); empty when the headers
   // do not say.
   std::string codec;
@@ -21,7 +22,8 @@ struct AudioProperties {
   std::optional<uint32_t> bitrate;         // average bits per second of the audio stream
   std::optional<uint32_t> sample_rate;     // Hz
   std::optional<uint32_t> channels;
-  std::optional<uint32_t> bits_per_sample; // where the format has one (PCM, FLAC, ALAC, WavPack, APE, TTA)
+  std::optional<uint32_t> bits_per_sample; // where the format has one (PCM, FLAC, ALAC, WavPack, APE, TTA,
+                                           // WMA Lossless)
   bool lossless = false;
   bool duration_exact = true;              // false where the duration is an estimate
   bool operator==(const AudioProperties&) const = default;

@@ -16,12 +16,13 @@ namespace sonitag {
 #define SONITAG_CONTAINER_KINDS(X)                                                                        \
   X(aac, "Aac") X(aiff, "Aiff") X(ape, "Ape") X(flac, "Flac") X(mpeg, "Mpeg") X(mp4, "Mp4") X(musepack, "Mpc") \
   X(opus, "Opus") X(vorbis, "Vorbis") X(speex, "Speex") X(wav, "Wav") X(wavpack, "WavPack")                   \
-  X(true_audio, "Tta")
+  X(true_audio, "Tta") X(asf, "Asf")
 // Numbered in this order wherever a tag format is stored as a number. Each format comes with the
 // name readMetadata gives a tag of it where the tag itself does not tell its version.
 #define SONITAG_TAG_FORMATS(X)                                                                      \
   X(ape, "APEv2") X(id3v1, "ID3v1") X(id3v2, "ID3v2.4") X(mp4_ilst, "MP4 item list")               \
-  X(vorbis_comments, "Vorbis comments") X(riff_info, "RIFF INFO") X(aiff_text, "AIFF text")
+  X(vorbis_comments, "Vorbis comments") X(riff_info, "RIFF INFO") X(aiff_text, "AIFF text")      \
+  X(asf, "ASF")
 
 #define SONITAG_ENUMERATOR(name, ...) name,
 #define SONITAG_COUNT_ONE(...) +1

@@ -5,6 +5,8 @@
 #include "containers/aac/aac_file.h"
 #include "containers/aiff/aiff_file.h"
 #include "containers/ape/ape_file.h"
+#include "containers/asf/asf_file.h"
+#include "containers/asf/asf_guids.h"
 #include "containers/flac/flac_file.h"
 #include "containers/id3v1/id3v1.h"
 #include "containers/id3v2/leading_tag.h"
@@ -133,6 +135,10 @@ constexpr ContainerRow kRows[] = {
      carrying(writes(TagFormat::ape, TrueAudioFile::save_ape_tag),
               writes(TagFormat::id3v1, TrueAudioFile::save_id3v1_tag),
               writes(TagFormat::id3v2, id3v2::save_leading_tag))},
+    {ContainerKind::asf, "ASF", named(".wma", ".asf"),
+     recognised_by(family(asf::kHeaderSignature, 30)),
+     asf::read, TagFormat::asf,
+     carrying(writes(TagFormat::asf, asf::save_tag))},
 };
 
 // Rows are looked up by the number of their kind; every row has its readers, and its primary

@@ -7,7 +7,8 @@ namespace sonitag {
 namespace {
 
 // One row per key the readers give items of: the native key in each tag format, empty where the format has no place
-// for it. Columns: APE, ID3v1, ID3v2, MP4 ilst, Vorbis comments, RIFF INFO, AIFF text chunks.
+// for it. Columns: APE, ID3v1, ID3v2, MP4 ilst, Vorbis comments, RIFF INFO, AIFF text chunks,
+// ASF attributes.
 // ID3v1 has fixed fields rather than keys; its column names them so that acceptance can be decided
 // like everywhere else. In MP4 keys "\xA9" is the single byte of the atom identifier.
 struct KeyRow {
@@ -23,20 +24,20 @@ constexpr std::array<std::string_view, kTagFormatCount> in_formats(Keys... keys)
 }
 
 constexpr KeyRow kKeys[] = {
-    {ItemKey::track_title, in_formats("Title", "title", "TIT2", "\xA9nam", "TITLE", "INAM", "NAME")},
-    {ItemKey::track_artist, in_formats("Artist", "artist", "TPE1", "\xA9" "ART", "ARTIST", "IART", "AUTH")},
-    {ItemKey::track_artists, in_formats("Artists", "", "ARTISTS", "----:com.apple.iTunes:ARTISTS", "ARTISTS", "", "")},
-    {ItemKey::album_title, in_formats("Album", "album", "TALB", "\xA9" "alb", "ALBUM", "IPRD", "")},
-    {ItemKey::album_artist, in_formats("Album Artist", "", "TPE2", "aART", "ALBUMARTIST", "", "")},
-    {ItemKey::year, in_formats("Year", "year", "", "", "YEAR", "", "")},
-    {ItemKey::recording_date, in_formats("", "", "TDRC", "\xA9" "day", "DATE", "ICRD", "")},
-    {ItemKey::genre, in_formats("Genre", "genre", "TCON", "\xA9gen", "GENRE", "IGNR", "")},
-    {ItemKey::track_number, in_formats("Track", "track", "TRCK", "trkn", "TRACKNUMBER", "IPRT", "")},
-    {ItemKey::track_total, in_formats("Track", "", "TRCK", "trkn", "TRACKTOTAL", "IFRM", "")},
-    {ItemKey::disc_number, in_formats("Disc", "", "TPOS", "disk", "DISCNUMBER", "", "")},
-    {ItemKey::disc_total, in_formats("Disc", "", "TPOS", "disk", "DISCTOTAL", "", "")},
-    {ItemKey::comment, in_formats("Comment", "comment", "COMM", "\xA9" "cmt", "COMMENT", "ICMT", "ANNO")},
-    {ItemKey::encoder_software, in_formats("", "", "", "", "ENCODER", "", "")},
+    {ItemKey::track_title, in_formats("Title", "title", "TIT2", "\xA9nam", "TITLE", "INAM", "NAME", "Title")},
+    {ItemKey::track_artist, in_formats("Artist", "artist", "TPE1", "\xA9" "ART", "ARTIST", "IART", "AUTH", "Author")},
+    {ItemKey::track_artists, in_formats("Artists", "", "ARTISTS", "----:com.apple.iTunes:ARTISTS", "ARTISTS", "", "", "WM/ARTISTS")},
+    {ItemKey::album_title, in_formats("Album", "album", "TALB", "\xA9" "alb", "ALBUM", "IPRD", "", "WM/AlbumTitle")},
+    {ItemKey::album_artist, in_formats("Album Artist", "", "TPE2", "aART", "ALBUMARTIST", "", "", "WM/AlbumArtist")},
+    {ItemKey::year, in_formats("Year", "year", "", "", "YEAR", "", "", "")},
+    {ItemKey::recording_date, in_formats("", "", "TDRC", "\xA9" "day", "DATE", "ICRD", "", "WM/Year")},
+    {ItemKey::genre, in_formats("Genre", "genre", "TCON", "\xA9gen", "GENRE", "IGNR", "", "WM/Genre")},
+    {ItemKey::track_number, in_formats("Track", "track", "TRCK", "trkn", "TRACKNUMBER", "IPRT", "", "WM/TrackNumber")},
+    {ItemKey::track_total, in_formats("Track", "", "TRCK", "trkn", "TRACKTOTAL", "IFRM", "", "WM/TrackNumber")},
+    {ItemKey::disc_number, in_formats("Disc", "", "TPOS", "disk", "DISCNUMBER", "", "", "WM/PartOfSet")},
+    {ItemKey::disc_total, in_formats("Disc", "", "TPOS", "disk", "DISCTOTAL", "", "", "WM/PartOfSet")},
+    {ItemKey::comment, in_formats("Comment", "comment", "COMM", "\xA9" "cmt", "COMMENT", "ICMT", "ANNO", "Description")},
+    {ItemKey::encoder_software, in_formats("", "", "", "", "ENCODER", "", "", "WM/EncodingSettings")},
 };
 
 // Rows are looked up by the number of their key; the keys found by their native keys have none.
@@ -64,6 +65,7 @@ constexpr AliasRow kAliases[] = {
     {TagFormat::vorbis_comments, "TOTALTRACKS", ItemKey::track_total},
     {TagFormat::vorbis_comments, "TOTALDISCS", ItemKey::disc_total},
     {TagFormat::riff_info, "ITRK", ItemKey::track_number},
+    {TagFormat::asf, "date", ItemKey::recording_date},  // ffmpeg's name of the year
 };
 
 }  // namespace

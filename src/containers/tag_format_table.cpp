@@ -1,6 +1,7 @@
 #include "containers/tag_format_table.h"
 
 #include "containers/aiff/aiff_text_common_keys.h"
+#include "containers/asf/asf_common_keys.h"
 #include "containers/ape/ape_cover.h"
 #include "containers/id3v2/frame_mapping.h"
 #include "containers/ape/ape_common_keys.h"
@@ -49,6 +50,12 @@ constexpr TagFormatRow kRows[] = {
      .other_picture_is_cover = true},
     {.format = TagFormat::riff_info, .common_keys = wav::kInfoCommonKeys, .lists = ListForm::one_text},
     {.format = TagFormat::aiff_text, .common_keys = aiff::kTextCommonKeys, .lists = ListForm::one_text},
+    {.format = TagFormat::asf,
+     .common_keys = asf::kCommonKeys,
+     .binary_text = asf::common_text_of_bytes,
+     .binary_value = asf::common_bytes_of_text,
+     .lists = ListForm::items,
+     .custom_field = asf::custom_field},
 };
 
 // Rows are looked up by the number of their format.

@@ -67,6 +67,8 @@ constexpr Fixture kFixtures[] = {
     {"built.ape", "Monkey's Audio", true, true, 1, Oracle::mutagen, Oracle::ffprobe_format},
     {"ffmpeg.tta", "TTA", true, true, 1, Oracle::mutagen, Oracle::ffprobe_format},
     {"ffmpeg_24.tta", "TTA", true, true, 1, Oracle::mutagen, Oracle::ffprobe_format},
+    {"ffmpeg.wma", "WMA 2", false, true, 1, Oracle::mutagen, Oracle::mutagen},
+    {"ffmpeg_v1.wma", "WMA 1", false, true, 1, Oracle::mutagen, Oracle::ffprobe_stream},
 };
 
 std::string fixture_path(const char* file) { return std::string(SONITAG_FIXTURES) + "/properties/" + file; }

@@ -6,6 +6,7 @@
 
 #include "ape_bytes.h"
 #include "containers/ape/ape_fields.h"
+#include "containers/asf/asf_tag.h"
 #include "containers/mp4/ilst_reader.h"
 #include "containers/vorbis/vorbis_comments.h"
 #include "flac_test_support.h"
@@ -151,6 +152,17 @@ TEST(CommonFields, BpmAndCompilationAreParsed) {
   CommonFields id3 = common_of(id3v2_tag(bytes_of(frame_v24("TBPM", text_body(0, "98")), frame_v24("TCMP", text_body(0, "0")))));
   EXPECT_EQ(id3.bpm, 98u);
   EXPECT_EQ(id3.compilation, false);
+  // ASF stores them typed, a DWORD and a BOOL, or as texts.
+  std::vector<asf::Attribute> attributes(3);
+  attributes[0] = {.name = "WM/BeatsPerMinute", .type = asf::ValueType::dword, .text = {}, .number = 87, .bytes = {}};
+  attributes[1] = {.name = "WM/IsCompilation", .type = asf::ValueType::boolean, .text = {}, .number = 1, .bytes = {}};
+  attributes[2] = {.name = "WM/Composer", .text = "Composer", .bytes = {}};
+  CommonFields asf = common_of(asf::tag_of(attributes, StoredView::skip));
+  EXPECT_EQ(asf.bpm, 87u);
+  EXPECT_EQ(asf.compilation, true);
+  EXPECT_EQ(asf.composers, std::optional(std::vector<std::string>{"Composer"}));
+  attributes[0] = {.name = "WM/BeatsPerMinute", .text = "101", .bytes = {}};
+  EXPECT_EQ(common_of(asf::tag_of(attributes, StoredView::skip)).bpm, 101u);
 }
 
 TEST(CommonFields, WhatThePrimaryTagLacksComesFromTheOtherTags) {

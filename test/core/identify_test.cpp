@@ -52,6 +52,8 @@ class IdentifyTable : public ::testing::TestWithParam<Case> {};
 TEST_P(IdentifyTable, RecognisesByContentAlone) { EXPECT_EQ(kind_of(GetParam().bytes), GetParam().expected); }
 
 const Bytes kTag = bytes_of(id3_header(20), repeated(20, 0));
+const Bytes kAsfHeader = bytes_of({0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C});
+const Bytes kAsfData = bytes_of({0x36, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C});
 
 INSTANTIATE_TEST_SUITE_P(
     Signatures, IdentifyTable,
@@ -73,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"wavpack", bytes_of("wvpk"), ContainerKind::wavpack},
         Case{"true_audio", bytes_of("TTA1"), ContainerKind::true_audio},
         Case{"tta_other_version", bytes_of("TTA2", repeated(18, 0)), std::nullopt},
+        // The Header Object's GUID, and its size, count and reserved bytes.
+        Case{"asf", bytes_of(kAsfHeader, repeated(14, 0)), ContainerKind::asf},
+        Case{"asf_guid_alone", bytes_of(kAsfHeader), std::nullopt},
+        Case{"asf_data_object_first", bytes_of(kAsfData, repeated(14, 0)), std::nullopt},
         Case{"mp4", bytes_of({0, 0, 0, 0x18}, "ftypM4A "), ContainerKind::mp4},
         Case{"musepack_sv8", bytes_of("MPCK"), ContainerKind::musepack},
         Case{"musepack_sv7", bytes_of("MP+", {0x07}), ContainerKind::musepack},

@@ -33,7 +33,7 @@ TEST(LibError, NamesEveryKindInDecodingErrors) {
       {ContainerKind::flac, "Flac"},   {ContainerKind::mpeg, "Mpeg"},         {ContainerKind::mp4, "Mp4"},
       {ContainerKind::musepack, "Mpc"}, {ContainerKind::opus, "Opus"},        {ContainerKind::vorbis, "Vorbis"},
       {ContainerKind::speex, "Speex"}, {ContainerKind::wav, "Wav"},           {ContainerKind::wavpack, "WavPack"},
-      {ContainerKind::true_audio, "Tta"},
+      {ContainerKind::true_audio, "Tta"}, {ContainerKind::asf, "Asf"},
   };
   ASSERT_EQ(std::size(names), kContainerKindCount);
   for (const auto& [kind, name] : names) EXPECT_EQ(LibError::decode(kind, "D").text(), std::string(name) + ": D");

@@ -6,6 +6,7 @@
 #include "ape_bytes.h"
 #include "containers/ape/ape_fields.h"
 #include "containers/ape/ape_file.h"
+#include "containers/asf/asf_tag.h"
 #include "containers/base64.h"
 #include "containers/flac/flac_file.h"
 #include "containers/identify.h"
@@ -228,6 +229,41 @@ TEST(StoredVorbisComments, FieldsAsStoredAndPicturesWithTheirRecordedSize) {
 }
 
 // Keeping the stored views changes none of the generic tags, whose fields the ten functions return.
+TEST(StoredAsf, AttributesByNameWithNumbersAsTextAndPicturesApart) {
+  // A WM/Picture value: a front cover, 10 bytes, "image/png" and "Cover" as NUL-terminated UTF-16.
+  auto utf16z = [](std::string_view text) {
+    Bytes out;
+    for (char c : text) out.insert(out.end(), {static_cast<uint8_t>(c), 0});
+    return bytes_of(out, {0, 0});
+  };
+  const Bytes cover = bytes_of({3}, {static_cast<uint8_t>(kPng.size()), 0, 0, 0}, utf16z("image/png"), utf16z("Cover"), kPng);
+  const Bytes cut = Bytes(cover.begin(), cover.end() - 1);
+  auto attribute = [](std::string name, asf::ValueType type, std::string text, uint64_t number, Bytes bytes) {
+    return asf::Attribute{.name = std::move(name), .type = type, .text = std::move(text), .number = number,
+                          .bytes = std::move(bytes)};
+  };
+  using asf::ValueType;
+  std::vector<asf::Attribute> attributes = {
+      attribute("Title", ValueType::unicode, "Song", 0, {}),
+      attribute("WM/TrackNumber", ValueType::dword, {}, 7, {}),
+      attribute("WM/IsCompilation", ValueType::boolean, {}, 1, {}),
+      attribute("Example/QWord", ValueType::qword, {}, 1ull << 40, {}),
+      attribute("Example/Bytes", ValueType::bytes, {}, 0, {1, 2, 3}),
+      attribute("WM/Picture", ValueType::bytes, {}, 0, cover),
+      attribute("WM/Picture", ValueType::bytes, {}, 0, cut),  // its image runs past the value
+  };
+  GenericTag tag = asf::tag_of(attributes, StoredView::keep);
+  ASSERT_TRUE(tag.stored());
+  EXPECT_EQ(tag.stored()->format, "ASF");
+  EXPECT_EQ(tag.stored()->items,
+            (std::vector<StoredItem>{text("Title", "Song"), text("WM/TrackNumber", "7"), text("WM/IsCompilation", "1"),
+                                     text("Example/QWord", "1099511627776"), binary("Example/Bytes", {1, 2, 3}),
+                                     binary("WM/Picture", cut)}));
+  EXPECT_EQ(tag.stored()->pictures, (std::vector<StoredPicture>{picture(3, "image/png", "Cover", {}, {}, {}, 0)}));
+  ASSERT_EQ(tag.pictures().size(), 1u);
+  EXPECT_EQ(Bytes(tag.pictures()[0].data.view().begin(), tag.pictures()[0].data.view().end()), kPng);
+}
+
 TEST(StoredViews, LeaveTheGenericTagsOfEveryFixtureAsTheyAre) {
   size_t compared = 0;
   for (const std::string& name : test::names_in(SONITAG_FIXTURES)) {

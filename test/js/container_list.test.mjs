@@ -18,7 +18,7 @@ const names = containers.map((container) => container.name);
 
 test('the list is frozen, and every extension is a lower-case ending of one kind alone', () => {
   assert.ok(Object.isFrozen(containers));
-  assert.equal(names.length, 13);
+  assert.equal(names.length, 14);
   assert.equal(new Set(names).size, names.length);
   const extensions = containers.flatMap((container) => container.extensions);
   assert.equal(new Set(extensions).size, extensions.length);

@@ -12,7 +12,7 @@ import { notAudio, sonitag } from './helpers/sonitag.mjs';
 const containerOfExtension = {
   '.aac': 'AAC', '.aifc': 'AIFF', '.aiff': 'AIFF', '.ape': "Monkey's Audio", '.flac': 'FLAC', '.m4a': 'MP4',
   '.mp3': 'MP3', '.mp4': 'MP4', '.mpc': 'Musepack', '.ogg': 'Ogg Vorbis', '.opus': 'Opus', '.spx': 'Speex',
-  '.tta': 'True Audio', '.wav': 'WAV', '.wv': 'WavPack',
+  '.tta': 'True Audio', '.wav': 'WAV', '.wma': 'ASF', '.wv': 'WavPack',
 };
 const extension = (name) => name.slice(name.lastIndexOf('.'));
 const audioFixtures = readdirSync(fixturesDir).filter((name) => extension(name) in containerOfExtension);

@@ -20,6 +20,7 @@ const codecOf = (name) =>
   name.startsWith('pcm_') ? 'PCM' : {
     mp3: 'MP3', aac: 'AAC', alac: 'ALAC', flac: 'FLAC', vorbis: 'Vorbis', opus: 'Opus', speex: 'Speex',
     wavpack: 'WavPack', musepack8: 'Musepack SV8', musepack7: 'Musepack SV7', ape: "Monkey's Audio", tta: 'TTA',
+    wmav1: 'WMA 1', wmav2: 'WMA 2',
   }[name];
 
 // LAME's delay and padding together stay under two frames of 1152 samples at 44.1 kHz.

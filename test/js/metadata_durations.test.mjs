@@ -78,7 +78,7 @@ test("duration: 'exact' gives the length ffmpeg decodes where the headers give n
 
 test("duration: 'exact' reads what the headers give where they give it exact", async () => {
   for (const name of ['properties/lame_vbr.mp3', 'properties/flac.flac', 'properties/opusenc.opus', 'properties/ffmpeg_aac.m4a',
-    'properties/sox_16.wav', 'properties/ffmpeg.tta', 'mutagen_v24.mp3']) {
+    'properties/sox_16.wav', 'properties/ffmpeg.tta', 'properties/ffmpeg.wma', 'mutagen_v24.mp3']) {
     const path = fixturePath(name);
     assert.deepEqual((await sonitag.readMetadata(path, { duration: 'exact' })).audio, (await sonitag.readMetadata(path)).audio, name);
   }

@@ -13,7 +13,7 @@ import { sonitag } from './helpers/sonitag.mjs';
 const fixtures = [
   ...readdirSync(fixturesDir).map((name) => join(fixturesDir, name)),
   ...readdirSync(join(fixturesDir, 'properties')).map((name) => join(fixturesDir, 'properties', name)),
-].filter((path) => /\.(mp3|aac|m4a|mov|mp4|flac|ogg|opus|spx|wav|aiff?|aifc|wv|mpc|ape|tta)$/.test(path)).sort();
+].filter((path) => /\.(mp3|aac|m4a|mov|mp4|flac|ogg|opus|spx|wav|aiff?|aifc|wv|mpc|ape|tta|wma)$/.test(path)).sort();
 
 // What a read with the bytes gives, described as a read without them should give it.
 function described(metadata) {

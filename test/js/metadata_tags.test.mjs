@@ -15,12 +15,12 @@ import { familyOf, storedBesideMutagen, unreadByMutagen } from './helpers/stored
 // decode (a frame cut by the end of its tag, a cut picture) or misses a tag's second block;
 // damaged_files.test.mjs holds them to mutagen's title and artist.
 const audioFixtures = readdirSync(fixturesDir).filter((name) =>
-  /\.(aac|aifc|aiff|flac|m4a|mp3|mp4|mpc|ogg|opus|spx|tta|wav|wv)$/.test(name) && !name.startsWith('damaged_'));
+  /\.(aac|aifc|aiff|flac|m4a|mp3|mp4|mpc|ogg|opus|spx|tta|wav|wma|wv)$/.test(name) && !name.startsWith('damaged_'));
 
 const primaryFamily = {
   MP3: 'ID3v2', AAC: 'ID3v2', WAV: 'ID3v2', AIFF: 'ID3v2', FLAC: 'Vorbis comments', 'Ogg Vorbis': 'Vorbis comments',
   Opus: 'Vorbis comments', Speex: 'Vorbis comments', MP4: 'MP4 item list', WavPack: 'APE', Musepack: 'APE',
-  "Monkey's Audio": 'APE', 'True Audio': 'ID3v2',
+  "Monkey's Audio": 'APE', 'True Audio': 'ID3v2', ASF: 'ASF',
 };
 
 describe('every tag of every fixture, as mutagen reads it', needsMutagen, () => {

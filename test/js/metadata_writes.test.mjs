@@ -89,8 +89,22 @@ const rawKeys = {
     ...mb(['MUSICBRAINZ_TRACKID', 'MUSICBRAINZ_RELEASETRACKID', 'MUSICBRAINZ_ALBUMID', 'MUSICBRAINZ_RELEASEGROUPID',
       'MUSICBRAINZ_ARTISTID', 'MUSICBRAINZ_ALBUMARTISTID']),
   ]),
+  asf: Object.fromEntries([
+    ['title', 'Title'], ['artists', 'Author'], ['album', 'WM/AlbumTitle'], ['genre', 'WM/Genre'], ['track', 'WM/TrackNumber'],
+    ['albumArtists', 'WM/AlbumArtist'], ['comment', 'Description'], ['disc', 'WM/PartOfSet'], ['composers', 'WM/Composer'],
+    ['lyricists', 'WM/Writer'], ['conductor', 'WM/Conductor'], ['remixer', 'WM/ModifiedBy'], ['lyrics', 'WM/Lyrics'],
+    ['bpm', 'WM/BeatsPerMinute'], ['compilation', 'WM/IsCompilation'], ['grouping', 'WM/ContentGroupDescription'],
+    ['subtitle', 'WM/SubTitle'], ['discSubtitle', 'WM/SetSubTitle'], ['date', 'WM/Year'],
+    ['originalDate', 'WM/OriginalReleaseTime'], ['label', 'WM/Publisher'], ['catalogNumber', 'WM/CatalogNo'],
+    ['isrc', 'WM/ISRC'], ['copyright', 'Copyright'], ['encodedBy', 'WM/EncodedBy'], ['titleSort', 'WM/TitleSortOrder'],
+    ['artistSort', 'WM/ArtistSortOrder'], ['albumSort', 'WM/AlbumSortOrder'], ['albumArtistSort', 'WM/AlbumArtistSortOrder'],
+    ['composerSort', 'WM/ComposerSortOrder'],
+    ...rg(['replaygain_track_gain', 'replaygain_track_peak', 'replaygain_album_gain', 'replaygain_album_peak']),
+    ...mb(['MusicBrainz/Track Id', 'MusicBrainz/Release Track Id', 'MusicBrainz/Album Id', 'MusicBrainz/Release Group Id',
+      'MusicBrainz/Artist Id', 'MusicBrainz/Album Artist Id']),
+  ]),
 };
-const customKey = { id3: txxx, vorbis: (name) => name.toLowerCase(), mp4: itunes, ape: (name) => name };
+const customKey = { id3: txxx, vorbis: (name) => name.toLowerCase(), mp4: itunes, ape: (name) => name, asf: (name) => name };
 
 // The formats of the table: a file of each, the tag family mutagen reads its primary tag as, and
 // what the format keeps of the fields otherwise than they were written.
@@ -109,6 +123,7 @@ const formats = [
   { name: 'Musepack', file: 'plain.mpc', family: 'ape' },
   { name: "Monkey's Audio", file: 'properties/built.ape', family: 'ape' },
   { name: 'True Audio', file: 'plain.tta', family: 'id3', stored: 'ID3v2.4' },
+  { name: 'ASF', file: 'plain.wma', family: 'asf' },
 ];
 
 // What readMetadata gives back for a field written: the value, or what the format keeps of it.
@@ -260,13 +275,13 @@ describe('free-form fields and pictures', needsMutagen, () => {
       assertStoredAsMutagenReads(record, path);
 
       // ID3v2 keeps one picture of a kind and description, APE one of a kind, as cover art items;
-      // Vorbis comments keep both front covers, MP4 no kinds.
+      // Vorbis comments and ASF keep both front covers, MP4 no kinds.
       const primary = record.tags.find((tag) => tag.primary);
       const kinds = primary.pictures.map((p) => [p.kind, p.description, p.data.length]);
       if (format.family === 'id3') {
         assert.deepEqual(kinds, [[3, 'front', jpeg.length], [4, 'back', jpeg.length], [8, '', png.length]]);
         assert.ok(record.common.image.data.equals(jpeg));
-      } else if (format.family === 'vorbis') {
+      } else if (format.family === 'vorbis' || format.family === 'asf') {
         assert.deepEqual(kinds, [[3, 'front', png.length], [4, 'back', jpeg.length], [8, '', png.length], [3, 'front', jpeg.length]]);
         assert.ok(record.common.image.data.equals(png));
       } else if (format.family === 'mp4') {

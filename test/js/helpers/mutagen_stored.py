@@ -1,16 +1,19 @@
 """Prints every tag mutagen reads from an audio file, item by item and picture by picture, as JSON:
 the oracle of readMetadata's tags. Bytes are given as their size and SHA-1.
 
-The output maps a tag family ("ID3v2", "ID3v1", "APE", "Vorbis comments", "MP4 item list") to
+The output maps a tag family ("ID3v2", "ID3v1", "APE", "Vorbis comments", "MP4 item list", "ASF") to
 {"format": ..., "items": [{"key", "text" or "data", "language", "description"}], "pictures": [...]}
 in the form readMetadata reports them: ID3v2 frames with the identifiers the tag stores (no
 translation to version 2.4), one item per value of a text frame; MP4 number pairs as "3/12", flags
 and integers as their decimal text, freeform UTF-8 data as text; MP4 covers as pictures, the first
-the front cover.
+the front cover; ASF attributes by name (their order across the header's objects means nothing),
+numbers and flags as their decimal text, byte arrays and GUIDs as data, WM/Picture values as
+pictures.
 """
 import base64
 import hashlib
 import json
+import struct
 import sys
 
 import mutagen
@@ -21,6 +24,7 @@ from mutagen.oggvorbis import OggVorbis
 from mutagen.flac import Picture
 from mutagen.id3 import ID3, TCON, TextFrame, UrlFrame
 from mutagen.id3._id3v1 import ParseID3v1
+from mutagen.asf import ASFBoolAttribute, ASFByteArrayAttribute, ASFGUIDAttribute, ASFUnicodeAttribute
 from mutagen.mp4 import MP4Cover, MP4FreeForm
 
 
@@ -196,6 +200,36 @@ def mp4_tag(audio):
     return {"format": "MP4 item list", "items": items, "pictures": pictures}
 
 
+def asf_picture(value):
+    """A WM/Picture value: type, size, mime type and description as NUL-terminated UTF-16, image."""
+    kind, size = struct.unpack_from("<bI", value)
+    texts, at = [], 5
+    for _ in range(2):
+        end = at
+        while value[end:end + 2] != b"\0\0":
+            end += 2
+        texts.append(value[at:end].decode("utf-16-le"))
+        at = end + 2
+    return picture(kind, texts[0], texts[1], value[at:at + size])
+
+
+def asf_tag(tags):
+    items, pictures = [], []
+    for key in sorted(set(tags.keys())):
+        for value in tags[key]:
+            if key == "WM/Picture" and isinstance(value, ASFByteArrayAttribute):
+                pictures.append(asf_picture(value.value))
+            elif isinstance(value, (ASFByteArrayAttribute, ASFGUIDAttribute)):
+                items.append(item(key, data=value.value))
+            elif isinstance(value, ASFUnicodeAttribute):
+                items.append(item(key, text=value.value))
+            elif isinstance(value, ASFBoolAttribute):
+                items.append(item(key, text="1" if value.value else "0"))
+            else:
+                items.append(item(key, text=str(value.value)))
+    return {"format": "ASF", "items": items, "pictures": pictures}
+
+
 def leading_id3(path):
     try:
         return ID3(path, translate=False, load_v1=False)
@@ -236,6 +270,10 @@ def dump(path):
         out["MP4 item list"] = mp4_tag(audio)
         # mutagen reads a numeric genre ("gnre") as the name it stands for ("\xa9gen").
         out["genres"] = TCON.GENRES
+    elif type(tags).__name__ == "ASFTags":
+        # mutagen gives a file without attributes an empty tag; it has none.
+        if tags.keys():
+            out["ASF"] = asf_tag(tags)
     elif type(audio).__name__ == "FLAC" and audio.pictures:
         out["Vorbis comments"] = vorbis_tag(audio)
     return out

@@ -10,9 +10,11 @@ export const unreadByMutagen = ['RIFF INFO', 'AIFF text'];
 
 const digest = (bytes) => ({ size: bytes.length, sha1: sha1(bytes) });
 
-// A stored tag with its bytes as size and SHA-1, as the helper prints them.
+// A stored tag with its bytes as size and SHA-1, as the helper prints them; ASF attributes by name,
+// as the helper gives them (their order across the header's objects means nothing).
 export function comparable(tag, genres) {
-  const items = tag.items.map(({ data, ...item }) => {
+  const byName = tag.format === 'ASF' ? [...tag.items].sort((a, b) => (a.key < b.key ? -1 : a.key > b.key ? 1 : 0)) : tag.items;
+  const items = byName.map(({ data, ...item }) => {
     // mutagen reads a numeric genre as the name it stands for.
     if (item.key === 'gnre' && genres) return { key: '\u00a9gen', text: genres[Number(item.text) - 1] };
     return data ? { ...item, data: digest(data) } : item;
