@@ -181,7 +181,7 @@ export interface StoredTag {
   primary: boolean;
   /** In tag order. */
   items: StoredItem[];
-  /** In tag order. */
+  /** In tag order; an APE tag's `Cover Art (...)` items are its pictures. */
   pictures: StoredPicture[];
 }
 

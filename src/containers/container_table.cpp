@@ -60,12 +60,13 @@ constexpr CarriedFormat writes(TagFormat format, SaveTag save) { return {format,
 
 // The streams that end with APE and ID3v1 tags, bound to the check of each kind's own stream
 // header (the tags at the end may not begin inside it; MPEG frames have no such header) and to
-// the reader of its properties between those tags.
+// the reader of its properties between those tags. WavPack's blocks also tell where its stream
+// ends.
 using MonkeysAudioFile = ape::StreamFile<monkeys_audio::check_stream_header, monkeys_audio::read_properties>;
 using MpegFile = ape::StreamFile<nullptr, mpeg::read_properties>;
 using MusepackFile = ape::StreamFile<musepack::check_stream_header, musepack::read_properties>;
 using TrueAudioFile = ape::StreamFile<true_audio::check_stream_header, true_audio::read_properties>;
-using WavPackFile = ape::StreamFile<wavpack::check_stream_header, wavpack::read_properties>;
+using WavPackFile = ape::StreamFile<wavpack::check_stream_header, wavpack::read_properties, wavpack::stream_end>;
 
 // The row of an Ogg stream of one codec: Vorbis comments in its comment packet, and nothing else.
 // A file whose first stream is of the codec shows it in its first page; one that carries the

@@ -61,6 +61,7 @@ struct AliasRow {
 
 constexpr AliasRow kAliases[] = {
     {TagFormat::ape, "ALBUMARTIST", ItemKey::album_artist},
+    {TagFormat::ape, "DISCNUMBER", ItemKey::disc_number},  // kid3's
     {TagFormat::vorbis_comments, "TOTALTRACKS", ItemKey::track_total},
     {TagFormat::vorbis_comments, "TOTALDISCS", ItemKey::disc_total},
     {TagFormat::riff_info, "ITRK", ItemKey::track_number},

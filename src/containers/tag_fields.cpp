@@ -49,6 +49,19 @@ void append_values(std::vector<std::string>& texts, std::string_view text) {
   }
 }
 
+void split_at_slashes(std::vector<std::string>& texts) {
+  std::vector<std::string> split;
+  for (std::string_view text : texts) {
+    while (true) {
+      size_t slash = text.find('/');
+      split.emplace_back(text.substr(0, slash));
+      if (slash == std::string_view::npos) break;
+      text.remove_prefix(slash + 1);
+    }
+  }
+  texts = std::move(split);
+}
+
 // True when `item` is one the row finds: by its native key and description, whatever its value.
 bool of_row(const TagItem& item, std::string_view native, std::string_view description) {
   return item.key == ItemKey::unknown && equals_ignoring_ascii_case(item.native_key, native) &&
@@ -75,6 +88,14 @@ std::vector<std::string> listed(TagFormat format, const std::vector<std::string>
   return {joined};
 }
 
+// The row by which `item` stands in for `key`, or null.
+const CommonRow* stand_in_row(TagFormat format, ItemKey key, const TagItem& item) {
+  for (const CommonRow& row : tag_format_row(format).stand_ins) {
+    if (row.key == key && text_for(row, nullptr, item)) return &row;
+  }
+  return nullptr;
+}
+
 TagItem unknown_item(std::string native, std::string description, ItemValue value) {
   TagItem item;
   item.native_key = std::move(native);
@@ -94,7 +115,34 @@ void remove_key(GenericTag& tag, ItemKey key) {
   if (ReadsAsKeyAlone stands_in = tag_format_row(tag.format()).reads_as_key_alone) {
     std::erase_if(tag.items(), [&](const TagItem& item) { return stands_in(key, item); });
   }
+  std::erase_if(tag.items(), [&](const TagItem& item) { return stand_in_row(tag.format(), key, item) != nullptr; });
   drop_key(tag, key);
+}
+
+std::optional<std::string> stand_in_text(const GenericTag& tag, ItemKey key) {
+  for (const TagItem& item : tag.items()) {
+    if (const CommonRow* row = stand_in_row(tag.format(), key, item)) {
+      if (auto text = text_for(*row, nullptr, item)) return text;
+    }
+  }
+  return std::nullopt;
+}
+
+void update_stand_ins(GenericTag& tag, ItemKey key, const std::vector<std::string>& values) {
+  auto& items = tag.items();
+  auto first = std::find_if(items.begin(), items.end(),
+                            [&](const TagItem& item) { return stand_in_row(tag.format(), key, item) != nullptr; });
+  if (first == items.end()) return;
+  TagItem model = *first;
+  model.source.reset();  // a new value, not the stored one
+  const auto at = first - items.begin();
+  std::erase_if(items, [&](const TagItem& item) { return stand_in_row(tag.format(), key, item) != nullptr; });
+  std::vector<TagItem> updated;
+  for (std::string& value : listed(tag.format(), values)) {
+    model.value = ItemValue::of_text(std::move(value));
+    updated.push_back(model);
+  }
+  items.insert(items.begin() + at, updated.begin(), updated.end());
 }
 
 void drop_key(GenericTag& tag, ItemKey key) {
@@ -194,6 +242,12 @@ KeyTexts key_texts(const GenericTag& tag) {
       append_values(texts[key], *text);
     }
   }
+  for (const CommonRow& row : tag_format_row(tag.format()).stand_ins) {
+    auto& held = texts[static_cast<size_t>(row.key)];
+    if (!held.empty() || tag.first(row.key)) continue;
+    if (auto text = stand_in_text(tag, row.key)) append_values(held, *text);
+  }
+  for (ItemKey key : tag_format_row(tag.format()).slash_joined) split_at_slashes(texts[static_cast<size_t>(key)]);
   return texts;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +19,10 @@ using KeyTexts = std::array<std::vector<std::string>, kItemKeyCount>;
 
 // Every item key's texts in `tag`, in one pass over its items, in tag order. A mapped key has the
 // texts of its items; a key found by its native keys every value of the first of its rows that
-// the tag holds. Several values stored in one text (APE's NUL-separated lists) are one text each.
-// Empty for a key the tag does not hold.
+// the tag holds; a mapped key without items, the texts of the items that stand in for it. The
+// values of the format's slash-joined keys are split at "/".
+// Several values stored in one text (APE's NUL-separated lists) are one text each. Empty for a
+// key the tag does not hold.
 KeyTexts key_texts(const GenericTag& tag);
 
 // True where the format has a place for `key`.
@@ -30,8 +33,16 @@ bool has_place(TagFormat format, ItemKey key);
 void drop_key(GenericTag& tag, ItemKey key);
 
 // The same, and the items that would give the key its value once those are gone (ID3v2's
-// comment frames with a description): what removes the key from the tag.
+// comment frames with a description, the stand-ins): what removes the key from the tag.
 void remove_key(GenericTag& tag, ItemKey key);
+
+// The first text of the items that stand in for `key` where the tag has none of its own
+// (TagFormatRow::stand_ins); nothing where there are none.
+std::optional<std::string> stand_in_text(const GenericTag& tag, ItemKey key);
+
+// The items that stand in for `key` take `values` in place of theirs, where the first of them
+// stood, so that no reader of those items finds the old value.
+void update_stand_ins(GenericTag& tag, ItemKey key, const std::vector<std::string>& values);
 
 // Adds `values` to the values of `key`, in the format's form of a list (ListForm), under the
 // first of its rows for the key (as bytes where the format keeps them so). Nothing where the

@@ -38,6 +38,11 @@ struct TagFormatRow {
   ListForm lists = ListForm::items;
   CustomFieldOf custom_field = nullptr;                // null where the format has no free-form fields
   ReadsAsKeyAlone reads_as_key_alone = nullptr;        // null where no item stands in for another
+  // Items of native keys that give a mapped key its value where the tag has no item of the key
+  // (ffmpeg's comment), and take every new value of it.
+  std::span<const CommonRow> stand_ins = {};
+  // Keys whose values Picard joins with "/" (in ID3v2.3), which no value of them holds.
+  std::span<const ItemKey> slash_joined = {};
   // Null where the tag's pictures are what the format stores; else how they are stored.
   SetPictures set_pictures = nullptr;
   // ID3v2 keeps one picture of a kind and description: a later one replaces the earlier.

@@ -36,6 +36,7 @@ void change(const Stored& store, const std::optional<T>& value, bool removed, Ge
   if (!value) return;
   ItemKey key = has_place(tag.format(), store.key) || store.fallback == ItemKey::unknown ? store.key : store.fallback;
   add_values(tag, key, texts_of(*value));
+  update_stand_ins(tag, key, texts_of(*value));
 }
 
 // The artists are written as the artists, one value each; the artist list goes, so that they are

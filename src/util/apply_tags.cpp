@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "containers/tag_fields.h"
 #include "util/field_table.h"
 #include "util/image_format.h"
 
@@ -18,8 +19,12 @@ std::string joined(const std::vector<std::string>& entries) {
   return text;
 }
 
-// A field that is present replaces what its row says the tag keeps of it.
-void apply(const Stored& store, const std::string& text, GenericTag& tag) { tag.set_item(store.key, text); }
+// A field that is present replaces what its row says the tag keeps of it, and the value of the
+// items that stand in for it.
+void apply(const Stored& store, const std::string& text, GenericTag& tag) {
+  tag.set_item(store.key, text);
+  update_stand_ins(tag, store.key, {text});
+}
 
 // An empty list changes nothing; the entries are stored as one text joined by ", ".
 void apply(const Stored& store, const std::vector<std::string>& entries, GenericTag& tag) {

@@ -1,6 +1,7 @@
 #include "util/image_format.h"
 
 #include "containers/image_signature.h"
+#include "util/tags_from_tag.h"
 
 namespace sonitag {
 
@@ -18,6 +19,11 @@ EmbeddedPicture picture_from_api_image(const ApiImage& image) {
 
 void set_front_cover(GenericTag& tag, EmbeddedPicture picture) {
   auto& pictures = tag.pictures();
+  // Where a picture of kind other served as the cover (ffmpeg's, lame's), the new cover takes its
+  // place rather than standing beside a second copy of the old one.
+  if (auto at = front_cover_at(tag); at && pictures[*at].kind != kPictureFrontCover) {
+    pictures.erase(pictures.begin() + static_cast<std::ptrdiff_t>(*at));
+  }
   std::erase_if(pictures, [](const EmbeddedPicture& p) { return p.kind == kPictureFrontCover; });
   pictures.insert(pictures.begin(), std::move(picture));
 }

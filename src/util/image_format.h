@@ -15,7 +15,8 @@ namespace sonitag {
 // which wins over the JPEG fallback.
 EmbeddedPicture picture_from_api_image(const ApiImage& image);
 
-// Removes every front cover of the tag and puts `picture` first, before the pictures that remain.
+// Removes every front cover of the tag, or where it has none, the picture that stood in for one
+// (front_cover_at), and puts `picture` first, before the pictures that remain.
 void set_front_cover(GenericTag& tag, EmbeddedPicture picture);
 
 // The mime text reported for a stored picture: only the five known image formats have one.

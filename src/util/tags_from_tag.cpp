@@ -1,6 +1,7 @@
 #include "util/tags_from_tag.h"
 
 #include "containers/number_text.h"
+#include "containers/tag_fields.h"
 #include "containers/tag_format_table.h"
 #include "containers/text_encoding.h"
 #include "util/field_table.h"
@@ -71,8 +72,12 @@ ApiImage image_of(const EmbeddedPicture& picture, PictureBytes data) {
 // bytes may move.
 template <class Value>
 std::optional<Value> stored_value(const Stored& store, const GenericTag& tag) {
-  if constexpr (std::is_same_v<Value, std::string>) return first_item_text(tag, store.key);
-  else return list_from_items(tag, store.key);
+  if constexpr (std::is_same_v<Value, std::string>) {
+    if (tag.first(store.key)) return first_item_text(tag, store.key);
+    return stand_in_text(tag, store.key);  // ffmpeg's comment
+  } else {
+    return list_from_items(tag, store.key);
+  }
 }
 // The artist list when the tag has one; most files carry only the single-artist key, whose
 // artists would otherwise read as none at all. A single artist is taken whole: "Earth, Wind &

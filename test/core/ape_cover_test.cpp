@@ -206,7 +206,7 @@ std::vector<CoveredFile> covered_files() {
   Bytes back = ape_item("Cover Art (Back)", cover_value("back.jpg", jpg), 2);
   return {
       {"wavpack_by_kid3", read_file(fixture("kid3_cover.wv")), read_file(fixture("plain.wv")), {},
-       front_cover(png, "Kid3 front", PictureFormat::of(Type::png)), {ape_item("Title", "Kid3 Title")}},
+       front_cover(png, "Kid3 front", PictureFormat::of(Type::png)), {ape_item("TITLE", "Kid3 Title")}},
       {"wavpack_by_wavpack", read_file(fixture("wavpack_tagged.wv")), read_file(fixture("plain.wv")), {},
        front_cover(jpg, std::nullopt, PictureFormat::of(Type::jpeg)), {}},
       {"musepack_by_mutagen", read_file(fixture("musepack_covers.mpc")), read_file(fixture("plain.mpc")), {},

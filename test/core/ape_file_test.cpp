@@ -353,6 +353,20 @@ TEST(ApeFiles, RemovingTheEndTagLeavesAnEmptyOneWhereTheStreamWouldReadAsATag) {
   EXPECT_EQ(save_twice(GenericTag(TagFormat::ape), with_v1), bytes_of(stream, id3v1_block("V1")));
 }
 
+TEST(ApeFiles, AWavPackStreamTellsAnID3v1TagBeforeTheEndTagFromStreamBytes) {
+  // mutagen saves an APE tag after an ID3v1 tag: the blocks end before it, so it is a tag, and
+  // removing the APE tag leaves it the file's ID3v1 tag.
+  Bytes wavpack = read_file(fixture("plain.wv"));
+  Bytes mutagen_layout = bytes_of(wavpack, id3v1_block("V1"), ape_tag({ape_item("Title", "T")}));
+  EXPECT_EQ(save_twice(GenericTag(TagFormat::ape), mutagen_layout), bytes_of(wavpack, id3v1_block("V1")));
+
+  // "TAG" 128 bytes before the tag inside the last block is audio: an empty tag keeps it there.
+  Bytes tag_in_block = wavpack;
+  std::copy_n("TAG", 3, tag_in_block.end() - 128);
+  Bytes tagged = bytes_of(tag_in_block, ape_tag({ape_item("Title", "T")}));
+  EXPECT_EQ(save_twice(GenericTag(TagFormat::ape), tagged), bytes_of(tag_in_block, ape_tag({})));
+}
+
 TEST(ApeFiles, AReadTouchesOnlyTheHeadersAndTheTags) {
   Bytes wavpack = read_file(fixture("plain.wv"));
   Bytes tag = ape_tag({ape_item("Title", "Long"), ape_item("Comment", std::string(4000, 'c'))});

@@ -74,6 +74,39 @@ TEST(ApeTagFields, KeysAreMatchedWithoutCaseAndAliasesAreRead) {
   EXPECT_TRUE(tag.pictures().empty());
 }
 
+TEST(ApeTagFields, ValuesSeparatedByNulAreItemsOfTheirOwnAndAreWrittenBackAsTheyWere) {
+  const std::string artists("A One\0B Two", 11);
+  Bytes tag_bytes = ape_tag({ape_item("Title", "T"), ape_item("Artist", artists), ape_item("Genre", std::string("Rock\0Pop", 8)),
+                             ape_item("Mood", std::string("calm\0\0late", 10))});
+  GenericTag tag = read_back(bytes_of(test::mpeg_audio(), tag_bytes));
+  std::vector<std::pair<ItemKey, std::string>> expected = {
+      {ItemKey::track_title, "T"}, {ItemKey::track_artist, "A One"}, {ItemKey::track_artist, "B Two"},
+      {ItemKey::genre, "Rock"},    {ItemKey::genre, "Pop"},          {ItemKey::unknown, "calm"},
+      {ItemKey::unknown, ""},      {ItemKey::unknown, "late"}};
+  EXPECT_EQ(texts_of(tag), expected);
+  EXPECT_EQ(*ape::build_tag(ape::items_from_generic(tag, {}), false), tag_bytes);
+}
+
+TEST(ApeTagFields, AWriteKeepsTheKeysTheTagSpells) {
+  // kid3 writes the disc as "DISCNUMBER" and upper-case keys; mutagen's "Album Artist" is the
+  // written one. A write updates those items rather than adding "Disc" and "Title" beside them.
+  Bytes file = bytes_of(test::mpeg_audio(), ape_tag({ape_item("TITLE", "Old"), ape_item("DISCNUMBER", "1/2"),
+                                                     ape_item("ALBUMARTIST", "AA"), ape_item("Year", "1999")}));
+  GenericTag tag = read_back(file);
+  std::vector<std::pair<ItemKey, std::string>> read = {{ItemKey::track_title, "Old"}, {ItemKey::disc_number, "1"},
+                                                       {ItemKey::disc_total, "2"},     {ItemKey::album_artist, "AA"},
+                                                       {ItemKey::year, "1999"}};
+  EXPECT_EQ(texts_of(tag), read);
+  tag.set_item(ItemKey::track_title, "New");
+  tag.set_item(ItemKey::disc_number, "2");
+  tag.set_item(ItemKey::track_number, "4");
+  auto saved = save_tag(tag, file);
+  ASSERT_TRUE(saved.ok()) << saved.error().text();
+  EXPECT_EQ(*saved, bytes_of(test::mpeg_audio(), ape_tag({ape_item("ALBUMARTIST", "AA"), ape_item("Year", "1999"),
+                                                          ape_item("TITLE", "New"), ape_item("Track", "4"),
+                                                          ape_item("DISCNUMBER", "2/2")})));
+}
+
 struct SplitCase {
   std::string value;
   std::vector<std::pair<ItemKey, std::string>> items;
@@ -126,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Ape, ApeNumberPair,
                                          PairCase{nullptr, "12", "0/12"}, PairCase{nullptr, nullptr, nullptr},
                                          PairCase{"x", "", "x/"}));
 
-TEST(ApeTagFields, EachKeyIsWrittenOnceAndMappedItemsWinOverUnknownOnes) {
+TEST(ApeTagFields, EachKeyIsWrittenOnceWithItsValuesJoinedAndMappedItemsWinOverUnknownOnes) {
   GenericTag tag(TagFormat::ape);
   TagItem stale;
   stale.native_key = "TRACK";
@@ -139,7 +172,7 @@ TEST(ApeTagFields, EachKeyIsWrittenOnceAndMappedItemsWinOverUnknownOnes) {
   std::vector<ape::RawItem> items = ape::items_from_generic(tag, {});
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].key, "Artist");
-  EXPECT_EQ(std::string(text_of(items[0].value)), "first");
+  EXPECT_EQ(std::string(text_of(items[0].value)), std::string("first\0second", 12));
   EXPECT_EQ(items[1].key, "Track");
   EXPECT_EQ(items[1].type, ape::ValueType::text);
 }

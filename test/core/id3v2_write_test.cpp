@@ -109,27 +109,30 @@ TEST(Id3v2Write, UnsplitNumberTextOnlyWithoutNumbers) {
             bytes_of({frame_v24("TRCK", text_body(3, "7/")), frame_v24("TPOS", text_body(3, "1"))}));
 }
 
-TEST(Id3v2Write, PicturesFollowTheItemsInListOrder) {
+TEST(Id3v2Write, PicturesFollowTheItemsInListOrderEachWithADescriptionOfItsOwn) {
   GenericTag tag = tag_of({text_item(ItemKey::track_title, "T")});
   EmbeddedPicture front{{0xFF, 0xD8, 0xFF}, "Front \xC3\xA9", PictureFormat::of(PictureFormat::Type::jpeg), 3};
   EmbeddedPicture plain{{1, 2}, std::nullopt, std::nullopt, 0};
   EmbeddedPicture odd{{9}, std::nullopt, PictureFormat::other("image/x-odd"), 200};
   tag.pictures() = {front, plain, odd, front};
-  Bytes front_frame = frame_v24("APIC", bytes_of({{3}, bytes("image/jpeg\0\x03"s), bytes("Front \xC3\xA9\0"s),
-                                                {0xFF, 0xD8, 0xFF}}));
+  auto front_frame = [](std::string description) {
+    return frame_v24("APIC", bytes_of({{3}, bytes("image/jpeg\0\x03"s), bytes(description + '\0'), {0xFF, 0xD8, 0xFF}}));
+  };
+  // A description a picture before it has takes a space more: readers know the frames by it.
   EXPECT_EQ(frames_of(build_ok(tag)),
-            bytes_of({frame_v24("TIT2", text_body(3, "T")), front_frame,
+            bytes_of({frame_v24("TIT2", text_body(3, "T")), front_frame("Front \xC3\xA9"),
                     frame_v24("APIC", bytes_of({{3, 0, 0, 0}, {1, 2}})),
-                    frame_v24("APIC", bytes_of({{3}, bytes("image/x-odd\0"s), {200, 0, 9}})), front_frame}));
+                    frame_v24("APIC", bytes_of({{3}, bytes("image/x-odd\0"s), {200, ' ', 0, 9}})),
+                    front_frame("Front \xC3\xA9 ")}));
 }
 
 TEST(Id3v2Write, MimeTextIsLatin1LikeItsReading) {
   GenericTag tag(TagFormat::id3v2);
   tag.pictures() = {{{1}, std::nullopt, PictureFormat::other("image/x-\xC3\xA9"), 0},
-                    {{2}, std::nullopt, PictureFormat::other("image/\xE2\x82\xAC"), 0}};
+                    {{2}, "b", PictureFormat::other("image/\xE2\x82\xAC"), 0}};
   Bytes built = build_ok(tag);
   EXPECT_EQ(frames_of(built), bytes_of({frame_v24("APIC", bytes_of({{3}, bytes("image/x-\xE9\0\0\0"s), {1}})),
-                                      frame_v24("APIC", bytes_of({{3}, bytes("image/\xE2\x82\xAC\0\0\0"s), {2}}))}));
+                                      frame_v24("APIC", bytes_of({{3}, bytes("image/\xE2\x82\xAC\0\0b\0"s), {2}}))}));
   EXPECT_EQ(parse_ok(built).pictures()[0], tag.pictures()[0]);
 }
 

@@ -107,7 +107,7 @@ std::vector<std::pair<PictureKind, uint8_t>> layout(const GenericTag& tag) {
   return out;
 }
 
-TEST(SetFrontCover, ReplacesEveryFrontCoverAndGoesFirst) {
+TEST(SetFrontCover, ReplacesEveryFrontCoverOrThePictureThatServedAsOneAndGoesFirst) {
   using Layout = std::vector<std::pair<PictureKind, uint8_t>>;
   struct Row {
     std::vector<EmbeddedPicture> before;
@@ -120,6 +120,9 @@ TEST(SetFrontCover, ReplacesEveryFrontCoverAndGoesFirst) {
       {{picture(kPictureBackCover, 2), picture(8, 3)}, {{3, kNew}, {4, 2}, {8, 3}}},
       {{picture(kPictureFrontCover, 1), picture(kPictureFrontCover, 5)}, {{3, kNew}}},
       {{}, {{3, kNew}}},
+      // The first picture of kind other was the cover; a later one stays, as it does beside a front cover.
+      {{picture(kPictureBackCover, 2), picture(kPictureOther, 1), picture(kPictureOther, 5)}, {{3, kNew}, {4, 2}, {0, 5}}},
+      {{picture(kPictureOther, 1), picture(kPictureFrontCover, 5)}, {{3, kNew}, {0, 1}}},
   };
   for (const Row& row : rows) {
     GenericTag tag(TagFormat::id3v2);
@@ -127,6 +130,11 @@ TEST(SetFrontCover, ReplacesEveryFrontCoverAndGoesFirst) {
     set_front_cover(tag, picture(kPictureFrontCover, kNew));
     EXPECT_EQ(layout(tag), row.after);
   }
+  // In MP4 no picture stands in for a front cover, so none goes.
+  GenericTag mp4(TagFormat::mp4_ilst);
+  mp4.pictures() = {picture(kPictureOther, 1)};
+  set_front_cover(mp4, picture(kPictureFrontCover, kNew));
+  EXPECT_EQ(layout(mp4), (Layout{{3, kNew}, {0, 1}}));
 }
 
 TEST(MimeTextOf, OnlyTheFiveKnownFormatsHaveOne) {

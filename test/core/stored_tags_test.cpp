@@ -117,17 +117,30 @@ TEST(StoredId3v2, OlderVersionsKeepTheirOwnFrameIdentifiers) {
                                                       picture(4, "image/gif", "", std::nullopt, std::nullopt, bytes_of("gif"))}));
 }
 
-TEST(StoredApe, TextValuesOneByOneBinaryAsBytesAndTheVersion) {
+TEST(StoredApe, TextValuesOneByOneCoversAsPicturesBinaryAsBytesAndTheVersion) {
   Bytes cover = bytes_of("cover.jpg", {0}, kJpeg);
   std::vector<ape::RawItem> items = {{"Artist", ape::ValueType::text, false, id3v2::testing::bytes("A\0B"s)},
                                      {"Cover Art (Front)", ape::ValueType::binary, false, cover},
                                      {"Related", ape::ValueType::locator, false, bytes_of("http://c.example")},
+                                     {"COVER ART (BACK)", ape::ValueType::binary, false, bytes_of("b.gif", {0}, "GIF89a")},
+                                     {"Cover Art (Media)", ape::ValueType::binary, false, bytes_of("no name")},
                                      {"Track", ape::ValueType::text, false, bytes_of("3/12")}};
   StoredTag stored = ape::stored_from_items(items, false);
   EXPECT_EQ(stored.format, "APEv2");
-  EXPECT_EQ(stored.items, (std::vector<StoredItem>{text("Artist", "A"), text("Artist", "B"), binary("Cover Art (Front)", cover),
-                                                   text("Related", "http://c.example"), text("Track", "3/12")}));
-  EXPECT_TRUE(stored.pictures.empty());
+  // An item that holds no named image stays an item.
+  EXPECT_EQ(stored.items, (std::vector<StoredItem>{text("Artist", "A"), text("Artist", "B"), text("Related", "http://c.example"),
+                                                   binary("Cover Art (Media)", bytes_of("no name")), text("Track", "3/12")}));
+  // The front cover lends the generic tag's bytes; the others have their own.
+  EXPECT_EQ(stored.pictures, (std::vector<StoredPicture>{picture(3, "", "cover.jpg", std::nullopt, std::nullopt, {}, 0),
+                                                         picture(4, "", "b.gif", std::nullopt, std::nullopt, bytes_of("GIF89a"))}));
+  // Described, every cover keeps its size and the MIME text of its bytes instead of the bytes.
+  StoredTag described = ape::stored_from_items(items, false, PictureData::described);
+  EXPECT_EQ(described.items, stored.items);
+  StoredPicture front = picture(3, "image/jpeg", "cover.jpg", std::nullopt, std::nullopt, {}, 0);
+  front.size = static_cast<uint32_t>(kJpeg.size());
+  StoredPicture back = picture(4, "image/gif", "b.gif", std::nullopt, std::nullopt, {});
+  back.size = 6;
+  EXPECT_EQ(described.pictures, (std::vector<StoredPicture>{front, back}));
 
   // The version comes from the tag read at the end of a stream.
   Bytes file = bytes_of(test::mpeg_audio(), test::ape_v1_tag({test::ape_item("Title", "Old")}));

@@ -117,7 +117,9 @@ describe('writing', () => {
       await sonitag.writeTags(path, record);
       assert.deepEqual(readFileSync(path), written, 'the path form writes the bytes of the buffer form');
       const items = mutagenDump(path).ape;
-      for (const [key, value] of Object.entries(writtenItems)) assert.deepEqual(items[key], value, key);
+      // A key keeps the spelling the file gave it (kid3's "TITLE").
+      const item = (key) => Object.entries(items).find(([k]) => k.toLowerCase() === key.toLowerCase())?.[1];
+      for (const [key, value] of Object.entries(writtenItems)) assert.deepEqual(item(key), value, key);
       assert.deepEqual(await sonitag.readTags(path), record);
       assert.deepEqual(await sonitag.readCoverImageFromFile(path), png);
     });
@@ -228,9 +230,8 @@ describe('leading ID3v2 tags', () => {
     const after = mutagenDump(path);
     assert.deepEqual(id3Frames(after).TIT2[0].text, ['New ID3 title']);
     assert.deepEqual(id3Frames(after).TPE1[0].text, ['ID3 Artist']);
-    // Mapped keys are written under their own names; everything else as it was.
-    const { ARTIST, ALBUMARTIST, ...unmapped } = before.ape;
-    assert.deepEqual(after.ape, { ...unmapped, Artist: ARTIST, 'Album Artist': ALBUMARTIST });
+    // Every item as it was, under the key the tag spelled it with.
+    assert.deepEqual(after.ape, before.ape);
     assert.equal(after.id3v1, before.id3v1);
     assert.ok(atEnd(readFileSync(path), 'APETAGEX', 160), 'the APE tag stays before the ID3v1 tag');
     assert.equal((await sonitag.readTags(path)).title, 'New ID3 title');

@@ -125,7 +125,10 @@ describe('writing', () => {
       assert.deepEqual(view.fields, [...kept, ...expectedFields]);
       assert.equal(view.fields.some((f) => f.startsWith('ENCODER=')), old.fields.some((f) => /^ENCODER=/i.test(f)));
       assert.deepEqual(view.pictures[0], newFront);
-      assert.equal(view.pictures.length, old.pictures.filter((p) => p.type !== 3).length + 1, 'other pictures stay');
+      // The new cover takes the place of the front covers, or of the picture of kind other that was the cover.
+      const fronts = old.pictures.filter((p) => p.type === 3).length;
+      const replaced = fronts || Math.min(1, old.pictures.filter((p) => p.type === 0).length);
+      assert.equal(view.pictures.length, old.pictures.length - replaced + 1, 'other pictures stay');
       assert.deepEqual(await sonitag.readTags(path), record);
     });
   }

@@ -33,14 +33,8 @@ describe('every tag of every fixture, as mutagen reads it', needsMutagen, () => 
       }
       assert.deepEqual(Object.keys(ours).sort(), Object.keys(theirs).sort());
       // A cover is read into memory once: the common image and its stored picture share one Buffer.
-      // An APE tag stores its cover as an item, a file name and a zero byte before the image.
       const image = record.common.image?.data;
-      if (image) {
-        const shared = record.tags.some((tag) => tag.pictures.some((p) => p.data === image));
-        const apeItem = record.tags.some((tag) => tag.format.startsWith('APE') && tag.items.some((item) =>
-          item.key.toLowerCase() === 'cover art (front)' && item.data?.subarray(item.data.indexOf(0) + 1).equals(image)));
-        assert.ok(shared || apeItem, 'image shared, or the APE cover item');
-      }
+      if (image) assert.ok(record.tags.some((tag) => tag.pictures.some((p) => p.data === image)), 'image shared');
       for (const [family, tag] of Object.entries(ours)) {
         // mutagen tells the version of ID3v2 tags only.
         if (family === 'ID3v2') assert.equal(tag.format, theirs[family].format);
@@ -136,7 +130,8 @@ const listFields = ['composers', 'lyricists', 'musicBrainz.artistIds', 'musicBra
 // mutagen's texts as the field's value: a list, a number, a flag or the first text.
 function expected(field, texts) {
   if (!texts) return undefined;
-  if (listFields.includes(field)) return texts;
+  // Picard joins several MusicBrainz ids with "/" in ID3v2.3, where mutagen reads one text.
+  if (listFields.includes(field)) return field.startsWith('musicBrainz.') ? texts.flatMap((text) => text.split('/')) : texts;
   if (field === 'bpm') return Number(texts[0]);
   if (field === 'compilation') return texts[0] === '1';
   return texts[0];

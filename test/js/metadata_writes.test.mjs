@@ -312,8 +312,10 @@ describe('free-form fields and pictures', needsMutagen, () => {
         assert.deepEqual(primary.pictures.map((p) => p.data.length), [png.length, jpeg.length, png.length, jpeg.length]);
       } else {
         assert.ok(record.common.image.data.equals(jpeg));
-        const covers = primary.items.filter((item) => item.key.startsWith('Cover Art'));
-        assert.deepEqual(covers.map((item) => item.key).sort(), ['Cover Art (Artist)', 'Cover Art (Back)', 'Cover Art (Front)']);
+        // The cover art items are the stored pictures.
+        assert.deepEqual(kinds.map(([kind, , size]) => [kind, size]).sort((a, b) => a[0] - b[0]),
+          [[3, jpeg.length], [4, jpeg.length], [8, png.length]]);
+        assert.ok(!primary.items.some((item) => item.key.startsWith('Cover Art')));
       }
 
       // Removed: the free-form field and the pictures, the title kept.

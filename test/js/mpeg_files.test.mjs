@@ -30,11 +30,11 @@ const expectedRecords = {
   'mutagen_v23.mp3': mutagenRecord({ data: png, mimeType: 'image/png', description: 'Front' }),
   'ffmpeg_v24.mp3': {
     title: 'FF Title', artists: ['FF Artist'], album: 'FF Album', year: 2010, genre: 'Jazz', track: { no: 2, of: 5 },
-    albumArtists: [], image: { data: jpg, mimeType: 'image/jpeg', description: 'Album cover' },
+    albumArtists: [], comment: 'FF comment', image: { data: jpg, mimeType: 'image/jpeg', description: 'Album cover' },
   },
   'ffmpeg_v23.mp3': {
     title: 'FF Title', artists: ['FF Artist'], album: 'FF Album', year: 2010, genre: 'Jazz', track: { no: 2, of: 5 },
-    albumArtists: [], image: { data: jpg, mimeType: 'image/jpeg', description: 'Album cover' },
+    albumArtists: [], comment: 'FF comment', image: { data: jpg, mimeType: 'image/jpeg', description: 'Album cover' },
   },
   'lame_v2_v1.mp3': {
     title: 'Lame Title', artists: ['Lame Artist'], album: 'Lame Album', year: 2001, genre: 'Rock', track: { no: 4, of: 9 },

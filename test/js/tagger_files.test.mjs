@@ -72,7 +72,7 @@ function pictureTypes(path) {
 
 describe('covers of kind other', () => {
   for (const name of ['ffmpeg_other_cover.mp3', 'ffmpeg_other_cover.flac', 'lame_ti.mp3', 'opus_other_cover.opus']) {
-    test(`${name}: the picture is the cover until a front cover is written, which keeps it`, needsMutagen, async (t) => {
+    test(`${name}: the picture is the cover until a front cover is written, which takes its place`, needsMutagen, async (t) => {
       assert.deepEqual(pictureTypes(fixturePath(name)), [0]);
       assert.deepEqual(await sonitag.readCoverImageFromFile(fixturePath(name)), jpg);
       assert.deepEqual(await sonitag.readCoverImageFromBuffer(fixture(name)), jpg);
@@ -80,7 +80,7 @@ describe('covers of kind other', () => {
       const path = scratch(t).copy(name);
       await sonitag.writeCoverImageToFile(path, png);
       assert.deepEqual(await sonitag.readCoverImageFromFile(path), png);
-      assert.deepEqual(pictureTypes(path), [3, 0]);
+      assert.deepEqual(pictureTypes(path), [3]);
 
       await sonitag.clearTags(path);
       assert.equal(await sonitag.readCoverImageFromFile(path), null);

@@ -28,8 +28,8 @@ const mutagenRecord = {
   disc: { no: 1, of: 2 },
   image: { data: png, mimeType: 'image/png', description: 'Front' },
 };
-// ffmpeg puts the comment in a TXXX frame, which is no comment.
-const ffmpegRecord = { title: 'FF Title', artists: ['FF Artist'], album: 'FF Album', albumArtists: [] };
+// ffmpeg puts the comment in a TXXX frame, which is read as the comment where there is no other.
+const ffmpegRecord = { title: 'FF Title', artists: ['FF Artist'], album: 'FF Album', albumArtists: [], comment: 'FF comment' };
 
 const expectedRecords = {
   'plain.wav': {},

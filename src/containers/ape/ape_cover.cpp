@@ -65,22 +65,48 @@ RawItem cover_item(std::string_view key, const EmbeddedPicture& picture) {
   return {std::string(key), ValueType::binary, false, std::move(value)};
 }
 
-}  // namespace
-
-std::optional<EmbeddedPicture> front_cover_of(const RawItem& item, PictureData pictures) {
-  if (item.type != ValueType::binary || !equals_ignoring_ascii_case(item.key, kFrontCoverKey)) return std::nullopt;
+// A cover art item's value: a UTF-8 file name, a zero byte, the image.
+struct NamedImage {
+  std::string_view name;
+  ByteView image;
+};
+std::optional<NamedImage> named_image_of(const RawItem& item) {
+  if (item.type != ValueType::binary) return std::nullopt;
   auto name_end = std::find(item.value.begin(), item.value.end(), uint8_t{0});
   if (name_end == item.value.end()) return std::nullopt;
   ByteView value(item.value);
   ByteView name = value.first(static_cast<size_t>(name_end - item.value.begin()));
   if (!is_valid_utf8(name)) return std::nullopt;
+  return NamedImage{text_of(name), value.subspan(name.size() + 1)};
+}
+
+}  // namespace
+
+std::optional<EmbeddedPicture> front_cover_of(const RawItem& item, PictureData pictures) {
+  if (!equals_ignoring_ascii_case(item.key, kFrontCoverKey)) return std::nullopt;
+  auto named = named_image_of(item);
+  if (!named) return std::nullopt;
 
   EmbeddedPicture picture;
-  ByteView image = value.subspan(name.size() + 1);
-  keep_picture_data(picture, image, pictures);
-  if (text_of(name) != unnamed_file_name(image)) picture.description = std::string(text_of(name));
-  picture.format = detect_image_format(image);
+  keep_picture_data(picture, named->image, pictures);
+  if (named->name != unnamed_file_name(named->image)) picture.description = std::string(named->name);
+  picture.format = detect_image_format(named->image);
   picture.kind = kPictureFrontCover;
+  return picture;
+}
+
+std::optional<StoredPicture> stored_cover_of(const RawItem& item, size_t front_covers_before, PictureData pictures) {
+  auto key = std::find_if(std::begin(kCoverKeys), std::end(kCoverKeys),
+                          [&](std::string_view cover) { return equals_ignoring_ascii_case(item.key, cover); });
+  if (key == std::end(kCoverKeys)) return std::nullopt;
+  auto named = named_image_of(item);
+  if (!named) return std::nullopt;
+  StoredPicture picture;
+  picture.kind = static_cast<uint8_t>(key - std::begin(kCoverKeys));
+  picture.description = std::string(named->name);
+  // Of the cover art items, front_cover_of makes a picture of the front cover's alone.
+  if (picture.kind == kPictureFrontCover) picture.generic_picture = front_covers_before;
+  keep_picture_data(picture, named->image, pictures, picture.generic_picture.has_value());
   return picture;
 }
 

@@ -23,6 +23,14 @@ inline constexpr std::string_view kFrontCoverKey = "Cover Art (Front)";
 // Its bytes are kept as `pictures` asks.
 std::optional<EmbeddedPicture> front_cover_of(const RawItem& item, PictureData pictures = PictureData::bytes);
 
+// The picture any cover art item holds as the tag stores it, for readMetadata: its kind by its
+// key, the file name as its description, the bytes after it as `pictures` asks. Nothing for an
+// item that holds no cover, as front_cover_of tells. A front cover is the generic tag's picture
+// too, the one after `front_covers_before` others, and takes its bytes from there
+// (StoredPicture::generic_picture).
+std::optional<StoredPicture> stored_cover_of(const RawItem& item, size_t front_covers_before,
+                                             PictureData pictures = PictureData::bytes);
+
 // The item that stores `picture` as the front cover, named by its description up to a zero byte
 // in it. A picture without a description is named as wavpack names it: the key and the extension
 // of the image's format, which readers that tell an image by its name need.

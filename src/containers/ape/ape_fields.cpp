@@ -40,6 +40,13 @@ RawItem* find_key(std::vector<RawItem>& items, std::string_view key) {
   return found == items.end() ? nullptr : &*found;
 }
 
+// A further value of the item's key, after a NUL.
+void join_value(RawItem& item, std::string_view text) {
+  item.value.push_back(0);
+  ByteView bytes = view_of(text);
+  item.value.insert(item.value.end(), bytes.begin(), bytes.end());
+}
+
 const EmbeddedPicture* first_front_cover(const GenericTag& tag) {
   auto found = std::find_if(tag.pictures().begin(), tag.pictures().end(),
                             [](const EmbeddedPicture& picture) { return picture.kind == kPictureFrontCover; });
@@ -69,16 +76,35 @@ GenericTag generic_from_items(const std::vector<RawItem>& items, TagReading read
     // A number item that is not text cannot be split; it keeps its own key.
     item.key = pair ? ItemKey::unknown : key;
     if (item.key == ItemKey::unknown) item.native_key = raw.key;
-    item.value = value_of(raw);
-    tag.push(std::move(item));
+    if (raw.type != ValueType::text) {
+      item.value = value_of(raw);
+      tag.push(std::move(item));
+      continue;
+    }
+    // Several values of a key stand in one item, separated by NUL: an item each, as ID3v2's text
+    // frames give; the writer joins them again.
+    std::string_view text = text_of(raw.value);
+    while (true) {
+      size_t nul = text.find('\0');
+      item.value = ItemValue::of_text(std::string(text.substr(0, nul)));
+      tag.push(item);
+      if (nul == std::string_view::npos) break;
+      text.remove_prefix(nul + 1);
+    }
   }
   return tag;
 }
 
-StoredTag stored_from_items(const std::vector<RawItem>& items, bool v1) {
+StoredTag stored_from_items(const std::vector<RawItem>& items, bool v1, PictureData pictures) {
   StoredTag stored;
   stored.format = v1 ? "APEv1" : "APEv2";
+  size_t front_covers = 0;  // the generic tag's pictures, in the order generic_from_items makes them
   for (const RawItem& raw : items) {
+    if (auto cover = stored_cover_of(raw, front_covers, pictures)) {
+      if (cover->generic_picture) ++front_covers;
+      stored.pictures.push_back(std::move(*cover));
+      continue;
+    }
     if (raw.type == ValueType::binary) {
       stored.items.push_back(StoredItem::of_bytes(raw.key, raw.value));
       continue;
@@ -99,7 +125,7 @@ StoredTag stored_from_items(const std::vector<RawItem>& items, bool v1) {
 }
 
 std::vector<RawItem> items_from_generic(const GenericTag& tag, const std::vector<RawItem>& read_only) {
-  // One pass over the items: each key is written once, the first mapped item of it wins, and an
+  // One pass over the items: each key is written once, the text items of it joined by NUL, and an
   // item of an unknown key gives way to a mapped item of the same name, wherever that stands.
   // "Track", "Disc" and the front cover are composed first, and follow the items.
   std::vector<RawItem> composed;
@@ -124,6 +150,10 @@ std::vector<RawItem> items_from_generic(const GenericTag& tag, const std::vector
     }
     if (RawItem* same = find_key(items, key)) {
       size_t at = static_cast<size_t>(same - items.data());
+      if (known == mapped[at] && same->type == ValueType::text && item.value.type == ItemValue::Type::text) {
+        join_value(*same, item.value.text);
+        continue;
+      }
       if (!known || mapped[at]) continue;
       items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
       mapped.erase(mapped.begin() + static_cast<std::ptrdiff_t>(at));
@@ -147,6 +177,16 @@ std::vector<RawItem> items_from_generic(const GenericTag& tag, const std::vector
     }
   }
   return items;
+}
+
+void keys_as_stored(std::vector<RawItem>& items, const std::vector<RawItem>& stored) {
+  for (RawItem& item : items) {
+    ItemKey key = item_key(TagFormat::ape, item.key);
+    if (key == ItemKey::unknown) continue;
+    auto same = std::find_if(stored.begin(), stored.end(),
+                             [&](const RawItem& old) { return item_key(TagFormat::ape, old.key) == key; });
+    if (same != stored.end()) item.key = same->key;
+  }
 }
 
 void in_stored_order(std::vector<RawItem>& items, const std::vector<RawItem>& stored) {

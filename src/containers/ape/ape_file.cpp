@@ -32,7 +32,7 @@ std::vector<RawItem> read_only_items(const TagPlaces& places) {
 GenericTag tag_of(const FoundTag& found, TagReading reading) {
   GenericTag tag = generic_from_items(found.items, reading);
   tag.warnings() = found.warnings;
-  if (reading.keeps_stored()) tag.stored() = stored_from_items(found.items, found.v1);
+  if (reading.keeps_stored()) tag.stored() = stored_from_items(found.items, found.v1, reading.pictures);
   return tag;
 }
 
@@ -54,12 +54,16 @@ Edit replace_tags(const TagPlaces& places, uint64_t file_size, Bytes tag_bytes) 
 }
 
 // True when the file that `edit` makes ends with no APE tag, and with an ID3v1 tag only where the
-// old one stays.
+// old one stays or where the stream ends before it.
 bool ends_without_tags(ByteSource& file, const Edit& edit, const TagPlaces& before, uint64_t leading_end,
-                       CheckStreamHeader check) {
+                       CheckStreamHeader check, StreamEnd stream_end) {
   EditSource after(file, edit);
   auto places = locate_tags(after, leading_end, check);
-  return places.ok() && !places->end && places->has_id3v1 == before.has_id3v1;
+  if (!places.ok() || places->end) return false;
+  if (places->has_id3v1 == before.has_id3v1) return true;
+  if (!places->has_id3v1 || !stream_end) return false;
+  auto end = stream_end(after, leading_end);
+  return end.ok() && *end <= places->audio_end;
 }
 
 }  // namespace
@@ -90,21 +94,23 @@ Result<FileRead> read(ByteSource& source, CheckStreamHeader check, ReadStreamPro
   return read;
 }
 
-Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, CheckStreamHeader check, const SaveOptions& options) {
+Result<Edit> save_tag(const GenericTag& tag, ByteSource& file, CheckStreamHeader check, const SaveOptions& options,
+                      StreamEnd stream_end) {
   SONITAG_ASSIGN(uint64_t leading_end, id3v2::leading_tag_end(file));
   SONITAG_ASSIGN(TagPlaces places, locate_tags(file, leading_end, check));
 
   const FoundTag* old = current_tag(places);
   bool read_only = old && old->read_only;
   std::vector<RawItem> items = items_from_generic(tag, read_only_items(places));
+  if (old) keys_as_stored(items, old->items);
   if (options.stored_forms && old) in_stored_order(items, old->items);
   SONITAG_ASSIGN(Bytes tag_bytes, build_tag(items, read_only));
   bool removes_end_tag = tag_bytes.empty() && places.end;
   Edit edit = replace_tags(places, file.size(), std::move(tag_bytes));
   // Without the end tag, the bytes before it end the file. Where they would then read as a tag
   // ("TAG" 128 bytes from the new end, or another footer), that tag's next save would write over
-  // the stream; an empty tag keeps them in it.
-  if (removes_end_tag && !ends_without_tags(file, edit, places, leading_end, check)) {
+  // the stream; an empty tag keeps them in it. An ID3v1 tag past the stream's end is a tag.
+  if (removes_end_tag && !ends_without_tags(file, edit, places, leading_end, check, stream_end)) {
     edit = replace_tags(places, file.size(), build_empty_tag(read_only));
   }
   return edit;

@@ -44,6 +44,12 @@ inline constexpr CommonRow kCommonKeys[] = {
     {ItemKey::musicbrainz_album_artist, "TXXX", "MusicBrainz Album Artist Id"},
 };
 
+// MusicBrainz identifiers hold no "/".
+inline constexpr ItemKey kSlashJoined[] = {ItemKey::musicbrainz_artist, ItemKey::musicbrainz_album_artist};
+
+// ffmpeg writes the comment as a "TXXX" frame.
+inline constexpr CommonRow kStandIns[] = {{ItemKey::comment, "TXXX", "comment"}};
+
 // The text of a frame that the generic tag keeps as its body: lyrics, identifiers.
 inline std::optional<std::string> common_text_of_bytes(const CommonRow& row, const TagItem& item) {
   return binary_frame_text(row.native, item.value.bytes, row.description);

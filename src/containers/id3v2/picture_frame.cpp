@@ -59,8 +59,15 @@ Result<EmbeddedPicture> decode_picture_frame(ByteView body, bool v22_layout, Pic
   return picture;
 }
 
+std::string_view written_description(const EmbeddedPicture& picture) {
+  return picture.description ? up_to_zero(*picture.description) : std::string_view();
+}
+
 Bytes picture_frame_head(const EmbeddedPicture& picture, uint8_t major) {
-  std::string_view description = picture.description ? up_to_zero(*picture.description) : std::string_view();
+  return picture_frame_head(picture, major, written_description(picture));
+}
+
+Bytes picture_frame_head(const EmbeddedPicture& picture, uint8_t major, std::string_view description) {
   Encoding encoding = encoding_for(major, {description});
   Bytes body;
   ByteWriter out(body);

@@ -15,5 +15,10 @@ Result<EmbeddedPicture> decode_picture_frame(ByteView body, bool v22_layout, Pic
 // The "APIC" body of a picture but its data: encoding, MIME text, picture type and description,
 // as a tag of version `major` (3 or 4) writes them. The picture's data follows it in the frame.
 Bytes picture_frame_head(const EmbeddedPicture& picture, uint8_t major = 4);
+// The same, with `description` in place of the picture's.
+Bytes picture_frame_head(const EmbeddedPicture& picture, uint8_t major, std::string_view description);
+
+// The description the frame of `picture` holds: its own, up to a zero byte in it.
+std::string_view written_description(const EmbeddedPicture& picture);
 
 }  // namespace sonitag::id3v2

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <tuple>
@@ -243,8 +244,13 @@ Result<Bytes> build_tag(const GenericTag& tag, const TagLayout& layout) {
     size += kFrameHeaderSize + frame.body.size();
   }
   std::vector<Bytes> heads;
+  // A tag holds one picture frame of a description: a picture whose description an earlier one
+  // has takes a space more, as mutagen does with such frames when it reads them.
+  std::set<std::string> descriptions;
   for (const EmbeddedPicture& picture : tag.pictures()) {
-    heads.push_back(picture_frame_head(picture, major));
+    std::string description(written_description(picture));
+    while (!descriptions.insert(description).second) description += ' ';
+    heads.push_back(picture_frame_head(picture, major, description));
     size += kFrameHeaderSize + heads.back().size() + picture.data.size();
   }
   const uint64_t padding = layout.padding ? layout.padding(kHeaderSize + size) : kPaddingSize;

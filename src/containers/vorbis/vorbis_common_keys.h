@@ -47,6 +47,9 @@ inline constexpr CommonRow kNamesSharedWithApe[] = {
     {ItemKey::musicbrainz_album_artist, "MUSICBRAINZ_ALBUMARTISTID"},
 };
 
+// ffmpeg writes the comment as "DESCRIPTION".
+inline constexpr CommonRow kStandIns[] = {{ItemKey::comment, "DESCRIPTION"}};
+
 // A free-form field is a field of its name.
 inline CustomField custom_field(std::string_view name) {
   return {item_key(TagFormat::vorbis_comments, name), std::string(name), {}};

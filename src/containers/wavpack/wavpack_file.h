@@ -15,6 +15,9 @@ inline constexpr size_t kBlockHeaderSize = 32;
 // Checks the header of the first block, at `offset`, and gives where it ends.
 Result<uint64_t> check_stream_header(ByteSource& source, uint64_t offset);
 
+// Where the blocks that follow one another from `offset` end: past the last whole block.
+Result<uint64_t> stream_end(ByteSource& source, uint64_t offset);
+
 // The audio properties of the stream in `region`, between its tags.
 Result<AudioProperties> read_properties(ByteSource& source, ape::StreamRegion region, DurationScan duration);
 

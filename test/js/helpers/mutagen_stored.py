@@ -107,20 +107,39 @@ def id3v1_tag(path):
     return {"format": "ID3v1", "items": items, "pictures": []}
 
 
+# The cover art keys of the ID3v2 picture types, by number, as APE taggers name them.
+APE_COVER_KINDS = [
+    "Other", "Png Icon", "Icon", "Front", "Back", "Leaflet", "Media", "Lead Artist", "Artist", "Conductor",
+    "Band", "Composer", "Lyricist", "Recording Location", "During Recording", "During Performance",
+    "Video Capture", "Fish", "Illustration", "Band Logotype", "Publisher Logotype",
+]
+APE_COVER_KEYS = {f"cover art ({kind})".lower(): number for number, kind in enumerate(APE_COVER_KINDS)}
+
+
 def ape_tag(path):
     try:
         tag = APEv2(path)
     except Exception:
         return None
-    items = []
+    items, pictures = [], []
     for key, value in tag.items():
+        data = bytes(value) if value.kind == 1 else b""
+        name, zero, image = data.partition(b"\0")
+        if key.lower() in APE_COVER_KEYS and zero:
+            try:
+                description = name.decode("utf-8")
+            except UnicodeDecodeError:
+                description = None
+            if description is not None:
+                pictures.append(picture(APE_COVER_KEYS[key.lower()], signature_mime(image), description, image))
+                continue
         if value.kind == 1:
             items.append(item(key, data=bytes(value)))
         elif value.kind == 2:
             items.append(item(key, str(value)))
         else:
             items.extend(item(key, text) for text in str(value).split("\0"))
-    return {"format": "APE", "items": items, "pictures": []}
+    return {"format": "APE", "items": items, "pictures": pictures}
 
 
 def signature_mime(data):

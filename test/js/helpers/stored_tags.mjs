@@ -19,7 +19,15 @@ export function comparable(tag, genres) {
     if (item.key === 'gnre' && genres) return { key: '\u00a9gen', text: genres[Number(item.text) - 1] };
     return data ? { ...item, data: digest(data) } : item;
   });
-  const pictures = tag.pictures.map(({ data, ...picture }) => ({ ...picture, data: digest(data) }));
+  // mutagen reads a later ID3v2 picture frame of a description an earlier one has with a space
+  // more (sonitag writes them so: ffmpeg writes its pictures without descriptions).
+  const descriptions = new Set();
+  const pictures = tag.pictures.map(({ data, ...picture }) => {
+    let { description } = picture;
+    while (tag.format.startsWith('ID3v2') && descriptions.has(description)) description += ' ';
+    descriptions.add(description);
+    return { ...picture, description, data: digest(data) };
+  });
   return { format: tag.format, items, pictures };
 }
 
