@@ -177,7 +177,7 @@ export interface StoredTag {
     | 'RIFF INFO'
     | 'AIFF text'
     | 'ASF';
-  /** Whether it is the tag the ten functions read and write. */
+  /** Whether it is the tag readTags and writeTags read and write. */
   primary: boolean;
   /** In tag order. */
   items: StoredItem[];
